@@ -1,0 +1,31 @@
+# Thin wrapper around CMake + Ninja. `make test` is what CI runs.
+JOBS ?= $(shell nproc)
+TEST_DIR := build/test
+RELEASE_DIR := build/release
+BENCH_DIR := build/bench
+
+.PHONY: deps test run bench clean
+
+deps:
+	@bash scripts/install-deps
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	  -DMOSARO_SANITIZE=ON -DMOSARO_WERROR=ON -DMOSARO_BUILD_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+run: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOSARO_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	@bash scripts/run-main
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOSARO_BUILD_TESTS=OFF -DMOSARO_BUILD_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@if [ -x $(BENCH_DIR)/mosaro_bench ]; then $(BENCH_DIR)/mosaro_bench $(BENCH_ARGS); else echo "no benchmarks built"; fi
+
+clean:
+	rm -rf build
