@@ -53,6 +53,10 @@ struct KeyModifiers {
     // Words that stand for the configured modifier key ("SUPER", "MOD", "$MAINMOD", …).
     static const std::set<std::string, std::less<>>& superTokens();
 
+    // The words of a modifier text: split at every space, "+", "_", "|" and ",", each piece
+    // trimmed and upper-cased, empty pieces dropped. Words are not checked.
+    static std::vector<std::string> words(std::string_view text);
+
     // Reads modifier words separated by space, "+", "_", "|" or ","; no words is the empty
     // set. Fails with unknownModifier carrying the first unknown word, upper-cased.
     static std::expected<KeyModifiers, KeybindingError> parse(std::string_view text, KeyModifiers superKey);
