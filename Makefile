@@ -4,7 +4,7 @@ TEST_DIR := build/test
 RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 
-.PHONY: deps test run bench clean
+.PHONY: deps test run bench clean fuzz fuzz-build fuzz-smoke
 
 deps:
 	@bash scripts/install-deps
@@ -16,6 +16,7 @@ test: deps
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-smoke
 
 run: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOSARO_BUILD_TESTS=OFF
@@ -29,3 +30,22 @@ bench: deps
 
 clean:
 	rm -rf build
+
+# Fuzzing (clang 16, libFuzzer with ASan+UBSan) in its own build tree. `make test` runs each
+# target for FUZZ_SMOKE_SECONDS on its seed corpus; `make fuzz` runs each for FUZZ_SECONDS.
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 180
+FUZZ_SMOKE_SECONDS ?= 10
+FUZZ_JOBS ?= 3
+
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	  -DCMAKE_CXX_COMPILER=clang++-16 -DMOSARO_FUZZ=ON -DMOSARO_BUILD_TESTS=OFF \
+	  -DMOSARO_FUZZ_SMOKE_SECONDS=$(FUZZ_SMOKE_SECONDS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+fuzz-smoke: fuzz-build
+	cd $(FUZZ_DIR) && ctest --output-on-failure -j $(FUZZ_JOBS)
+
+fuzz: fuzz-build
+	@bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
