@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "core/layout/LayoutEngine.hpp"
+#include "core/support/HashCombine.hpp"
 
 namespace mosaro {
 
@@ -60,31 +61,12 @@ std::ostream& operator<<(std::ostream& os, const DashboardGeometry::Tile& tile) 
 
 }  // namespace mosaro
 
-namespace {
-
-std::size_t combine(std::size_t seed, std::size_t value) {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
-std::size_t hashRect(std::size_t seed, const mosaro::Rect& r) {
-    const std::hash<double> h;
-    for (double v : {r.x, r.y, r.width, r.height}) seed = combine(seed, h(v));
-    return seed;
-}
-
-}  // namespace
-
 std::size_t std::hash<mosaro::DashboardGeometry::Tile>::operator()(
     const mosaro::DashboardGeometry::Tile& tile) const noexcept {
-    std::size_t seed = std::hash<mosaro::WindowID>{}(tile.window);
-    seed = hashRect(seed, tile.frame);
-    return combine(seed, std::hash<std::size_t>{}(tile.slot));
+    return mosaro::hashing::hashOf(tile.window, tile.frame, tile.slot);
 }
 
 std::size_t std::hash<mosaro::DashboardGeometry::Preview>::operator()(
     const mosaro::DashboardGeometry::Preview& preview) const noexcept {
-    std::size_t seed = std::hash<double>{}(preview.scale);
-    seed = hashRect(seed, preview.screenRect);
-    for (const auto& tile : preview.tiles) seed = combine(seed, std::hash<mosaro::DashboardGeometry::Tile>{}(tile));
-    return seed;
+    return mosaro::hashing::hashOf(preview.tiles, preview.scale, preview.screenRect);
 }

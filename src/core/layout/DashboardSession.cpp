@@ -5,6 +5,7 @@
 
 #include "core/layout/FocusNavigator.hpp"
 #include "core/layout/LayoutEngine.hpp"
+#include "core/support/HashCombine.hpp"
 
 namespace mosaro {
 
@@ -157,19 +158,16 @@ std::ostream& operator<<(std::ostream& os, const DashboardSession::Effect& effec
 std::size_t std::hash<mosaro::DashboardSession::Key>::operator()(
     const mosaro::DashboardSession::Key& key) const noexcept {
     using Kind = mosaro::DashboardSession::Key::Kind;
-    std::size_t payload = 0;
-    if (key.kind == Kind::arrow) payload = static_cast<std::size_t>(key.direction) + 1;
-    if (key.kind == Kind::cycle) payload = key.reverse ? 1 : 0;
-    return static_cast<std::size_t>(key.kind) * 31 + payload;
+    // Only the payload of the key's own case counts, as in operator==.
+    if (key.kind == Kind::arrow) return mosaro::hashing::hashOf(key.kind, key.direction);
+    if (key.kind == Kind::cycle) return mosaro::hashing::hashOf(key.kind, key.reverse);
+    return mosaro::hashing::hashOf(key.kind);
 }
 
 std::size_t std::hash<mosaro::DashboardSession::Effect>::operator()(
     const mosaro::DashboardSession::Effect& effect) const noexcept {
-    std::size_t seed = static_cast<std::size_t>(effect.kind);
     if (effect.kind == mosaro::DashboardSession::Effect::Kind::apply) {
-        for (const auto& window : effect.order) {
-            seed ^= std::hash<mosaro::WindowID>{}(window) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-        }
+        return mosaro::hashing::hashOf(effect.kind, effect.order);
     }
-    return seed;
+    return mosaro::hashing::hashOf(effect.kind);
 }
