@@ -117,7 +117,7 @@ std::expected<bool, std::string> ConfigLocation::createDefaultConfigIfNeeded() {
 MosaroConfig ConfigLocation::load(const ConfigParser& parser) {
     const fs::path file = configFile();
     if (!somethingAt(file)) return MosaroConfig::defaults();
-    auto parsed = parser.parse(file);
+    auto parsed = parser.parseContentsOf(file);
     if (parsed) return std::move(*parsed);
     MosaroConfig config = MosaroConfig::defaults();
     config.warnings.push_back(ConfigWarning{0, std::string(fileName), "Could not read config: " + parsed.error()});

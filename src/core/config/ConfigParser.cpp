@@ -405,8 +405,8 @@ MosaroConfig ConfigParser::parse(std::string_view source) const {
     return std::move(reader.config);
 }
 
-std::expected<MosaroConfig, std::string> ConfigParser::parse(const std::filesystem::path& contentsOf) const {
-    auto contents = fileio::readFile(contentsOf);
+std::expected<MosaroConfig, std::string> ConfigParser::parseContentsOf(const std::filesystem::path& file) const {
+    auto contents = fileio::readFile(file);
     if (!contents) return std::unexpected(contents.error());
     if (!text::isValidUtf8(*contents)) return std::unexpected(std::string("The file is not valid UTF-8 text."));
     return parse(std::string_view(*contents));

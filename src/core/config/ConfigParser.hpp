@@ -25,7 +25,7 @@ struct ConfigParser {
     MosaroConfig parse(std::string_view text) const;
     // Reads the file as UTF-8 and parses it. Fails only when the file cannot be read or is
     // not valid UTF-8, with the reason.
-    std::expected<MosaroConfig, std::string> parse(const std::filesystem::path& contentsOf) const;
+    std::expected<MosaroConfig, std::string> parseContentsOf(const std::filesystem::path& file) const;
 
     // The line cut before its first comment: "#" starts a comment unless it is followed by
     // exactly 3, 4, 6 or 8 hexadecimal digits and then the line end, a blank or a tab (a

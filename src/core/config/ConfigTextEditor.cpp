@@ -19,12 +19,9 @@ std::string joinLines(const std::vector<std::string>& lines) {
 // Any line break written into the file would start a line of its own that the parser
 // reads as a setting or command; every line-break code point becomes one blank instead.
 std::string singleLine(std::string_view s) {
+    // The line breaks in UTF-8: bytes 0A…0D, C2 85 (NEL), E2 80 A8 and E2 80 A9 (LS, PS).
     std::string out;
     out.reserve(s.size());
-    const std::u32string decoded = text::decode(s);
-    bool changed = false;
-    for (const char32_t c : decoded) changed = changed || text::isLineBreak(c);
-    if (!changed) return std::string(s);
     std::size_t pos = 0;
     while (pos < s.size()) {
         const auto c = static_cast<unsigned char>(s[pos]);
