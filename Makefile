@@ -45,7 +45,7 @@ fuzz-build: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 fuzz-smoke: fuzz-build
-	cd $(FUZZ_DIR) && ctest --output-on-failure -j $(FUZZ_JOBS)
+	cd $(FUZZ_DIR) && ctest --output-on-failure --no-tests=error -j $(FUZZ_JOBS)
 
 fuzz: fuzz-build
 	@bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
