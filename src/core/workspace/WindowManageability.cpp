@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "core/support/HashCombine.hpp"
+
 namespace mosaro {
 
 std::string WindowManageability::explanation(Rejection rejection) {
@@ -48,14 +50,8 @@ std::ostream& operator<<(std::ostream& os, const WindowTraits& t) {
 }  // namespace mosaro
 
 std::size_t std::hash<mosaro::WindowTraits>::operator()(const mosaro::WindowTraits& t) const noexcept {
-    std::size_t h = std::hash<std::string>{}(t.role);
-    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    // 0 and −0 are equal, so they must hash alike.
-    auto number = [](double v) { return std::hash<double>{}(v == 0 ? 0.0 : v); };
-    mix(std::hash<std::string>{}(t.subrole));
-    mix(static_cast<std::size_t>(t.isSizeSettable) | static_cast<std::size_t>(t.isPositionSettable) << 1 |
-        static_cast<std::size_t>(t.isModal) << 2 | static_cast<std::size_t>(t.isNativeFullscreen) << 3);
-    mix(number(t.width));
-    mix(number(t.height));
-    return h;
+    // 0 and −0 are equal, so they must hash alike whatever std::hash<double> does.
+    auto number = [](double v) { return v == 0 ? 0.0 : v; };
+    return mosaro::hashing::hashOf(t.role, t.subrole, t.isSizeSettable, t.isPositionSettable, t.isModal,
+                                   t.isNativeFullscreen, number(t.width), number(t.height));
 }
