@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/config/ConfigParser.hpp"
+#include "core/config/DefaultConfigTemplate.hpp"
 #include "core/keys/KeybindingProfile.hpp"
 #include "core/keys/KeybindingResolver.hpp"
 
@@ -120,6 +122,14 @@ TEST(KeybindingResolverTable, DefaultConfigurationResolvesTheHyprlandProfile) {
     EXPECT_EQ(table.count(), 56u);
     EXPECT_TRUE(table.failures().empty());
     EXPECT_EQ(table.binding(opt, kQ)->command, Command::exec("open -a Terminal ~"));
+}
+
+TEST(KeybindingResolverTable, DefaultConfigurationTextResolvesWithoutFailures) {
+    const auto config = ConfigParser{}.parse(DefaultConfigTemplate::contents);
+    EXPECT_TRUE(config.warnings.empty());
+    const auto table = KeybindingResolver::table(config);
+    EXPECT_TRUE(table.failures().empty());
+    EXPECT_EQ(table.count(), KeybindingResolver::specs(config).size());
 }
 
 }  // namespace
