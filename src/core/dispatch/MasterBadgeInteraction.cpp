@@ -1,5 +1,7 @@
 #include "core/dispatch/MasterBadgeInteraction.hpp"
 
+#include "core/support/HashCombine.hpp"
+
 namespace mosaro {
 
 bool MasterBadgeGesture::operator==(const MasterBadgeGesture& other) const {
@@ -42,13 +44,11 @@ std::ostream& operator<<(std::ostream& os, const MasterBadgeOutcome& outcome) {
 }  // namespace mosaro
 
 std::size_t std::hash<mosaro::MasterBadgeGesture>::operator()(const mosaro::MasterBadgeGesture& g) const noexcept {
-    const auto kind = static_cast<std::size_t>(g.kind);
-    if (g.kind != mosaro::MasterBadgeGesture::Kind::primaryClick) return kind;
-    return kind ^ (std::hash<mosaro::KeyModifiers>{}(g.modifiers) << 1);
+    if (g.kind != mosaro::MasterBadgeGesture::Kind::primaryClick) return mosaro::hashing::hashOf(g.kind);
+    return mosaro::hashing::hashOf(g.kind, g.modifiers);
 }
 
 std::size_t std::hash<mosaro::MasterBadgeOutcome>::operator()(const mosaro::MasterBadgeOutcome& o) const noexcept {
-    const auto kind = static_cast<std::size_t>(o.kind);
-    if (o.kind != mosaro::MasterBadgeOutcome::Kind::command) return kind;
-    return kind ^ (std::hash<mosaro::Command>{}(o.command) << 1);
+    if (o.kind != mosaro::MasterBadgeOutcome::Kind::command) return mosaro::hashing::hashOf(o.kind);
+    return mosaro::hashing::hashOf(o.kind, o.command);
 }

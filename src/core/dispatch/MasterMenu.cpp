@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/support/Geometry.hpp"
+#include "core/support/HashCombine.hpp"
 
 namespace mosaro {
 
@@ -181,19 +182,19 @@ std::ostream& operator<<(std::ostream& os, const MasterMenu::Item& item) {
 
 std::size_t std::hash<mosaro::MasterMenu::Effect>::operator()(const mosaro::MasterMenu::Effect& effect) const noexcept {
     using Kind = mosaro::MasterMenu::Effect::Kind;
-    std::size_t payload = 0;
+    using mosaro::hashing::hashOf;
     switch (effect.kind) {
-        case Kind::open: payload = static_cast<std::size_t>(effect.page); break;
+        case Kind::open: return hashOf(effect.kind, effect.page);
         case Kind::rotate:
         case Kind::setPinned:
-        case Kind::setOnLeft: payload = effect.flag ? 1 : 0; break;
-        case Kind::promote: payload = std::hash<mosaro::WindowID>{}(effect.window); break;
+        case Kind::setOnLeft: return hashOf(effect.kind, effect.flag);
+        case Kind::promote: return hashOf(effect.kind, effect.window);
         // 0 and -0 compare equal, so they must hash alike.
-        case Kind::setRatio: payload = std::hash<double>{}(effect.ratio == 0 ? 0.0 : effect.ratio); break;
-        case Kind::setLayout: payload = static_cast<std::size_t>(effect.layout); break;
+        case Kind::setRatio: return hashOf(effect.kind, effect.ratio == 0 ? 0.0 : effect.ratio);
+        case Kind::setLayout: return hashOf(effect.kind, effect.layout);
         case Kind::back:
         case Kind::openSettings:
         case Kind::hideBadge: break;
     }
-    return static_cast<std::size_t>(effect.kind) * 1000003u ^ payload;
+    return hashOf(effect.kind);
 }
