@@ -2,6 +2,7 @@
 // The contract every layout engine implements, the operations all engines share, and the
 // lookup from a layout kind to its engine.
 
+#include <cstddef>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -21,8 +22,8 @@ public:
     virtual ~LayoutEngine() = default;
 
     virtual LayoutKind kind() const = 0;
-    // One frame per window of the ordered list (first the master); an empty list gives an
-    // empty map.
+    // One frame per window of the ordered list (first the master; identifiers distinct);
+    // an empty list gives an empty map.
     virtual FrameMap frames(std::span<const WindowID> windows, const Rect& area,
                             const LayoutOptions& options) const = 0;
 
@@ -32,13 +33,32 @@ public:
     FrameMap arrange(std::span<const WindowID> windows, const Rect& area, const LayoutOptions& options) const;
 
     // The area inset by max(gapsOut − gapsIn/2, 0), or the area itself when the inset would
-    // leave 1 point or less in either direction.
+    // leave 1 point or less in either direction or the gaps are not finite numbers.
+    // Every engine starts here, so this is also where an unusable area is tamed: a NaN
+    // coordinate counts as 0 and every value is held within ±kAreaLimit, which keeps all
+    // later arithmetic finite (a NaN or infinite area never yields NaN frames).
     static Rect outerInset(const Rect& area, const LayoutOptions& options);
-    // Every frame inset by gapsIn/2, unless that would leave 1 point or less.
+    // Every frame inset by gapsIn/2, unless that would leave 1 point or less or the gap is
+    // not a finite number; such frames stay unchanged. Nothing is rounded.
     static FrameMap applyGaps(FrameMap frames, const LayoutOptions& options);
     // Cuts the rectangle into equal (rounded) pieces along the axis, the last piece running
     // to the far edge; stores one piece per window, replacing earlier frames.
     static void distributeEvenly(std::span<const WindowID> windows, const Rect& rect, Axis axis, FrameMap& into);
+    // The same over every `stride`-th window starting at `first` (the centred layout deals
+    // its stack alternately to two columns without copying it).
+    static void distributeEvenly(std::span<const WindowID> windows, std::size_t first, std::size_t stride,
+                                 const Rect& rect, Axis axis, FrameMap& into);
+
+    // Larger than any screen; bounds the area (see outerInset).
+    static constexpr double kAreaLimit = 1e9;
+    // Bounds a finite ratio or fraction read by an engine, so that area × ratio stays finite.
+    static constexpr double kRatioLimit = 1e6;
+
+protected:
+    // A ratio (masterRatio, columnWidth) as the engines use it: a finite value unchanged
+    // (held within ±kRatioLimit); a non-finite one clamped into low…high as the memberwise
+    // options initialiser clamps it (NaN gives low).
+    static double usableRatio(double value, double low, double high);
 };
 
 struct LayoutRegistry {

@@ -1,0 +1,35 @@
+#pragma once
+// Key names of the configuration and the platform's virtual key codes (the ANSI layout's
+// positions: a key is meant by where it sits, whatever the layout prints on it).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace mosaro {
+
+using KeyCode = std::uint16_t;
+
+struct KeyCodeTable {
+    // Canonical upper-case key names ("A", "RETURN", "KP_ENTER", …) to key codes.
+    static const std::unordered_map<std::string, KeyCode>& canonical();
+    // Alias names ("ENTER", "ESC", "PGUP", …) to canonical names.
+    static const std::unordered_map<std::string, std::string>& aliases();
+    // Key codes to canonical names.
+    static const std::unordered_map<KeyCode, std::string>& reverse();
+
+    // The code of a key name: trimmed, upper-cased, one leading "KEY_" and then one "XK_"
+    // removed, then canonical names and aliases. nullopt for an unknown name.
+    static std::optional<KeyCode> code(std::string_view name);
+    // The canonical name of a code; nullopt for codes without a name.
+    static std::optional<std::string> name(KeyCode code);
+    // The short label of a key name as written (symbols for special keys, otherwise the
+    // name capitalised word by word; no trimming, no alias resolution).
+    static std::string displayName(std::string_view name);
+    // The label of a code's canonical name, or "0x" and the code in lower-case hex.
+    static std::string displayName(KeyCode code);
+};
+
+}  // namespace mosaro

@@ -1,0 +1,91 @@
+#include "core/keys/KeyModifiers.hpp"
+
+#include "core/support/Text.hpp"
+
+namespace mosaro {
+
+std::vector<std::string> KeyModifiers::words(std::string_view text) {
+    const auto isSeparator = [](char c) { return c == ' ' || c == '+' || c == '_' || c == '|' || c == ','; };
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || isSeparator(text[i])) {
+            std::string word = text::uppercased(text::trimView(text.substr(start, i - start)));
+            if (!word.empty()) words.push_back(std::move(word));
+            start = i + 1;
+        }
+    }
+    return words;
+}
+
+std::vector<KeyModifiers> KeyModifiers::members() const {
+    std::vector<KeyModifiers> result;
+    for (KeyModifiers m : {shift, control, option, command}) {
+        if (contains(m)) result.push_back(m);
+    }
+    return result;
+}
+
+const std::unordered_map<std::string, KeyModifiers>& KeyModifiers::namedTokens() {
+    static const std::unordered_map<std::string, KeyModifiers> table{
+        {"SHIFT", shift}, {"CTRL", control}, {"CONTROL", control}, {"ALT", option}, {"OPT", option},
+        {"OPTION", option}, {"CMD", command}, {"COMMAND", command}, {"WIN", command}, {"LOGO", command},
+    };
+    return table;
+}
+
+const std::set<std::string, std::less<>>& KeyModifiers::superTokens() {
+    static const std::set<std::string, std::less<>> table{"SUPER", "MOD", "$MAINMOD", "MAINMOD", "HYPER"};
+    return table;
+}
+
+std::expected<KeyModifiers, KeybindingError> KeyModifiers::parse(std::string_view text, KeyModifiers superKey) {
+    KeyModifiers result;
+    for (const std::string& word : words(text)) {
+        if (superTokens().contains(word)) {
+            result |= superKey;
+        } else if (const auto it = namedTokens().find(word); it != namedTokens().end()) {
+            result |= it->second;
+        } else {
+            return std::unexpected(KeybindingError::unknownModifier(word));
+        }
+    }
+    return result;
+}
+
+std::string KeyModifiers::configTokens(KeyModifiers superKey) const {
+    std::string out;
+    KeyModifiers rest = *this;
+    if (!superKey.isEmpty() && contains(superKey)) {
+        out = "SUPER";
+        rest -= superKey;
+    }
+    static constexpr std::pair<KeyModifiers, std::string_view> order[] = {
+        {control, "CTRL"}, {option, "ALT"}, {shift, "SHIFT"}, {command, "CMD"}};
+    for (const auto& [m, word] : order) {
+        if (!rest.contains(m)) continue;
+        if (!out.empty()) out += ' ';
+        out += word;
+    }
+    return out;
+}
+
+std::string KeyModifiers::symbolic() const {
+    std::string out;
+    if (contains(control)) out += "\u2303";
+    if (contains(option)) out += "\u2325";
+    if (contains(shift)) out += "\u21E7";
+    if (contains(command)) out += "\u2318";
+    return out;
+}
+
+std::string KeyModifiers::description() const {
+    std::string s = symbolic();
+    return s.empty() ? "\u2014" : s;
+}
+
+std::ostream& operator<<(std::ostream& os, KeyModifiers modifiers) {
+    return os << modifiers.description() << " (" << modifiers.rawValue << ")";
+}
+
+}  // namespace mosaro
