@@ -222,7 +222,7 @@ JSONValue StatusSnapshot::json() const {
     if (displays) {
         JSONValue::Array list;
         for (const auto& d : *displays) {
-            list.push_back(JSONValue::Object{{"index", d.index}, {"name", d.name}, {"layout", d.layout}});
+            list.emplace_back(JSONValue::Object{{"index", d.index}, {"name", d.name}, {"layout", d.layout}});
         }
         o.emplace("displays", std::move(list));
     }
