@@ -72,16 +72,22 @@ Rect unitRect(SnapPosition p) {
 }
 
 namespace {
-// The part of the outer gap that still leaves room on an axis of the given length:
-// never negative, and never more than would leave a zero-length span.
+// The outer gap to inset one axis of the given length by. A gap that leaves room is used as
+// it stands (a negative gap grows the area, as configured). When the area is not longer than
+// twice the gap, the gap shrinks to half the length so the frame collapses onto the area's
+// middle instead of turning inside out; an area of no length keeps its edge.
 double usableGap(double gap, double length) {
-    if (!(gap > 0)) return 0;
-    if (!(length > 0)) return 0;
-    return std::min(gap, length / 2);
+    if (length > 2 * gap) return gap;
+    return length > 0 ? length / 2 : 0;
 }
+
+// A NaN gap (a configured "nan") counts as no gap rather than poisoning every edge.
+double finiteOrZero(double gap) { return std::isnan(gap) ? 0 : gap; }
 }  // namespace
 
 Rect snapFrame(SnapPosition position, const Rect& area, double outerGap, double innerGap) {
+    outerGap = finiteOrZero(outerGap);
+    innerGap = finiteOrZero(innerGap);
     const double gx = usableGap(outerGap, area.width);
     const double gy = usableGap(outerGap, area.height);
     const Rect b{area.x + gx, area.y + gy, std::max(area.width - 2 * gx, 0.0), std::max(area.height - 2 * gy, 0.0)};
@@ -90,14 +96,17 @@ Rect snapFrame(SnapPosition position, const Rect& area, double outerGap, double 
     double right = b.minX() + b.width * (u.x + u.width);
     double top = b.minY() + b.height * u.y;
     double bottom = b.minY() + b.height * (u.y + u.height);
+    const double regionMidX = (left + right) / 2;
+    const double regionMidY = (top + bottom) / 2;
     const double g = innerGap * 0.5;
     if (u.x > 0.0001) left += g;
     if (u.x + u.width < 0.9999) right -= g;
     if (u.y > 0.0001) top += g;
     if (u.y + u.height < 0.9999) bottom -= g;
-    // A gap larger than the region would turn it inside out: keep it at its middle instead.
-    if (right < left) left = right = (left + right) / 2;
-    if (bottom < top) top = bottom = (top + bottom) / 2;
+    // An inner gap wider than the region would turn it inside out (and push it off its own
+    // place): collapse it onto the region's middle instead.
+    if (right < left) left = right = regionMidX;
+    if (bottom < top) top = bottom = regionMidY;
     return {std::round(left), std::round(top), std::round(right - left), std::round(bottom - top)};
 }
 

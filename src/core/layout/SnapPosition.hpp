@@ -47,9 +47,9 @@ Rect unitRect(SnapPosition position);
 // The snap frame in points: the area inset by the outer gap, cut at the unit rectangle,
 // every edge that faces another region moved in by half the inner gap; all four values
 // rounded half away from zero (width and height from the exact differences).
-// When the outer gap leaves no room (area not wider or not taller than twice the gap, or a
-// negative gap), the gap is reduced on that axis so that the frame stays inside the area
-// and never gets a negative size.
+// When the outer gap leaves no room on an axis (the area not longer than twice the gap), the
+// gap is reduced on that axis so that the frame stays inside the area and never gets a
+// negative size; a NaN gap counts as 0.
 Rect snapFrame(SnapPosition position, const Rect& area, double outerGap, double innerGap);
 
 }  // namespace mosaro

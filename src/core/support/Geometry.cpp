@@ -24,8 +24,16 @@ bool Rect::isFinite() const {
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(width) && std::isfinite(height);
 }
 
+namespace {
+bool hasNaN(const Rect& r) {
+    return std::isnan(r.x) || std::isnan(r.y) || std::isnan(r.width) || std::isnan(r.height);
+}
+}  // namespace
+
 Rect Rect::intersection(const Rect& other) const {
-    if (isNull() || other.isNull()) return null();
+    // A rectangle with a NaN value covers nothing; without this check min/max would drop the
+    // NaN edge and the answer would depend on the operands' order.
+    if (isNull() || other.isNull() || hasNaN(*this) || hasNaN(other)) return null();
     const double left = std::max(minX(), other.minX());
     const double top = std::max(minY(), other.minY());
     const double right = std::min(maxX(), other.maxX());

@@ -33,6 +33,9 @@ TEST(Geometry, EdgesIntersectionUnionAndContainment) {
     EXPECT_FALSE(r.contains(Point{110, 20}));
     EXPECT_TRUE(r.contains(Rect{10, 20, 100, 50}));
     EXPECT_TRUE((Rect{0, 0, std::nan(""), 5}).isEmpty());
+    const Rect nanRect{std::nan(""), 0, 10, 10};
+    EXPECT_TRUE(r.intersection(nanRect).isNull());
+    EXPECT_TRUE(nanRect.intersection(r).isNull());
     EXPECT_TRUE((Rect{0, 0, 0, 5}).isEmpty());
     EXPECT_EQ(r.insetBy(5, 10), (Rect{15, 30, 90, 30}));
 }

@@ -1,0 +1,48 @@
+#pragma once
+// Where mosaro.conf lives, the move from the older directory, the default file on first
+// use, and loading that never fails. Every path is computed anew from the home directory
+// (fileio::homeDirectory, so tests can point HOME elsewhere); nothing is cached.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/config/ConfigParser.hpp"
+#include "core/config/MosaroConfig.hpp"
+
+namespace mosaro {
+
+struct ConfigLocation {
+    static constexpr std::string_view directoryName = "Mosaro";
+    static constexpr std::string_view fileName = "mosaro.conf";
+
+    // $HOME/Library/Application Support/Mosaro/ (with the final separator); it also holds
+    // status.json.
+    static std::filesystem::path directory();
+    // $HOME/Library/Application Support/Mosaro/mosaro.conf
+    static std::filesystem::path configFile();
+    // $HOME/.config/mosaro/ (with the final separator)
+    static std::filesystem::path legacyDirectory();
+    // $HOME/.config/mosaro/mosaro.conf
+    static std::filesystem::path legacyConfigFile();
+
+    // Moves the items of `from` into `to`, one by one, when `to` has no mosaro.conf and
+    // `from` has one. Items whose name already exists in `to` stay behind; `from` is
+    // removed only when it ends up empty. True when a migration took place. Fails with the
+    // file system's message when `to` cannot be created or an item cannot be moved; what
+    // was moved before stays moved, the rest stays in `from`.
+    static std::expected<bool, std::string> migrate(const std::filesystem::path& from,
+                                                    const std::filesystem::path& to);
+    static std::expected<bool, std::string> migrateLegacyDirectoryIfNeeded();
+
+    // Migrates (ignoring its outcome), creates the directory and writes the default text
+    // atomically unless something already exists at configFile(). True when it wrote.
+    static std::expected<bool, std::string> createDefaultConfigIfNeeded();
+
+    // Never fails: no file gives the defaults without a warning (and creates nothing); an
+    // unreadable file gives the defaults plus one warning on line 0.
+    static MosaroConfig load(const ConfigParser& parser);
+};
+
+}  // namespace mosaro

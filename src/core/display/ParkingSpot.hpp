@@ -1,0 +1,26 @@
+#pragma once
+// Where the windows of inactive workspaces are parked when they are hidden off-screen:
+// one point inside the bottom-right corner of the right-most screen (the lowest of equally
+// right-most screens), so that a window whose top-left corner sits there lies almost
+// entirely outside every screen.
+//
+// Screens are the full frames of all screens (menu bar and Dock included) in the system's
+// screen order, in global coordinates (origin top-left of the primary screen, y down).
+
+#include <span>
+
+#include "core/support/Geometry.hpp"
+
+namespace mosaro::ParkingSpot {
+
+// A window whose left edge lies this close to the parking screen's right edge, or beyond,
+// counts as parked.
+inline constexpr double clampMargin = 40.0;
+
+// The top-left corner for a parked window; (10000, 0) when there are no screens.
+Point origin(std::span<const Rect> screens);
+
+// Whether the window already sits at the parking spot; false when there are no screens.
+bool isParked(const Rect& windowFrame, std::span<const Rect> screens);
+
+}  // namespace mosaro::ParkingSpot

@@ -1,0 +1,151 @@
+#include "core/setup/MacSetupEvaluator.hpp"
+
+#include <algorithm>
+
+#include "core/support/EnumTokens.hpp"
+
+namespace mosaro::MacSetupEvaluator {
+
+namespace {
+
+using Kind = MacSetupCheckKind;
+using Status = MacSetupStatus;
+using Remedy = MacSetupRemedy;
+
+MacSetupCheck make(Kind kind, Status status, std::string title, std::string detail,
+                   std::optional<Remedy> remedy = std::nullopt) {
+    return {kind, status, std::move(title), std::move(detail), remedy};
+}
+
+std::string joined(const std::vector<std::string>& names, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += separator;
+        text += names[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+MacSetupCheck check(Kind kind, const MacSetupFacts& facts) {
+    switch (kind) {
+        case Kind::accessibility:
+            if (facts.accessibilityGranted) {
+                return make(kind, Status::ok, "Bedienungshilfen sind freigegeben", "Mosaro kann deine Fenster bewegen.");
+            }
+            return make(kind, Status::problem, "Bedienungshilfen fehlen",
+                        "Ohne Freigabe kann Mosaro kein Fenster bewegen. Nach jedem Neubau muss sie erneut erteilt "
+                        "werden.",
+                        Remedy::accessibilitySettings);
+        case Kind::eventTap:
+            if (facts.eventTapRunning) {
+                return make(kind, Status::ok, "Tastenkürzel kommen an", "Der Tastatur-Abgriff läuft.");
+            }
+            if (facts.accessibilityGranted) {
+                return make(kind, Status::problem, "Tastenkürzel kommen nicht an",
+                            "Der Tastatur-Abgriff fehlt, obwohl die Freigabe da ist. Er wird nur beim Start angelegt.",
+                            Remedy::restartMosaro);
+            }
+            return make(kind, Status::hint, "Tastenkürzel warten auf die Freigabe",
+                        "Der Tastatur-Abgriff startet, sobald die Bedienungshilfen freigegeben sind.");
+        case Kind::tilingActive:
+            if (facts.tilingEnabled) {
+                return make(kind, Status::ok, "Tiling ist eingeschaltet", "Neue Fenster werden automatisch angeordnet.");
+            }
+            return make(kind, Status::hint, "Tiling ist ausgeschaltet",
+                        "Im Menü unter „Tiling aktiv“ wieder einschalten.");
+        case Kind::stageManager:
+            if (facts.stageManagerEnabled.value_or(Defaults::stageManagerEnabled)) {
+                return make(kind, Status::problem, "Stage Manager ist an",
+                            "Stage Manager verkleinert und stapelt Fenster — das Layout wird ständig überschrieben.",
+                            Remedy::desktopAndDockSettings);
+            }
+            return make(kind, Status::ok, "Stage Manager ist aus", "Fenster behalten ihre volle Größe.");
+        case Kind::systemTiling: {
+            const bool edge = facts.systemEdgeTilingEnabled.value_or(Defaults::systemEdgeTilingEnabled);
+            const bool top = facts.systemTopTilingEnabled.value_or(Defaults::systemTopTilingEnabled);
+            if (!edge && !top) {
+                return make(kind, Status::ok, "macOS-Kacheln ist aus", "Nur Mosaro ordnet Fenster beim Ziehen an.");
+            }
+            const std::string where = edge && top ? "an den Rand und an die Menüleiste"
+                                      : edge      ? "an den linken oder rechten Rand"
+                                                  : "an die Menüleiste";
+            return make(kind, Status::hint, "macOS-Kacheln ist an",
+                        "Ein Fenster, das du " + where +
+                            " ziehst, ordnet macOS selbst an und Mosaro setzt es danach zurück.",
+                        Remedy::desktopAndDockSettings);
+        }
+        case Kind::separateSpaces:
+            if (facts.spacesSpanDisplays.value_or(Defaults::spacesSpanDisplays)) {
+                return make(kind, Status::problem, "Bildschirme teilen sich einen Space",
+                            "„Bildschirme verwenden verschiedene Spaces“ ist aus — Fenster und Menüleiste wandern "
+                            "zwischen den Bildschirmen.",
+                            Remedy::desktopAndDockSettings);
+            }
+            return make(kind, Status::ok, "Bildschirme haben eigene Spaces", "Jeder Bildschirm wird für sich gekachelt.");
+        case Kind::spacesOrder:
+            if (facts.spacesReorderByUse.value_or(Defaults::spacesReorderByUse)) {
+                return make(kind, Status::hint, "Spaces werden umsortiert",
+                            "macOS ordnet Spaces nach der letzten Verwendung — ihre Reihenfolge ist dann nicht stabil.",
+                            Remedy::desktopAndDockSettings);
+            }
+            return make(kind, Status::ok, "Spaces bleiben in Reihenfolge", "macOS sortiert deine Spaces nicht um.");
+        case Kind::otherWindowManagers:
+            if (!facts.otherWindowManagers.empty()) {
+                return make(kind, Status::problem,
+                            "Anderer Fenstermanager läuft: " + joined(facts.otherWindowManagers, ", "),
+                            "Zwei Fenstermanager machen sich gegenseitig rückgängig — Fenster springen. Einen davon "
+                            "beenden.");
+            }
+            return make(kind, Status::ok, "Kein anderer Fenstermanager läuft", "Mosaro hat deine Fenster für sich.");
+        case Kind::singleInstance:
+            if (facts.mosaroInstances > 1) {
+                return make(kind, Status::problem, "Mosaro läuft " + std::to_string(facts.mosaroInstances) + "-mal",
+                            "Mehrere Instanzen streiten sich um dieselben Fenster. Alle bis auf eine beenden.");
+            }
+            return make(kind, Status::ok, "Mosaro läuft genau einmal", "Keine zweite Instanz streitet um die Fenster.");
+        case Kind::configuration: {
+            const std::string detail = "Fehlerhafte Zeilen werden übergangen; der Rest gilt.";
+            if (facts.configurationWarnings == 0) {
+                return make(kind, Status::ok, "Konfiguration ist fehlerfrei", "mosaro.conf wurde ohne Warnung geladen.");
+            }
+            if (facts.configurationWarnings == 1) {
+                return make(kind, Status::hint, "1 Konfigurationswarnung", detail, Remedy::configurationFile);
+            }
+            return make(kind, Status::hint, std::to_string(facts.configurationWarnings) + " Konfigurationswarnungen",
+                        detail, Remedy::configurationFile);
+        }
+        case Kind::loginItem:
+            if (facts.startsAtLogin) {
+                return make(kind, Status::ok, "Startet bei der Anmeldung", "Nach einem Neustart wird sofort gekachelt.");
+            }
+            return make(kind, Status::hint, "Startet nicht bei der Anmeldung",
+                        "„Bei Anmeldung starten“ in Einstellungen › Allgemein einschalten, damit nach einem Neustart "
+                        "sofort gekachelt wird.",
+                        Remedy::mosaroSettings);
+    }
+    return make(kind, Status::ok, "", "");
+}
+
+std::vector<MacSetupCheck> checks(const MacSetupFacts& facts) {
+    std::vector<MacSetupCheck> result;
+    for (Kind kind : allCases<Kind>()) result.push_back(check(kind, facts));
+    return result;
+}
+
+MacSetupStatus overallStatus(std::span<const MacSetupCheck> checks) {
+    Status worst = Status::ok;
+    for (const MacSetupCheck& c : checks) worst = std::max(worst, c.status);
+    return worst;
+}
+
+std::string headline(std::span<const MacSetupCheck> checks) {
+    const auto problems =
+        std::count_if(checks.begin(), checks.end(), [](const MacSetupCheck& c) { return c.status == Status::problem; });
+    if (problems == 0) return "Dein Mac ist bereit";
+    if (problems == 1) return "1 Punkt braucht Aufmerksamkeit";
+    return std::to_string(problems) + " Punkte brauchen Aufmerksamkeit";
+}
+
+}  // namespace mosaro::MacSetupEvaluator

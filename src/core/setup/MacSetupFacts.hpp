@@ -1,0 +1,35 @@
+#pragma once
+// What the application found out about this Mac for the setup checks. An optional fact is
+// absent when the system setting could not be read; the evaluator then assumes a default.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mosaro {
+
+struct MacSetupFacts {
+    bool accessibilityGranted = false;
+    // The keyboard event tap exists and is enabled.
+    bool eventTapRunning = false;
+    std::optional<bool> stageManagerEnabled;
+    // Dragging a window to the left or right screen edge tiles it.
+    std::optional<bool> systemEdgeTilingEnabled;
+    // Dragging a window to the menu bar tiles it.
+    std::optional<bool> systemTopTilingEnabled;
+    // All displays share one Space (separate Spaces per display are off).
+    std::optional<bool> spacesSpanDisplays;
+    // Spaces are rearranged by most recent use.
+    std::optional<bool> spacesReorderByUse;
+    // Names of other window managers found running (KnownWindowManagers::detect).
+    std::vector<std::string> otherWindowManagers;
+    std::int64_t mosaroInstances = 0;
+    bool startsAtLogin = false;
+    std::int64_t configurationWarnings = 0;
+    bool tilingEnabled = false;
+
+    bool operator==(const MacSetupFacts&) const = default;
+};
+
+}  // namespace mosaro

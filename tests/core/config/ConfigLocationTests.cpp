@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/config/ConfigEditorCommand.hpp"
+#include "core/config/ConfigLocation.hpp"
+#include "core/config/DefaultConfigTemplate.hpp"
+#include "core/support/FileIO.hpp"
+#include "core/support/MosaroLog.hpp"
+
+namespace mosaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points HOME at a fresh temporary directory for one test.
+class ConfigLocationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "mosaro-home-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        home_ = pattern;
+        if (const char* old = std::getenv("HOME")) oldHome_ = old;
+        ::setenv("HOME", home_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (oldHome_) {
+            ::setenv("HOME", oldHome_->c_str(), 1);
+        } else {
+            ::unsetenv("HOME");
+        }
+        std::error_code ec;
+        fs::permissions(home_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(home_, ec);
+    }
+
+    static void write(const fs::path& path, std::string_view contents) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << contents;
+    }
+    static std::string read(const fs::path& path) { return fileio::readFile(path).value_or("<unreadable>"); }
+
+    fs::path home_;
+    std::optional<std::string> oldHome_;
+};
+
+TEST_F(ConfigLocationTest, PathsFollowTheHomeDirectory) {
+    EXPECT_EQ(ConfigLocation::directory().string(), home_.string() + "/Library/Application Support/Mosaro/");
+    EXPECT_EQ(ConfigLocation::configFile().string(), home_.string() + "/Library/Application Support/Mosaro/mosaro.conf");
+    EXPECT_EQ(ConfigLocation::legacyDirectory().string(), home_.string() + "/.config/mosaro/");
+    EXPECT_EQ(ConfigLocation::legacyConfigFile().string(), home_.string() + "/.config/mosaro/mosaro.conf");
+}
+
+TEST_F(ConfigLocationTest, CreatesTheDefaultFileOnceAndLoadsIt) {
+    EXPECT_EQ(ConfigLocation::load(ConfigParser{}), MosaroConfig::defaults());
+    EXPECT_FALSE(fs::exists(ConfigLocation::directory()));  // loading creates nothing
+
+    EXPECT_EQ(ConfigLocation::createDefaultConfigIfNeeded(), true);
+    EXPECT_EQ(read(ConfigLocation::configFile()), DefaultConfigTemplate::contents);
+    write(ConfigLocation::configFile(), "general {\ngaps_in = 3\n}\nbogus");
+    EXPECT_EQ(ConfigLocation::createDefaultConfigIfNeeded(), false);
+    EXPECT_EQ(read(ConfigLocation::configFile()), "general {\ngaps_in = 3\n}\nbogus");
+
+    const MosaroConfig loaded = ConfigLocation::load(ConfigParser{});
+    EXPECT_EQ(loaded.general.gapsIn, 3);
+    EXPECT_EQ(loaded.warnings, (std::vector<ConfigWarning>{{4, "bogus", "Expected 'key = value'"}}));
+}
+
+TEST_F(ConfigLocationTest, CreationFailsWhenTheDirectoryCannotBeMade) {
+    write(home_ / "Library", "a file where a directory belongs");
+    const auto created = ConfigLocation::createDefaultConfigIfNeeded();
+    ASSERT_FALSE(created);
+    EXPECT_FALSE(created.error().empty());
+}
+
+TEST_F(ConfigLocationTest, UnreadableFilesGiveTheDefaultsAndOneWarning) {
+    write(ConfigLocation::configFile(), "general {\ngaps_in = 3\n}\n\xff\xfe");
+    MosaroConfig loaded = ConfigLocation::load(ConfigParser{});
+    ASSERT_EQ(loaded.warnings.size(), 1u);
+    EXPECT_EQ(loaded.warnings[0].line, 0);
+    EXPECT_EQ(loaded.warnings[0].text, "mosaro.conf");
+    EXPECT_TRUE(loaded.warnings[0].message.starts_with("Could not read config: ")) << loaded.warnings[0].message;
+    loaded.warnings.clear();
+    EXPECT_EQ(loaded, MosaroConfig::defaults());
+
+    fs::remove(ConfigLocation::configFile());
+    fs::create_directories(ConfigLocation::configFile());  // a directory in the file's place
+    const MosaroConfig fromDirectory = ConfigLocation::load(ConfigParser{});
+    ASSERT_EQ(fromDirectory.warnings.size(), 1u);
+    EXPECT_EQ(fromDirectory.warnings[0].line, 0);
+}
+
+TEST_F(ConfigLocationTest, MigrationMovesEveryItemAndRemovesTheEmptiedDirectory) {
+    write(ConfigLocation::legacyConfigFile(), "general {\ngaps_in = 9\n}");
+    write(ConfigLocation::legacyDirectory() / "notes.txt", "n");
+    write(ConfigLocation::legacyDirectory() / ".hidden" / "inner", "h");
+
+    ScopedLogCapture log;
+    EXPECT_EQ(ConfigLocation::createDefaultConfigIfNeeded(), false);  // the moved file is kept
+    EXPECT_EQ(read(ConfigLocation::configFile()), "general {\ngaps_in = 9\n}");
+    EXPECT_EQ(read(ConfigLocation::directory() / "notes.txt"), "n");
+    EXPECT_EQ(read(ConfigLocation::directory() / ".hidden" / "inner"), "h");
+    EXPECT_FALSE(fs::exists(ConfigLocation::legacyDirectory()));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"config: moved configuration from " +
+                                                    ConfigLocation::legacyConfigFile().string() + " to " +
+                                                    ConfigLocation::configFile().string()});
+    EXPECT_EQ(ConfigLocation::load(ConfigParser{}).general.gapsIn, 9);
+}
+
+TEST_F(ConfigLocationTest, MigrationLeavesThingsAloneWhenItShould) {
+    // Both places hold a configuration: nothing moves.
+    write(ConfigLocation::configFile(), "new");
+    write(ConfigLocation::legacyConfigFile(), "old");
+    EXPECT_EQ(ConfigLocation::migrateLegacyDirectoryIfNeeded(), false);
+    EXPECT_EQ(read(ConfigLocation::legacyConfigFile()), "old");
+    EXPECT_EQ(read(ConfigLocation::configFile()), "new");
+
+    // An older directory without mosaro.conf is not touched.
+    fs::remove_all(home_ / "Library");
+    fs::remove(ConfigLocation::legacyConfigFile());
+    write(ConfigLocation::legacyDirectory() / "other.txt", "o");
+    EXPECT_EQ(ConfigLocation::migrateLegacyDirectoryIfNeeded(), false);
+    EXPECT_TRUE(fs::exists(ConfigLocation::legacyDirectory() / "other.txt"));
+    EXPECT_FALSE(fs::exists(ConfigLocation::directory()));
+}
+
+TEST_F(ConfigLocationTest, MigrationSkipsItemsThatExistInTheNewDirectory) {
+    const fs::path fixture = fs::path(MOSARO_SOURCE_DIR) / "tests/core/config/fixtures/legacy-mosaro";
+    fs::create_directories(ConfigLocation::legacyDirectory());
+    fs::copy(fixture, ConfigLocation::legacyDirectory(), fs::copy_options::recursive);
+    write(ConfigLocation::directory() / "status.json", "{\"kept\":true}");
+
+    EXPECT_EQ(ConfigLocation::migrateLegacyDirectoryIfNeeded(), true);
+    EXPECT_EQ(read(ConfigLocation::configFile()), read(fixture / "mosaro.conf"));
+    EXPECT_EQ(read(ConfigLocation::directory() / "themes" / "dark.conf"), read(fixture / "themes" / "dark.conf"));
+    EXPECT_EQ(read(ConfigLocation::directory() / "status.json"), "{\"kept\":true}");
+    // The clashing item stays behind, and so does the older directory.
+    EXPECT_EQ(read(ConfigLocation::legacyDirectory() / "status.json"), read(fixture / "status.json"));
+    EXPECT_FALSE(fs::exists(ConfigLocation::legacyConfigFile()));
+    EXPECT_EQ(ConfigLocation::load(ConfigParser{}).general.layout, LayoutKind::grid);
+}
+
+TEST_F(ConfigLocationTest, AFailedMoveLosesNothingAndSaysWhy) {
+    // A target path beyond the system's path limit makes the move of the long-named item
+    // fail, whoever runs the test; it sorts before mosaro.conf, so that one is never moved.
+    const fs::path from = home_ / "old";
+    fs::path to = home_;
+    while (to.string().size() < 3900) to /= std::string(200, 'd');
+    const std::string longName(250, 'a');
+    write(from / "mosaro.conf", "old");
+    write(from / longName, "long");
+
+    ScopedLogCapture log;
+    const auto migrated = ConfigLocation::migrate(from, to);
+    ASSERT_FALSE(migrated);
+    EXPECT_FALSE(migrated.error().empty());
+    EXPECT_EQ(read(from / "mosaro.conf"), "old");
+    EXPECT_EQ(read(from / longName), "long");
+    EXPECT_FALSE(fs::exists(to / "mosaro.conf"));
+    ASSERT_EQ(log.records().size(), 1u);
+    EXPECT_EQ(log.records()[0].level, LogLevel::error);
+    EXPECT_TRUE(log.records()[0].message.starts_with("could not move " + (from / longName).string() + " to "))
+        << log.records()[0].message;
+}
+
+TEST(ConfigEditorCommand, CommandLines) {
+    const std::string path = "/Users/a b/Library/Application Support/Mosaro/mosaro.conf";
+    const std::string quoted = "'/Users/a b/Library/Application Support/Mosaro/mosaro.conf'";
+    EXPECT_EQ(ConfigEditorCommand::command("", path), "open -t " + quoted);
+    EXPECT_EQ(ConfigEditorCommand::command("   ", path), "open -t " + quoted);
+    EXPECT_EQ(ConfigEditorCommand::command("  code -w ", path), "code -w " + quoted);
+    EXPECT_EQ(ConfigEditorCommand::command("open -a \"Sublime Text\"", path), "open -a \"Sublime Text\" " + quoted);
+
+    EXPECT_EQ(ConfigEditorCommand::shellQuoted(""), "''");
+    EXPECT_EQ(ConfigEditorCommand::shellQuoted("a b"), "'a b'");
+    EXPECT_EQ(ConfigEditorCommand::shellQuoted("it's"), "'it'\\''s'");
+    EXPECT_EQ(ConfigEditorCommand::shellQuoted("'"), "''\\'''");
+}
+
+TEST(ConfigEditorCommand, AShellReadsTheQuotedTextBack) {
+    for (const std::string text : {"plain", "it's", "$(touch x) `y` \"z\" \\ ;|&", "''", ""}) {
+        const std::string cmd = "printf '%s' " + ConfigEditorCommand::shellQuoted(text);
+        FILE* pipe = ::popen(cmd.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[256];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        ::pclose(pipe);
+        EXPECT_EQ(out, text);
+    }
+}
+
+}  // namespace
+}  // namespace mosaro

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/config/ConfigParser.hpp"
+#include "core/config/DefaultConfigTemplate.hpp"
+#include "core/support/Text.hpp"
+
+namespace mosaro {
+namespace {
+
+std::vector<std::string> lfLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t lf = text.find('\n', start);
+        lines.emplace_back(text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start));
+        if (lf == std::string_view::npos) return lines;
+        start = lf + 1;
+    }
+}
+
+TEST(DefaultConfigTemplate, SizeAndLineShape) {
+    const std::string_view text = DefaultConfigTemplate::contents;
+    EXPECT_EQ(text.size(), 10632u);
+    EXPECT_TRUE(text::isValidUtf8(text));
+    EXPECT_NE(text.back(), '\n');
+    const std::vector<std::string> lines = lfLines(text);
+    ASSERT_EQ(lines.size(), 231u);
+    EXPECT_EQ(text::splitLines(text).size(), 231u);  // no other line break hides in it
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        EXPECT_EQ(line.find('\t'), std::string::npos) << "tab on line " << i + 1;
+        EXPECT_TRUE(line.empty() || line.back() != ' ') << "blank at the end of line " << i + 1;
+    }
+    std::string rule = "# ";
+    for (int i = 0; i < 73; ++i) rule += "─";
+    for (const int n : {1, 8, 186, 212, 219, 222}) EXPECT_EQ(lines[n - 1], rule) << n;
+    EXPECT_EQ(text::graphemeCount(lines[59]), 74u);
+    EXPECT_TRUE(lines[59].starts_with("# ── Layout je Bildschirm ─"));
+    EXPECT_EQ(text::graphemeCount(lines[70]), 74u);
+    EXPECT_TRUE(lines[70].starts_with("# ── Layout-spezifische Optionen ─"));
+}
+
+TEST(DefaultConfigTemplate, EverySettingLineStandsWhereItBelongs) {
+    const std::map<int, std::string_view> expected{
+        {10, "general {"},
+        {12, "    gaps_in  = 6"},
+        {13, "    gaps_out = 12"},
+        {16, "    border_size = 2"},
+        {19, "    layout = dwindle"},
+        {22, "    workspace_count = 10"},
+        {25, "    focus_follows_mouse = false"},
+        {32, "    single_window_fullscreen = false"},
+        {37, "    remote_control = true"},
+        {42, "    mcp_server = false"},
+        {47, "    hide_strategy = offscreen"},
+        {51, "    ignore_apps = System Settings, Karabiner-Elements"},
+        {57, "    config_editor ="},
+        {58, "}"},
+        {68, "displays {"},
+        {69, "}"},
+        {73, "dwindle {"},
+        {77, "    preserve_split = false"},
+        {81, "    split_bias = 1.0"},
+        {82, "}"},
+        {84, "master {"},
+        {89, "    new_status = slave"},
+        {92, "    mfact = 0.55"},
+        {97, "    orientation = left"},
+        {102, "    always_center_master = false"},
+        {107, "    pinned = false"},
+        {108, "}"},
+        {110, "scrolling {"},
+        {112, "    column_width = 0.5"},
+        {115, "    fullscreen_on_one_column = true"},
+        {116, "}"},
+        {118, "decoration {"},
+        {119, "    active_border_color   = #8AADF4"},
+        {120, "    inactive_border_color = #494D64"},
+        {121, "    rounding              = 10"},
+        {125, "    show_focus_ring       = true"},
+        {131, "    master_badge          = true"},
+        {132, "    master_badge_text     = ★ Master"},
+        {141, "    master_badge_interactive = true"},
+        {146, "    newest_border_color   = #A6DA95"},
+        {147, "}"},
+        {149, "animations {"},
+        {150, "    enabled = true"},
+        {152, "    duration = 0.16"},
+        {153, "}"},
+        {155, "input {"},
+        {162, "    mod_key = alt"},
+        {166, "    mouse_mod_key = alt"},
+        {167, "}"},
+        {169, "keybinds {"},
+        {173, "    profile = hyprland"},
+        {178, "    terminal     = open -a Terminal ~"},
+        {179, "    browser      = open -a Safari"},
+        {180, "    file_manager = open -a Finder ~"},
+        {181, "    launcher     = open -a Spotlight"},
+        {182, "    editor       = open -a TextEdit"},
+        {183, "    music        = open -a Music"},
+        {184, "}"},
+        {224, "windowrule = float, Calculator"},
+        {225, "windowrule = float, Music"},
+        {226, "windowrule = ignore, Karabiner-Elements"},
+        {231, "windowrule = center, Mail"},
+    };
+    const std::vector<std::string> lines = lfLines(DefaultConfigTemplate::contents);
+    ASSERT_EQ(lines.size(), 231u);
+    // Exactly these lines carry content once comments are stripped; all others are
+    // empty or comments.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        const auto it = expected.find(n);
+        if (it != expected.end()) {
+            EXPECT_EQ(lines[i], it->second) << "line " << n;
+        } else {
+            EXPECT_TRUE(text::isBlank(ConfigParser::stripComment(lines[i]))) << "line " << n << ": " << lines[i];
+        }
+    }
+    for (const int n : {11, 15, 18, 21, 24, 91, 111, 114, 151, 175, 188, 196, 214, 217, 220, 227}) {
+        EXPECT_TRUE(lines[n - 1].find('#') != std::string::npos) << "comment expected on line " << n;
+    }
+    EXPECT_EQ(lines[17], "    # dwindle | master | master-left | master-right | centered | scrolling | grid");
+    EXPECT_EQ(lines[226], "# windowrule = workspace, Mail, 4");
+}
+
+TEST(DefaultConfigTemplate, ParsesToTheDefaultsPlusItsNamedDifferences) {
+    const MosaroConfig parsed = ConfigParser{}.parse(DefaultConfigTemplate::contents);
+    EXPECT_TRUE(parsed.warnings.empty()) << parsed;
+    MosaroConfig expected = MosaroConfig::defaults();
+    expected.general.ignoredApps = {"System Settings", "Karabiner-Elements"};
+    using Action = MosaroConfig::WindowRule::Action;
+    expected.rules = {{Action::float_, "Calculator", std::nullopt},
+                      {Action::float_, "Music", std::nullopt},
+                      {Action::ignore, "Karabiner-Elements", std::nullopt},
+                      {Action::center, "Mail", std::nullopt}};
+    EXPECT_EQ(parsed, expected);
+}
+
+}  // namespace
+}  // namespace mosaro

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/setup/KnownWindowManagers.hpp"
+#include "core/setup/MacSetupEvaluator.hpp"
+#include "core/setup/MacSetupRun.hpp"
+
+namespace mosaro {
+namespace {
+
+using Kind = MacSetupCheckKind;
+using Status = MacSetupStatus;
+using Remedy = MacSetupRemedy;
+
+// A Mac that is ready; the optional system settings are unreadable.
+MacSetupFacts readyFacts() {
+    MacSetupFacts f;
+    f.accessibilityGranted = true;
+    f.eventTapRunning = true;
+    f.mosaroInstances = 1;
+    f.startsAtLogin = true;
+    f.configurationWarnings = 0;
+    f.tilingEnabled = true;
+    return f;
+}
+
+TEST(MacSetupEvaluator, UnreadableSettingsTakeTheirDefaults) {
+    const std::vector<MacSetupCheck> checks = MacSetupEvaluator::checks(readyFacts());
+    ASSERT_EQ(checks.size(), 11u);
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        EXPECT_EQ(checks[i].kind, allCases<Kind>()[i]);
+        const bool isHint = checks[i].kind == Kind::systemTiling || checks[i].kind == Kind::spacesOrder;
+        EXPECT_EQ(checks[i].status, isHint ? Status::hint : Status::ok) << checks[i];
+    }
+    EXPECT_EQ(checks[4].detail,
+              "Ein Fenster, das du an den Rand und an die Menüleiste ziehst, ordnet macOS selbst an und Mosaro setzt "
+              "es danach zurück.");
+    EXPECT_EQ(MacSetupEvaluator::overallStatus(checks), Status::hint);
+    EXPECT_EQ(MacSetupEvaluator::headline(checks), "Dein Mac ist bereit");
+}
+
+struct CheckCase {
+    const char* what;
+    Kind kind;
+    void (*change)(MacSetupFacts&);
+    MacSetupCheck expected;
+};
+
+TEST(MacSetupEvaluator, RulesGiveExactTexts) {
+    const std::vector<CheckCase> cases = {
+        {"accessibility missing", Kind::accessibility, [](MacSetupFacts& f) { f.accessibilityGranted = false; },
+         {Kind::accessibility, Status::problem, "Bedienungshilfen fehlen",
+          "Ohne Freigabe kann Mosaro kein Fenster bewegen. Nach jedem Neubau muss sie erneut erteilt werden.",
+          Remedy::accessibilitySettings}},
+        {"tap missing without permission",
+         Kind::eventTap,
+         [](MacSetupFacts& f) {
+             f.accessibilityGranted = false;
+             f.eventTapRunning = false;
+         },
+         {Kind::eventTap, Status::hint, "Tastenkürzel warten auf die Freigabe",
+          "Der Tastatur-Abgriff startet, sobald die Bedienungshilfen freigegeben sind.", std::nullopt}},
+        {"tap missing with permission", Kind::eventTap, [](MacSetupFacts& f) { f.eventTapRunning = false; },
+         {Kind::eventTap, Status::problem, "Tastenkürzel kommen nicht an",
+          "Der Tastatur-Abgriff fehlt, obwohl die Freigabe da ist. Er wird nur beim Start angelegt.",
+          Remedy::restartMosaro}},
+        {"tiling off", Kind::tilingActive, [](MacSetupFacts& f) { f.tilingEnabled = false; },
+         {Kind::tilingActive, Status::hint, "Tiling ist ausgeschaltet",
+          "Im Menü unter „Tiling aktiv“ wieder einschalten.", std::nullopt}},
+        {"stage manager on", Kind::stageManager, [](MacSetupFacts& f) { f.stageManagerEnabled = true; },
+         {Kind::stageManager, Status::problem, "Stage Manager ist an",
+          "Stage Manager verkleinert und stapelt Fenster — das Layout wird ständig überschrieben.",
+          Remedy::desktopAndDockSettings}},
+        {"only edge tiling",
+         Kind::systemTiling,
+         [](MacSetupFacts& f) { f.systemTopTilingEnabled = false; },
+         {Kind::systemTiling, Status::hint, "macOS-Kacheln ist an",
+          "Ein Fenster, das du an den linken oder rechten Rand ziehst, ordnet macOS selbst an und Mosaro setzt es "
+          "danach zurück.",
+          Remedy::desktopAndDockSettings}},
+        {"only top tiling",
+         Kind::systemTiling,
+         [](MacSetupFacts& f) { f.systemEdgeTilingEnabled = false; },
+         {Kind::systemTiling, Status::hint, "macOS-Kacheln ist an",
+          "Ein Fenster, das du an die Menüleiste ziehst, ordnet macOS selbst an und Mosaro setzt es danach zurück.",
+          Remedy::desktopAndDockSettings}},
+        {"system tiling off",
+         Kind::systemTiling,
+         [](MacSetupFacts& f) {
+             f.systemEdgeTilingEnabled = false;
+             f.systemTopTilingEnabled = false;
+         },
+         {Kind::systemTiling, Status::ok, "macOS-Kacheln ist aus", "Nur Mosaro ordnet Fenster beim Ziehen an.",
+          std::nullopt}},
+        {"spaces span displays", Kind::separateSpaces, [](MacSetupFacts& f) { f.spacesSpanDisplays = true; },
+         {Kind::separateSpaces, Status::problem, "Bildschirme teilen sich einen Space",
+          "„Bildschirme verwenden verschiedene Spaces“ ist aus — Fenster und Menüleiste wandern zwischen den "
+          "Bildschirmen.",
+          Remedy::desktopAndDockSettings}},
+        {"spaces keep order", Kind::spacesOrder, [](MacSetupFacts& f) { f.spacesReorderByUse = false; },
+         {Kind::spacesOrder, Status::ok, "Spaces bleiben in Reihenfolge", "macOS sortiert deine Spaces nicht um.",
+          std::nullopt}},
+        {"other window managers", Kind::otherWindowManagers,
+         [](MacSetupFacts& f) { f.otherWindowManagers = {"Moom", "yabai"}; },
+         {Kind::otherWindowManagers, Status::problem, "Anderer Fenstermanager läuft: Moom, yabai",
+          "Zwei Fenstermanager machen sich gegenseitig rückgängig — Fenster springen. Einen davon beenden.",
+          std::nullopt}},
+        {"two instances", Kind::singleInstance, [](MacSetupFacts& f) { f.mosaroInstances = 2; },
+         {Kind::singleInstance, Status::problem, "Mosaro läuft 2-mal",
+          "Mehrere Instanzen streiten sich um dieselben Fenster. Alle bis auf eine beenden.", std::nullopt}},
+        {"no instance counts as one", Kind::singleInstance, [](MacSetupFacts& f) { f.mosaroInstances = 0; },
+         {Kind::singleInstance, Status::ok, "Mosaro läuft genau einmal",
+          "Keine zweite Instanz streitet um die Fenster.", std::nullopt}},
+        {"one warning", Kind::configuration, [](MacSetupFacts& f) { f.configurationWarnings = 1; },
+         {Kind::configuration, Status::hint, "1 Konfigurationswarnung",
+          "Fehlerhafte Zeilen werden übergangen; der Rest gilt.", Remedy::configurationFile}},
+        {"twelve warnings", Kind::configuration, [](MacSetupFacts& f) { f.configurationWarnings = 12; },
+         {Kind::configuration, Status::hint, "12 Konfigurationswarnungen",
+          "Fehlerhafte Zeilen werden übergangen; der Rest gilt.", Remedy::configurationFile}},
+        {"no login item", Kind::loginItem, [](MacSetupFacts& f) { f.startsAtLogin = false; },
+         {Kind::loginItem, Status::hint, "Startet nicht bei der Anmeldung",
+          "„Bei Anmeldung starten“ in Einstellungen › Allgemein einschalten, damit nach einem Neustart sofort "
+          "gekachelt wird.",
+          Remedy::mosaroSettings}},
+    };
+    for (const auto& c : cases) {
+        MacSetupFacts facts = readyFacts();
+        c.change(facts);
+        EXPECT_EQ(MacSetupEvaluator::check(c.kind, facts), c.expected) << c.what;
+    }
+}
+
+TEST(MacSetupEvaluator, HeadlineCountsProblemsOnly) {
+    auto withStatuses = [](std::vector<Status> statuses) {
+        std::vector<MacSetupCheck> checks;
+        for (Status s : statuses) checks.push_back({Kind::accessibility, s, "", "", std::nullopt});
+        return checks;
+    };
+    struct Case {
+        std::vector<Status> statuses;
+        std::string headline;
+        Status overall;
+    };
+    const std::vector<Case> cases = {
+        {{}, "Dein Mac ist bereit", Status::ok},
+        {{Status::hint, Status::hint}, "Dein Mac ist bereit", Status::hint},
+        {{Status::hint, Status::problem, Status::hint, Status::hint, Status::hint}, "1 Punkt braucht Aufmerksamkeit",
+         Status::problem},
+        {{Status::problem, Status::ok, Status::problem, Status::problem}, "3 Punkte brauchen Aufmerksamkeit",
+         Status::problem},
+    };
+    for (const auto& c : cases) {
+        const auto checks = withStatuses(c.statuses);
+        EXPECT_EQ(MacSetupEvaluator::headline(checks), c.headline);
+        EXPECT_EQ(MacSetupEvaluator::overallStatus(checks), c.overall);
+    }
+}
+
+TEST(MacSetupVocabulary, StatusOrderMarksAndTokens) {
+    EXPECT_LT(Status::ok, Status::hint);
+    EXPECT_LT(Status::hint, Status::problem);
+    EXPECT_TRUE(isPassed(Status::hint));
+    EXPECT_FALSE(isPassed(Status::problem));
+    EXPECT_EQ(mark(Status::hint), "✅");
+    EXPECT_EQ(mark(Status::problem), "❌");
+    EXPECT_EQ(fromToken<Status>("problem"), Status::problem);
+    EXPECT_EQ(fromToken<Status>("Problem"), std::nullopt);
+    EXPECT_EQ(fromToken<Remedy>("loginItemSettings"), Remedy::loginItemSettings);
+    EXPECT_EQ(buttonTitle(Remedy::desktopAndDockSettings), "Schreibtisch & Dock öffnen");
+    EXPECT_EQ(fromToken<Kind>("otherWindowManagers"), Kind::otherWindowManagers);
+    EXPECT_EQ(label(Kind::separateSpaces), "Spaces je Bildschirm");
+}
+
+TEST(MacSetupRun, RevealsChecksOneAtATime) {
+    const std::vector<MacSetupCheck> checks = MacSetupEvaluator::checks(readyFacts());
+    MacSetupRun run(checks);
+    EXPECT_EQ(run.progressText(), "0 / 11");
+    EXPECT_EQ(run.current(), Kind::accessibility);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(run.advance());
+    EXPECT_EQ(run.progressText(), "3 / 11");
+    EXPECT_EQ(run.current(), Kind::stageManager);
+    EXPECT_EQ(run.overallStatus(), std::nullopt);
+    EXPECT_EQ(run.result(Kind::tilingActive), checks[2]);
+    EXPECT_EQ(run.result(Kind::stageManager), std::nullopt);
+    for (int i = 0; i < 8; ++i) run.advance();
+    EXPECT_TRUE(run.isFinished());
+    EXPECT_EQ(run.current(), std::nullopt);
+    EXPECT_EQ(run.overallStatus(), Status::hint);
+    const MacSetupRun finished = run;
+    EXPECT_FALSE(run.advance());
+    EXPECT_EQ(run, finished);
+    EXPECT_EQ(run.completed(), checks);
+
+    const MacSetupRun idle = MacSetupRun::idle();
+    EXPECT_TRUE(idle.isFinished());
+    EXPECT_EQ(idle.progressText(), "0 / 0");
+    EXPECT_EQ(idle.overallStatus(), Status::ok);
+    EXPECT_EQ(idle.current(), std::nullopt);
+}
+
+TEST(KnownWindowManagers, DetectMatchesBundlesWithoutCaseAndExecutablesExactly) {
+    struct Case {
+        std::vector<std::string> bundles;
+        std::vector<std::string> executables;
+        std::vector<std::string> found;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, {}},
+        {{"COM.KNOLLSOFT.RECTANGLE"}, {}, {"Rectangle"}},
+        {{}, {"Yabai"}, {}},
+        {{}, {"yabai"}, {"yabai"}},
+        {{"com.manytricks.Moom", "com.manytricks.moom-setapp"}, {}, {"Moom"}},
+        {{"com.knollsoft.Hookshot", "com.knollsoft.Rectangle"}, {}, {"Rectangle", "Rectangle Pro"}},
+        {{"bobko.aerospace", "com.apple.finder"}, {"AeroSpace", "yabai"}, {"AeroSpace", "yabai"}},
+        {{"com.mrkai77.loop", "com.mizage.direct.divvy", "co.highlyopinionated.swish"}, {"Lasso"},
+         {"Divvy", "Loop", "Swish"}},
+        {{"yabai"}, {"com.knollsoft.Rectangle"}, {}},  // each list is matched only against its own column
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KnownWindowManagers::detect(c.bundles, c.executables), c.found);
+    }
+    EXPECT_EQ(KnownWindowManagers::all().size(), 13u);
+    EXPECT_EQ(KnownWindowManagers::all().front().name, "Rectangle");
+    EXPECT_EQ(KnownWindowManagers::all().back().name, "Lasso");
+}
+
+}  // namespace
+}  // namespace mosaro
