@@ -13,7 +13,7 @@
 namespace mosaro {
 
 bool MCPProgram::isEnabled() {
-    const auto config = ConfigParser().parse(ConfigLocation::configFile());
+    const auto config = ConfigParser().parseContentsOf(ConfigLocation::configFile());
     if (!config) return MosaroConfig().general.mcpServerEnabled;
     return config->general.mcpServerEnabled;
 }

@@ -4,16 +4,13 @@
 #include <system_error>
 #include <utility>
 
+#include "core/config/ConfigLocation.hpp"
 #include "core/mcp/JSONValue.hpp"
 #include "core/support/FileIO.hpp"
 
 namespace mosaro {
 
 namespace {
-
-std::filesystem::path statusDirectory() {
-    return fileio::homeDirectory() / "Library" / "Application Support" / "Mosaro";
-}
 
 JSONValue frameJSON(const StatusSnapshot::Frame& f) {
     return JSONValue::Object{{"x", f.x}, {"y", f.y}, {"width", f.width}, {"height", f.height}};
@@ -195,7 +192,7 @@ StatusSnapshot::StatusSnapshot(std::string generatedAt_, bool isEnabled_, bool a
       mcpServerEnabled(mcpServerEnabled_),
       displays(std::move(displays_)) {}
 
-std::filesystem::path StatusSnapshot::fileURL() { return statusDirectory() / "status.json"; }
+std::filesystem::path StatusSnapshot::fileURL() { return ConfigLocation::directory() / "status.json"; }
 
 JSONValue StatusSnapshot::json() const {
     JSONValue::Array occupied;
@@ -237,7 +234,7 @@ std::expected<std::string, std::string> StatusSnapshot::encoded() const {
     return json().prettyString();
 }
 
-std::expected<void, std::string> StatusSnapshot::write() const { return write(statusDirectory()); }
+std::expected<void, std::string> StatusSnapshot::write() const { return write(ConfigLocation::directory()); }
 
 std::expected<void, std::string> StatusSnapshot::write(const std::filesystem::path& directory) const {
     std::error_code ec;
