@@ -1,4 +1,4 @@
-// The six tools behind tools/call, their descriptions, and the command policy.
+// The tool part of the MCP server: the six tools, their descriptions and their runner.
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,6 @@
 #include "core/dispatch/CommandParser.hpp"
 #include "core/mcp/MCPPolicy.hpp"
 #include "core/mcp/MCPServer.hpp"
-#include "core/remote/RemoteControl.hpp"
 #include "core/support/Text.hpp"
 
 namespace mosaro {
@@ -77,17 +76,6 @@ bool naturalLess(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-JSONValue MCPTool::json() const {
-    return JSONValue::Object{
-        {"name", name},
-        {"description", description},
-        {"inputSchema", inputSchema},
-        {"annotations", JSONValue::Object{{"readOnlyHint", isReadOnly},
-                                          {"destructiveHint", false},
-                                          {"openWorldHint", false}}},
-    };
-}
 
 std::optional<MCPServer::WorkspaceAction> MCPServer::workspaceAction(std::string_view token) {
     if (token == workspaceActionTokens[0]) return WorkspaceAction::switchTo;
@@ -326,24 +314,6 @@ JSONValue MCPServer::deliver(const Command& command) const {
                         "Zustand danach.");
     }
     return toolError("Der Befehl '" + d + "' konnte nicht zugestellt werden: " + *failure);
-}
-
-std::optional<std::string> MCPPolicy::rejection(const Command& command) {
-    switch (command.kind) {
-        case Command::Kind::exec:
-            return "exec ist über MCP gesperrt: Der Server ordnet Fenster an, er startet keine Programme.";
-        case Command::Kind::exit:
-            return "exit ist über MCP gesperrt: Mosaro lässt sich nur am Rechner selbst beenden.";
-        case Command::Kind::killActive:
-            return "killactive ist über MCP gesperrt: Ein geschlossenes Fenster lässt sich nicht zurückholen.";
-        default: return std::nullopt;
-    }
-}
-
-std::vector<Command> MCPPolicy::offeredCommands() {
-    auto list = RemoteControl::featuredCommands();
-    std::erase_if(list, [](const Command& c) { return !isAllowed(c); });
-    return list;
 }
 
 }  // namespace mosaro

@@ -70,6 +70,9 @@ TEST(JSONValue, RefusesWhatIsNotJSON) {
         "\"\\ud800\"",              // lone surrogate escape
         "NaN",
         std::string(100000, '['),   // far beyond the depth limit: answered, not a crash
+        std::string(100000, '[') + std::string(100000, ']'),
+        std::string(50000, '[') + "{\"a\":" + std::string(50000, '[') + std::string(50000, ']') + "}" +
+            std::string(50000, ']'),
         std::string(JSONValue::maxDepth + 1, '[') + std::string(JSONValue::maxDepth + 1, ']'),
     };
     for (const auto& text : refused) EXPECT_FALSE(JSONValue::decode(text)) << text.substr(0, 40);
