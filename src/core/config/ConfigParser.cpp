@@ -332,19 +332,22 @@ private:
     }
 
     void applyBind(std::string_view value, const std::string& key, std::int64_t n, std::string_view raw) {
-        const bool described = key == "bindd";
-        std::vector<std::string_view> pieces = splitMax(value, ',', described ? 5 : 4);
+        std::vector<std::string_view> pieces = splitMax(value, ',', 4);
+        // Every bind keyword needs MODS, KEY and a dispatcher; bindd checks its extra
+        // description field only after that.
+        if (pieces.size() < 3) {
+            warn(n, raw, "A bind needs at least MODS, KEY and a dispatcher.");
+            return;
+        }
         std::optional<std::string> note;
-        if (described) {
+        if (key == "bindd") {
+            pieces = splitMax(value, ',', 5);
             if (pieces.size() < 4) {
                 warn(n, raw, "bindd needs a description field.");
                 return;
             }
             note = text::trim(pieces[2]);
             pieces.erase(pieces.begin() + 2);
-        } else if (pieces.size() < 3) {
-            warn(n, raw, "A bind needs at least MODS, KEY and a dispatcher.");
-            return;
         }
         const std::string mods = text::trim(pieces[0]);
         const std::string keyName = text::trim(pieces[1]);
@@ -472,7 +475,8 @@ std::vector<std::string> ConfigParser::list(std::string_view value) {
 }
 
 std::optional<KeyModifiers> ConfigParser::modifiers(std::string_view value) {
-    // Separators: white space, "+", "&", "|" and ",".
+    // Separators: the blank (U+0020), "+", "&", "|" and ","; a tab or another space
+    // character only trims the ends of a word, so "cmd<tab>shift" is one unknown word.
     std::vector<std::string> words;
     std::string word;
     const auto flush = [&] {
@@ -482,7 +486,7 @@ std::optional<KeyModifiers> ConfigParser::modifiers(std::string_view value) {
     };
     const std::u32string decoded = text::decode(value);
     for (const char32_t c : decoded) {
-        if (c == U'+' || c == U'&' || c == U'|' || c == U',' || text::isWhitespace(c)) {
+        if (c == U' ' || c == U'+' || c == U'&' || c == U'|' || c == U',') {
             flush();
         } else {
             word += text::encode(c);

@@ -42,8 +42,8 @@ struct ConfigParser {
     static std::string unquote(std::string_view value);
     // Comma-separated, each piece unquoted, empty pieces dropped.
     static std::vector<std::string> list(std::string_view value);
-    // Modifier words (SHIFT, CTRL, ALT, CMD and synonyms, not SUPER) separated by blanks,
-    // "+", "&", "|" or ","; no word or an unknown word gives no value.
+    // Modifier words (SHIFT, CTRL, ALT, CMD and synonyms, not SUPER) separated by blanks
+    // (U+0020), "+", "&", "|" or ","; no word or an unknown word gives no value.
     static std::optional<KeyModifiers> modifiers(std::string_view value);
 
     // The end (one past the last digit) of the colour literal whose "#" is at `hashIndex`

@@ -350,7 +350,10 @@ std::set<std::string> identifiers(std::span<const DisplayDetailNode> nodes, bool
 
 std::vector<std::string> plainText(std::span<const DisplayDetailNode> nodes, std::int64_t depth) {
     std::vector<std::string> lines;
-    writeLines(nodes, std::max<std::int64_t>(depth, 0), lines);
+    // The indentation is two blanks a level; no tree is deeper than a handful of levels, so a
+    // caller's absurd depth is held at a bound instead of asking for gigabytes of blanks.
+    constexpr std::int64_t maxDepth = 1024;
+    writeLines(nodes, std::clamp<std::int64_t>(depth, 0, maxDepth), lines);
     return lines;
 }
 

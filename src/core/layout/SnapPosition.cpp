@@ -1,5 +1,7 @@
 #include "core/layout/SnapPosition.hpp"
 
+#include "core/layout/LayoutEngine.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -82,12 +84,17 @@ double usableGap(double gap, double length) {
 }
 
 // A NaN gap (a configured "nan") counts as no gap rather than poisoning every edge.
-double finiteOrZero(double gap) { return std::isnan(gap) ? 0 : gap; }
+// A gap as the frame uses it: NaN counts as 0, and any value is held within the same bound
+// that the layout engines put on areas, so that no gap can make the frame NaN or infinite.
+double usableGapValue(double gap) {
+    if (std::isnan(gap)) return 0;
+    return std::clamp(gap, -LayoutEngine::kAreaLimit, LayoutEngine::kAreaLimit);
+}
 }  // namespace
 
 Rect snapFrame(SnapPosition position, const Rect& area, double outerGap, double innerGap) {
-    outerGap = finiteOrZero(outerGap);
-    innerGap = finiteOrZero(innerGap);
+    outerGap = usableGapValue(outerGap);
+    innerGap = usableGapValue(innerGap);
     const double gx = usableGap(outerGap, area.width);
     const double gy = usableGap(outerGap, area.height);
     const Rect b{area.x + gx, area.y + gy, std::max(area.width - 2 * gx, 0.0), std::max(area.height - 2 * gy, 0.0)};

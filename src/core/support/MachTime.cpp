@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <langinfo.h>
 #include <locale.h>
@@ -43,9 +44,10 @@ std::string MemorySize::text(std::uint64_t bytes, std::string_view decimalSepara
     constexpr double mb = 1024.0 * 1024.0;
     constexpr double gb = mb * 1024.0;
     const double value = static_cast<double>(clamped);
-    // Megabytes with one decimal place below 1000 MB, gigabytes with two above: the
-    // formatter switches units where the number would otherwise need four digits.
-    if (value / mb < 1000.0) return formatTrimmed(value / mb, 1, decimalSeparator) + " MB";
+    // Megabytes with one decimal place below 1000 MB, gigabytes with two above: the unit
+    // switches where the number would otherwise need four digits (decided after rounding,
+    // so that 999.96 MB reads "0.98 GB", not "1000 MB").
+    if (std::round(value / mb * 10) < 10000) return formatTrimmed(value / mb, 1, decimalSeparator) + " MB";
     return formatTrimmed(value / gb, 2, decimalSeparator) + " GB";
 }
 

@@ -69,6 +69,9 @@ TEST(ConfigParserReaders, BooleansTextsListsAndModifiers) {
     EXPECT_EQ(ConfigParser::modifiers("cmd & shift"), cmdShift);
     EXPECT_EQ(ConfigParser::modifiers("ctrl|opt,Option"), KeyModifiers::control | KeyModifiers::option);
     for (const auto* t : {"SUPER", "", "+", "cmd foo"}) EXPECT_EQ(ConfigParser::modifiers(t), std::nullopt) << t;
+    // Only the blank separates words; a tab or a no-break space inside is part of the word.
+    for (const auto* t : {"cmd\tshift", "cmd\u00A0shift"}) EXPECT_EQ(ConfigParser::modifiers(t), std::nullopt) << t;
+    EXPECT_EQ(ConfigParser::modifiers("\tcmd \u00A0shift\u00A0"), cmdShift);  // but trims each word
 }
 
 TEST(ConfigParser, EmptyAndCommentOnlyTextsGiveTheDefaults) {
@@ -295,6 +298,7 @@ TEST(ConfigParserBinds, RejectedLinesReportTheFirstProblem) {
         {"bind = SUPER, Q", "A bind needs at least MODS, KEY and a dispatcher."},
         {"bind =", "A bind needs at least MODS, KEY and a dispatcher."},
         {"bindd = SUPER, M, exec", "bindd needs a description field."},
+        {"bindd = SUPER, M", "A bind needs at least MODS, KEY and a dispatcher."},  // fields before description
         {"bind = SUPER, Q, nosuch", "Unknown dispatcher 'nosuch'."},
         {"bind = SUPER, Foo, nosuch", "Unknown dispatcher 'nosuch'."},  // dispatcher before key
         {"bind = SUPER, Q, exec", "Dispatcher 'exec' requires an argument."},

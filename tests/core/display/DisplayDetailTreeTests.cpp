@@ -286,6 +286,10 @@ TEST(DisplayDetailTree, IdentifiersDependOnlyOnDisplayGroupAndLabel) {
     EXPECT_TRUE(Tree::identifiers({}, true).empty());
     EXPECT_TRUE(Tree::nodes({}).empty());
     EXPECT_TRUE(Tree::plainText({}).empty());
+    // An absurd depth is held at a bound instead of asking for gigabytes of indentation.
+    const auto deep = Tree::plainText(std::vector<DisplayDetailNode>{Tree::node(screenless()).children[2]}, INT64_MAX);
+    ASSERT_FALSE(deep.empty());
+    EXPECT_LT(deep.front().size(), 4096u);
 
     ASSERT_NE(find(tree, "2/geometrie/nutzbare-flache"), nullptr);
     ASSERT_NE(find(tree, "2/aufloesung/hochste-bildrate"), nullptr);

@@ -97,6 +97,18 @@ TEST(SnapPositionTest, NegativeOuterGapGrowsTheArea) {
     EXPECT_EQ(snapFrame(SnapPosition::maximize, {0, 0, 1000, 800}, -10, 0), (Rect{-10, -10, 1020, 820}));
 }
 
+TEST(SnapPositionTest, ExtremeGapsGiveFiniteFrames) {
+    // The configuration accepts any finite gap; -1e308 used to overflow to NaN.
+    for (double outer : {-1e308, 1e308}) {
+        for (double inner : {-1e308, 1e308, 0.0}) {
+            for (SnapPosition p : allCases<SnapPosition>()) {
+                const Rect f = snapFrame(p, {0, 0, 1000, 800}, outer, inner);
+                EXPECT_TRUE(f.isFinite()) << configToken(p) << " " << outer << "/" << inner << " → " << f;
+            }
+        }
+    }
+}
+
 TEST(SnapPositionTest, AreaWithoutRoomForTheOuterGapKeepsFramesInsideAndNeverNegative) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {

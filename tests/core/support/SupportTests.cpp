@@ -163,6 +163,9 @@ TEST(MemorySizeTest, MegabytesAndGigabytesWithLocaleSeparator) {
     EXPECT_EQ(MemorySize::text(1024 * 1024, "."), "1 MB");
     EXPECT_EQ(MemorySize::text(3ULL * 1024 * 1024 * 1024 + 512ULL * 1024 * 1024, ","), "3,5 GB");
     EXPECT_EQ(MemorySize::text(UINT64_MAX, ","), MemorySize::text(INT64_MAX, ","));
+    // Just under 1000 MB rounds to four digits: shown in gigabytes instead.
+    EXPECT_EQ(MemorySize::text(999ULL * 1024 * 1024 + 1000 * 1024, ","), "0,98 GB");
+    EXPECT_EQ(MemorySize::text(999ULL * 1024 * 1024, ","), "999 MB");
 }
 
 TEST(MosaroLogTest, CapturingSinkSeesEveryChannel) {

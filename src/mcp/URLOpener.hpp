@@ -1,0 +1,27 @@
+#pragma once
+// Hands a URL to the system's URL opener and waits for it to end.
+//
+// The opener is, in this order: the program named by the environment variable
+// MOSARO_URL_OPENER (given the URL as its one argument); /usr/bin/open -g URL where that
+// exists; else the desktop's xdg-open URL. The child runs from an argument vector (never a
+// shell), with standard input, output and error on the null device so that it can neither
+// read the protocol stream nor write into it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mosaro {
+
+struct URLOpener {
+    // The argument vector that opens the URL on this machine (first element: the program).
+    static std::vector<std::string> command(const std::string& url);
+
+    // Runs the command and waits. nullopt when it exited with status 0; else the reason:
+    // the system's description when it could not be started, or
+    // "open endete mit Status N — ist Mosaro installiert?".
+    static std::optional<std::string> open(const std::string& url);
+    static std::optional<std::string> run(const std::vector<std::string>& argv);
+};
+
+}  // namespace mosaro
