@@ -1,11 +1,13 @@
 // Fuzzes the MCP server with one message line and an in-memory host. Whatever the bytes, the
 // answer is nothing or exactly one line of JSON with the envelope of JSON-RPC 2.0; bytes
 // that are not JSON get a parse error; a notification is never answered and never runs a
-// command; every command handed to the host travels through its URL unchanged.
+// command; a command reaches the host only while the switch is on and the policy allows it,
+// and it travels through its URL unchanged.
 
 #include <vector>
 
 #include "core/mcp/JSONValue.hpp"
+#include "core/mcp/MCPPolicy.hpp"
 #include "core/mcp/MCPServer.hpp"
 #include "core/remote/RemoteControl.hpp"
 #include "fuzz/FuzzSupport.hpp"
@@ -82,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "bytes that are not JSON get a parse error", shown + " -> " + fuzz::quoted(*answer));
     }
     check(dispatched.size() <= 1, "one message runs at most one command", shown);
+    check(dispatched.empty() || (host & 1) != 0, "a switched-off server runs nothing", shown);
     for (const Command& c : dispatched) {
+        check(MCPPolicy::isAllowed(c), "a refused command never reaches the host", shown);
         const std::string url = RemoteControl::url(c, RemoteControl::Origin::mcp);
         const auto back = RemoteControl::command(url);
         check(back && back->configFields() == c.configFields() && RemoteControl::origin(url) == RemoteControl::Origin::mcp,
