@@ -2,6 +2,7 @@
 // message a line on standard input, one answer a line on standard output, nothing else on
 // either; one start-up line on standard error.
 
+#include <csignal>
 #include <iostream>
 #include <unistd.h>
 
@@ -13,6 +14,9 @@ int main() {
     // Standard error carries the start-up line only; the core's log lines are dropped here.
     MosaroLog::setSink([](const LogRecord&) {});
     std::ios::sync_with_stdio(false);
+    // A client that stops reading must not kill the server with SIGPIPE: a failed write is
+    // dropped, as for a closed standard output, and the server still ends at end of input.
+    std::signal(SIGPIPE, SIG_IGN);
 
     const MCPServer server(MCPProgram::environment());
     MCPProgram::writeAll(STDERR_FILENO, MCPProgram::startupLine());

@@ -203,6 +203,33 @@ TEST_F(ProgramHome, SessionFollowsTheSwitchAndDeliversMCPURLs) {
               "mosaro://dispatch/togglespecialworkspace?arg=x%26via%3Dremote%26command%3Dexec%2Ctouch%20pwned&via=mcp\n");
 }
 
+// A client that closes its end of the reply pipe early: the server must neither die of
+// SIGPIPE nor stop reading; it ends with status 0 at end of input like any other run.
+TEST_F(ProgramHome, ClosedReplyPipeDoesNotKillTheServer) {
+    const fs::path in = home_ / "stdin.txt";
+    ASSERT_TRUE(fileio::writeFileAtomically(in, R"({"id":1,"method":"ping"})" "\n" R"({"id":2,"method":"ping"})" "\n"));
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);  // nobody reads the replies
+    const std::string program = std::string(MOSARO_BINARY_DIR) + "/src/mcp/mosaro-mcp";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    ASSERT_EQ(rc, 0) << std::strerror(rc);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
 TEST_F(ProgramHome, FailedDeliveryIsAToolErrorAndTheLoopGoesOn) {
     setSwitch(true);
     saveAndSet("RECORDER_STATUS", "1");

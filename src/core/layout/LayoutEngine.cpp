@@ -87,6 +87,32 @@ void LayoutEngine::distributeEvenly(std::span<const WindowID> windows, std::size
     }
 }
 
+FrameMap LayoutEngine::masterAndStack(std::span<const WindowID> windows, const Rect& area,
+                                      const LayoutOptions& options, Axis split, bool masterLeading) {
+    FrameMap map;
+    if (windows.empty()) return map;
+    map.reserve(windows.size());
+    const Rect a = outerInset(area, options);
+    const auto stack = windows.subspan(1);
+    if (stack.empty()) {
+        map.insert_or_assign(windows.front(), a);
+        return applyGaps(std::move(map), options);
+    }
+    const bool horizontal = split == Axis::horizontal;
+    const double length = horizontal ? a.width : a.height;
+    // The stack takes what the rounded master leaves, so both always cover the area.
+    const double m = roundHalfAwayFromZero(length * usableRatio(options.masterRatio, 0.1, 0.9));
+    const double rest = length - m;
+    const double masterStart = masterLeading ? 0 : rest;
+    const double stackStart = masterLeading ? m : 0;
+    auto part = [&](double start, double size) {
+        return horizontal ? Rect{a.x + start, a.y, size, a.height} : Rect{a.x, a.y + start, a.width, size};
+    };
+    map.insert_or_assign(windows.front(), part(masterStart, m));
+    distributeEvenly(stack, part(stackStart, rest), perpendicular(split), map);
+    return applyGaps(std::move(map), options);
+}
+
 double LayoutEngine::usableRatio(double value, double low, double high) {
     if (std::isnan(value)) return low;
     if (std::isinf(value)) return value > 0 ? high : low;

@@ -55,6 +55,13 @@ public:
     static constexpr double kRatioLimit = 1e6;
 
 protected:
+    // A master slot and a stack sharing the inset area: the area is cut along `split` into
+    // the master's rounded ratio share and the rest; the master takes the leading or the
+    // trailing part, the stack is spread evenly across the other axis in the rest. A lone
+    // window takes the whole inset area. Gaps applied.
+    static FrameMap masterAndStack(std::span<const WindowID> windows, const Rect& area,
+                                   const LayoutOptions& options, Axis split, bool masterLeading);
+
     // A ratio (masterRatio, columnWidth) as the engines use it: a finite value unchanged
     // (held within ±kRatioLimit); a non-finite one clamped into low…high as the memberwise
     // options initialiser clamps it (NaN gives low).

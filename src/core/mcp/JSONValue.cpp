@@ -166,6 +166,9 @@ std::optional<bool> JSONValue::boolValue() const {
 }
 
 std::optional<JSONValue> JSONValue::decode(std::string_view bytes) {
+    // A NUL byte is never part of JSON text (inside strings it must be escaped), but the
+    // lexer takes it for the end of input and would accept "{...}\0anything" as "{...}".
+    if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
     TreeBuilder builder;
     try {
         if (!nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &builder)) return std::nullopt;

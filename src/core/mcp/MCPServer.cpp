@@ -70,9 +70,13 @@ std::optional<JSONValue> MCPServer::respond(const JSONValue& message) const {
     if (name == "initialize") return success(id, initializeResult(params));
     if (name == "ping") return success(id, JSONValue::emptyObject());
     if (name == "tools/list") {
-        JSONValue::Array list;
-        for (const auto& tool : tools()) list.push_back(tool.json());
-        return success(id, JSONValue::Object{{"tools", std::move(list)}});
+        // The tool list never changes while the program runs: build its tree once.
+        static const JSONValue toolList = [] {
+            JSONValue::Array list;
+            for (const auto& tool : tools()) list.push_back(tool.json());
+            return JSONValue(JSONValue::Object{{"tools", std::move(list)}});
+        }();
+        return success(id, toolList);
     }
     if (name == "tools/call") {
         const JSONValue* toolName = params["name"];

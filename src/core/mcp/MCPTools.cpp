@@ -214,26 +214,7 @@ JSONValue MCPServer::runListWindows(const JSONValue& arguments) const {
         return naturalLess(a.id, b.id);
     });
     JSONValue::Array list;
-    for (const auto& w : windows) {
-        JSONValue::Object o{
-            {"id", w.id},
-            {"app", w.app},
-            {"workspace", w.workspace},
-            {"isMaster", w.isMaster},
-            {"isFocused", w.isFocused},
-            {"isFloating", w.isFloating},
-            {"isFullscreen", w.isFullscreen},
-        };
-        if (w.title) o.emplace("title", *w.title);
-        if (w.display) o.emplace("display", *w.display);
-        if (w.frame) {
-            o.emplace("frame", JSONValue::Object{{"x", w.frame->x},
-                                                 {"y", w.frame->y},
-                                                 {"width", w.frame->width},
-                                                 {"height", w.frame->height}});
-        }
-        list.push_back(std::move(o));
-    }
+    for (const auto& w : windows) list.push_back(w.json());
     const auto count = static_cast<std::int64_t>(list.size());
     return toolText(JSONValue(JSONValue::Object{{"activeWorkspace", s->activeWorkspace},
                                                 {"count", count},

@@ -16,21 +16,6 @@ JSONValue frameJSON(const StatusSnapshot::Frame& f) {
     return JSONValue::Object{{"x", f.x}, {"y", f.y}, {"width", f.width}, {"height", f.height}};
 }
 
-JSONValue windowJSON(const StatusSnapshot::Window& w) {
-    JSONValue::Object o{
-        {"id", w.id},
-        {"app", w.app},
-        {"workspace", w.workspace},
-        {"isMaster", w.isMaster},
-        {"isFocused", w.isFocused},
-        {"isFloating", w.isFloating},
-        {"isFullscreen", w.isFullscreen},
-    };
-    if (w.title) o.emplace("title", *w.title);
-    if (w.frame) o.emplace("frame", frameJSON(*w.frame));
-    if (w.display) o.emplace("display", *w.display);
-    return o;
-}
 
 // Strict readers: each gives false when the member is missing or of the wrong type.
 // Optional readers accept a missing member and null as "absent".
@@ -149,6 +134,22 @@ std::optional<StatusSnapshot::Display> decodeDisplay(const JSONValue& json) {
 
 }  // namespace
 
+JSONValue StatusSnapshot::Window::json() const {
+    JSONValue::Object o{
+        {"id", id},
+        {"app", app},
+        {"workspace", workspace},
+        {"isMaster", isMaster},
+        {"isFocused", isFocused},
+        {"isFloating", isFloating},
+        {"isFullscreen", isFullscreen},
+    };
+    if (title) o.emplace("title", *title);
+    if (frame) o.emplace("frame", frameJSON(*frame));
+    if (display) o.emplace("display", *display);
+    return o;
+}
+
 std::optional<StatusSnapshot::Frame> StatusSnapshot::Frame::from(const Rect& rect) {
     double x = rect.x, y = rect.y, width = rect.width, height = rect.height;
     if (width < 0) {
@@ -198,7 +199,7 @@ JSONValue StatusSnapshot::json() const {
     JSONValue::Array occupied;
     for (const auto n : occupiedWorkspaces) occupied.emplace_back(n);
     JSONValue::Array windowList;
-    for (const auto& w : windows) windowList.push_back(windowJSON(w));
+    for (const auto& w : windows) windowList.push_back(w.json());
     JSONValue::Object o{
         {"schema", schema},
         {"generatedAt", generatedAt},

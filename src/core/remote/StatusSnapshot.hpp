@@ -48,6 +48,9 @@ struct StatusSnapshot {
         std::optional<Frame> frame = std::nullopt;
         std::optional<std::int64_t> display = std::nullopt;
 
+        // The window's object as the status file and the MCP window list write it.
+        JSONValue json() const;
+
         bool operator==(const Window&) const = default;
     };
 

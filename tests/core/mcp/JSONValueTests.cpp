@@ -69,6 +69,8 @@ TEST(JSONValue, RefusesWhatIsNotJSON) {
         "\"\xed\xa0\x80\"",         // encoded surrogate
         "\"\\ud800\"",              // lone surrogate escape
         "NaN",
+        std::string("{}\0", 3),    // a NUL byte is not JSON, wherever it stands
+        std::string("{\"a\":1}\0{\"b\":2}", 15),
         std::string(100000, '['),   // far beyond the depth limit: answered, not a crash
         std::string(100000, '[') + std::string(100000, ']'),
         std::string(50000, '[') + "{\"a\":" + std::string(50000, '[') + std::string(50000, ']') + "}" +
