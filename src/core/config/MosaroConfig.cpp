@@ -1,5 +1,7 @@
 #include "core/config/MosaroConfig.hpp"
 
+#include "core/support/HashCombine.hpp"
+
 namespace mosaro {
 
 const MosaroConfig& MosaroConfig::defaults() {
@@ -74,6 +76,5 @@ std::ostream& operator<<(std::ostream& os, const MosaroConfig& c) {
 }  // namespace mosaro
 
 std::size_t std::hash<mosaro::UnboundKey>::operator()(const mosaro::UnboundKey& u) const noexcept {
-    const std::size_t h = std::hash<std::string>{}(u.modifiers);
-    return h ^ (std::hash<std::string>{}(u.key) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+    return mosaro::hashing::hashOf(u.modifiers, u.key);
 }

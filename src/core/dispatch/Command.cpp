@@ -1,4 +1,5 @@
 #include "core/dispatch/Command.hpp"
+#include "core/support/HashCombine.hpp"
 
 #include <fmt/format.h>
 
@@ -190,7 +191,7 @@ std::ostream& operator<<(std::ostream& os, const CommandFields& fields) {
 std::size_t std::hash<mosaro::Command>::operator()(const mosaro::Command& c) const noexcept {
     using Kind = mosaro::Command::Kind;
     std::size_t h = std::hash<int>{}(static_cast<int>(c.kind));
-    const auto combine = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    const auto combine = [&h](std::size_t v) { mosaro::hashing::mix(h, v); };
     switch (c.kind) {
         case Kind::exec:
         case Kind::toggleSpecialWorkspace:

@@ -1,5 +1,6 @@
 #include "core/dispatch/WorkspaceTarget.hpp"
 
+#include "core/support/HashCombine.hpp"
 #include "core/support/Numbers.hpp"
 #include "core/support/Text.hpp"
 
@@ -50,12 +51,11 @@ bool WorkspaceTarget::operator==(const WorkspaceTarget& other) const {
 
 std::size_t std::hash<mosaro::WorkspaceTarget>::operator()(const mosaro::WorkspaceTarget& t) const noexcept {
     using Kind = mosaro::WorkspaceTarget::Kind;
-    std::size_t h = static_cast<std::size_t>(t.kind) * 0x9e3779b97f4a7c15ULL;
     switch (t.kind) {
         case Kind::index:
-        case Kind::relative: return h ^ std::hash<std::int64_t>{}(t.number);
-        case Kind::previous: return h;
-        case Kind::special: return h ^ std::hash<std::string>{}(t.name);
+        case Kind::relative: return mosaro::hashing::hashOf(t.kind, t.number);
+        case Kind::previous: return mosaro::hashing::hashOf(t.kind);
+        case Kind::special: return mosaro::hashing::hashOf(t.kind, t.name);
     }
-    return h;
+    return 0;
 }

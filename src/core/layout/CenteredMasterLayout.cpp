@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "core/layout/MasterLayout.hpp"
+#include "core/layout/NaNLastOrder.hpp"
 
 namespace mosaro {
 
@@ -56,10 +57,8 @@ std::vector<WindowID> CenteredSidePlanner::sortedTopToBottom(std::span<const std
     std::vector<const std::pair<WindowID, double>*> sorted;
     sorted.reserve(entries.size());
     for (const auto& entry : entries) sorted.push_back(&entry);
-    // NaN is the largest key, so the order stays a strict weak ordering.
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
-        return !std::isnan(a->second) && (std::isnan(b->second) || a->second < b->second);
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto* a, const auto* b) { return compareNaNLast(a->second, b->second) < 0; });
     std::vector<WindowID> ids;
     ids.reserve(sorted.size());
     for (const auto* entry : sorted) ids.push_back(entry->first);

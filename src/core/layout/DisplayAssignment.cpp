@@ -7,14 +7,9 @@ namespace mosaro {
 
 namespace {
 
-bool hasNaN(const Rect& r) {
-    return std::isnan(r.x) || std::isnan(r.y) || std::isnan(r.width) || std::isnan(r.height);
-}
-
-// Area shared by the two rectangles. A NaN anywhere shares nothing: the intersection's
-// min/max arithmetic would otherwise quietly drop the NaN edge and report an overlap.
+// Area shared by the two rectangles; a rectangle with a NaN value shares nothing (the
+// intersection is null then).
 double overlapArea(const Rect& frame, const Rect& area) {
-    if (hasNaN(frame) || hasNaN(area)) return 0;
     const Rect common = area.intersection(frame);
     if (common.isNull()) return 0;
     return common.width * common.height;

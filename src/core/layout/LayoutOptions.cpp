@@ -1,6 +1,6 @@
 #include "core/layout/LayoutOptions.hpp"
 
-#include <functional>
+#include "core/support/HashCombine.hpp"
 
 namespace mosaro {
 
@@ -41,24 +41,8 @@ LayoutOptions LayoutOptions::make(double gapsIn, double gapsOut, std::optional<s
 }  // namespace mosaro
 
 std::size_t std::hash<mosaro::LayoutOptions>::operator()(const mosaro::LayoutOptions& o) const noexcept {
-    std::size_t h = 0;
-    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    auto real = [](double d) { return std::hash<double>{}(d == 0 ? 0.0 : d); };  // -0 == 0
-    auto optInt = [](const std::optional<std::int64_t>& v) {
-        return v ? std::hash<std::int64_t>{}(*v) * 31 + 1 : 0;
-    };
-    mix(real(o.gapsIn));
-    mix(real(o.gapsOut));
-    mix(optInt(o.focusedIndex));
-    mix(o.singleWindowFillsArea);
-    mix(o.preserveSplit);
-    mix(o.forcedFirstSplit ? static_cast<std::size_t>(*o.forcedFirstSplit) + 1 : 0);
-    mix(real(o.splitBias));
-    mix(real(o.masterRatio));
-    mix(o.masterOnLeft);
-    mix(o.alwaysCenterMaster);
-    mix(optInt(o.centeredRightCount));
-    mix(real(o.columnWidth));
-    mix(o.fullscreenOnOneColumn);
-    return h;
+    return mosaro::hashing::hashOf(o.gapsIn, o.gapsOut, o.focusedIndex, o.singleWindowFillsArea, o.preserveSplit,
+                                   o.forcedFirstSplit, o.splitBias, o.masterRatio, o.masterOnLeft,
+                                   o.alwaysCenterMaster, o.centeredRightCount, o.columnWidth,
+                                   o.fullscreenOnOneColumn);
 }
