@@ -219,9 +219,7 @@ std::expected<Command, RemoteControlError> RemoteControl::command(std::string_vi
     const std::string host = text::lowercased(parts->host.value_or(""));
     if (host != dispatchEndpoint) return std::unexpected(RemoteControlError::unknownEndpoint(host));
 
-    const auto parsed = [](std::string_view dispatcher,
-                           std::string_view argument) -> std::expected<Command, RemoteControlError> {
-        auto result = CommandParser::parse(dispatcher, argument);
+    const auto parsed = [](std::expected<Command, KeybindingError> result) -> std::expected<Command, RemoteControlError> {
         if (!result) return std::unexpected(RemoteControlError::dispatcher(result.error()));
         return *result;
     };
@@ -231,10 +229,7 @@ std::expected<Command, RemoteControlError> RemoteControl::command(std::string_vi
     for (const auto& item : items) {
         if (item.name != commandKey) continue;
         if (item.value && !text::isBlank(*item.value)) {
-            const std::string& value = *item.value;
-            const auto comma = value.find(',');
-            if (comma == std::string::npos) return parsed(value, "");
-            return parsed(std::string_view(value).substr(0, comma), std::string_view(value).substr(comma + 1));
+            return parsed(CommandParser::parseTail(*item.value));
         }
         break;  // only the first "command" item counts
     }
@@ -253,7 +248,7 @@ std::expected<Command, RemoteControlError> RemoteControl::command(std::string_vi
         argument += *item.value;
         first = false;
     }
-    return parsed(dispatcher, argument);
+    return parsed(CommandParser::parse(dispatcher, argument));
 }
 
 std::vector<Command> RemoteControl::featuredCommands() {
