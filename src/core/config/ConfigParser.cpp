@@ -44,12 +44,9 @@ std::string lower(std::string_view s) { return text::lowercased(s); }
 
 const std::string& layoutList() {
     static const std::string list = [] {
-        std::string joined;
-        for (const LayoutKind kind : allCases<LayoutKind>()) {
-            if (!joined.empty()) joined += ", ";
-            joined += configToken(kind);
-        }
-        return joined;
+        std::vector<std::string_view> tokens;
+        for (const LayoutKind kind : allCases<LayoutKind>()) tokens.push_back(configToken(kind));
+        return text::joined(tokens, ", ");
     }();
     return list;
 }

@@ -33,14 +33,6 @@ std::string positionText(std::int64_t index) {
     return std::to_string(index + 1);
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string text;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) text += separator;
-        text += parts[i];
-    }
-    return text;
-}
 
 struct GroupSpec {
     const char* word;
@@ -101,7 +93,7 @@ std::optional<std::string> reservedText(const DisplayDetails& d) {
     for (const auto& [word, value] : sides) {
         if (value > 0) parts.push_back(std::string(word) + " " + whole(value) + " pt");
     }
-    return parts.empty() ? std::string("nichts") : joined(parts, ", ");
+    return parts.empty() ? std::string("nichts") : text::joined(parts, ", ");
 }
 
 std::vector<Row> geometryRows(const DisplayDetails& d) {
@@ -222,7 +214,7 @@ std::optional<DisplayDetailNode> modesGroup(const std::string& displayId, const 
         node.children.push_back({node.id + "/" + std::to_string(i), Kind::detail,
                                  std::to_string(mode.pointWidth) + std::string(times) +
                                      std::to_string(mode.pointHeight) + " pt",
-                                 joined(parts, dot), std::nullopt, false, {}});
+                                 text::joined(parts, dot), std::nullopt, false, {}});
     }
     return node;
 }
@@ -243,7 +235,7 @@ std::string summary(const DisplayDetails& d) {
     if (d.isMain) parts.push_back("Hauptbildschirm");
     if (d.mirrorsDisplayID) parts.push_back("gespiegelt");
     if (d.isAsleep) parts.push_back("Ruhezustand");
-    return joined(parts, dot);
+    return text::joined(parts, dot);
 }
 
 void collectIdentifiers(std::span<const DisplayDetailNode> nodes, bool startingExpanded, std::set<std::string>& out) {

@@ -33,15 +33,6 @@ JSONValue schema(JSONValue::Object properties, std::vector<std::string_view> req
     return o;
 }
 
-std::string joined(const auto& tokens) {
-    std::string out;
-    for (const auto& t : tokens) {
-        if (!out.empty()) out += ", ";
-        out += t;
-    }
-    return out;
-}
-
 std::vector<std::string_view> layoutTokens() {
     std::vector<std::string_view> tokens;
     for (const auto k : allCases<LayoutKind>()) tokens.push_back(configToken(k));
@@ -258,14 +249,14 @@ JSONValue MCPServer::runSetLayout(const JSONValue& arguments) const {
             return deliver(Command::setLayout(*kind));
         }
     }
-    return toolError("'layout' muss eines von " + joined(layoutTokens()) + " sein.");
+    return toolError("'layout' muss eines von " + text::joined(layoutTokens(), ", ") + " sein.");
 }
 
 JSONValue MCPServer::runWorkspace(const JSONValue& arguments) const {
     const JSONValue* actionMember = arguments["action"];
     const auto action = (actionMember && actionMember->ifString()) ? workspaceAction(*actionMember->ifString())
                                                                   : std::nullopt;
-    if (!action) return toolError("'action' muss eines von " + joined(workspaceActionTokens) + " sein.");
+    if (!action) return toolError("'action' muss eines von " + text::joined(workspaceActionTokens, ", ") + " sein.");
     const JSONValue* number = arguments["workspace"];
     const auto n = number ? number->intValue() : std::nullopt;
     if (!n) return toolError("'workspace' muss eine ganze Zahl sein.");
@@ -281,7 +272,7 @@ JSONValue MCPServer::runWorkspace(const JSONValue& arguments) const {
         case WorkspaceAction::move: return deliver(Command::moveToWorkspace(target));
         case WorkspaceAction::moveSilent: return deliver(Command::moveToWorkspaceSilent(target));
     }
-    return toolError("'action' muss eines von " + joined(workspaceActionTokens) + " sein.");
+    return toolError("'action' muss eines von " + text::joined(workspaceActionTokens, ", ") + " sein.");
 }
 
 JSONValue MCPServer::deliver(const Command& command) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/support/EnumTokens.hpp"
+#include "core/support/Text.hpp"
 
 namespace mosaro::MacSetupEvaluator {
 
@@ -17,14 +18,6 @@ MacSetupCheck make(Kind kind, Status status, std::string title, std::string deta
     return {kind, status, std::move(title), std::move(detail), remedy};
 }
 
-std::string joined(const std::vector<std::string>& names, std::string_view separator) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += separator;
-        text += names[i];
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -94,7 +87,7 @@ MacSetupCheck check(Kind kind, const MacSetupFacts& facts) {
         case Kind::otherWindowManagers:
             if (!facts.otherWindowManagers.empty()) {
                 return make(kind, Status::problem,
-                            "Anderer Fenstermanager läuft: " + joined(facts.otherWindowManagers, ", "),
+                            "Anderer Fenstermanager läuft: " + text::joined(facts.otherWindowManagers, ", "),
                             "Zwei Fenstermanager machen sich gegenseitig rückgängig — Fenster springen. Einen davon "
                             "beenden.");
             }

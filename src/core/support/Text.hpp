@@ -55,6 +55,19 @@ bool equalFolded(std::string_view a, std::string_view b);
 // Number of user-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view s);
 
+// The pieces in order with the separator between them.
+template <class Range>
+std::string joined(const Range& pieces, std::string_view separator) {
+    std::string out;
+    bool first = true;
+    for (const auto& piece : pieces) {
+        if (!first) out += separator;
+        out += piece;
+        first = false;
+    }
+    return out;
+}
+
 bool startsWith(std::string_view s, std::string_view prefix);
 bool endsWith(std::string_view s, std::string_view suffix);
 
