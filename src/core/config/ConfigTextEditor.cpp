@@ -245,7 +245,7 @@ std::optional<std::pair<KeyModifiers, KeyCode>> ConfigTextEditor::binding(std::s
 std::string ConfigTextEditor::appendToManagedSection(std::string_view newLine, std::vector<std::string> lines) {
     std::optional<std::size_t> header;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (text::startsWith(lines[i], managedSectionHeader)) header = i;
+        if (lines[i].starts_with(managedSectionHeader)) header = i;
     }
     const std::string line = singleLine(newLine);
     if (header) {

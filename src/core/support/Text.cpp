@@ -176,11 +176,6 @@ std::string nfc(std::string_view s) {
     return mapWith(s, UTF8PROC_STABLE | UTF8PROC_COMPOSE);
 }
 
-std::string nfd(std::string_view s) {
-    if (!isValidUtf8(s)) return std::string(s);
-    return mapWith(s, UTF8PROC_STABLE | UTF8PROC_DECOMPOSE);
-}
-
 bool canonicallyEqual(std::string_view a, std::string_view b) {
     if (a == b) return true;
     return nfc(a) == nfc(b);
@@ -201,8 +196,6 @@ bool containsFolded(std::string_view haystack, std::string_view needle) {
     return folded(haystack).find(n) != std::string::npos;
 }
 
-bool equalFolded(std::string_view a, std::string_view b) { return folded(a) == folded(b); }
-
 std::size_t graphemeCount(std::string_view s) {
     std::size_t count = 0;
     utf8proc_int32_t state = 0;
@@ -216,8 +209,5 @@ std::size_t graphemeCount(std::string_view s) {
     }
     return count;
 }
-
-bool startsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
-bool endsWith(std::string_view s, std::string_view suffix) { return s.ends_with(suffix); }
 
 }  // namespace mosaro::text

@@ -39,9 +39,8 @@ std::vector<std::string> splitLines(std::string_view s);
 std::string lowercased(std::string_view s);
 std::string uppercased(std::string_view s);
 
-// Canonical composition (NFC) and decomposition (NFD). Invalid UTF-8 is returned unchanged.
+// Canonical composition (NFC). Invalid UTF-8 is returned unchanged.
 std::string nfc(std::string_view s);
-std::string nfd(std::string_view s);
 // Equal under canonical equivalence ("é" precomposed equals "e" + combining acute).
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
@@ -50,7 +49,6 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 std::string folded(std::string_view s);
 // Case- and diacritic-insensitive "contains". An empty needle is contained nowhere.
 bool containsFolded(std::string_view haystack, std::string_view needle);
-bool equalFolded(std::string_view a, std::string_view b);
 
 // Number of user-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view s);
@@ -68,7 +66,5 @@ std::string joined(const Range& pieces, std::string_view separator) {
     return out;
 }
 
-bool startsWith(std::string_view s, std::string_view prefix);
-bool endsWith(std::string_view s, std::string_view suffix);
 
 }  // namespace mosaro::text
