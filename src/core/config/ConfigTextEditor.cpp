@@ -7,41 +7,7 @@ namespace mosaro {
 
 namespace {
 
-std::string joinLines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) out += '\n';
-        out += lines[i];
-    }
-    return out;
-}
-
-// Any line break written into the file would start a line of its own that the parser
-// reads as a setting or command; every line-break code point becomes one blank instead.
-std::string singleLine(std::string_view s) {
-    // The line breaks in UTF-8: bytes 0A…0D, C2 85 (NEL), E2 80 A8 and E2 80 A9 (LS, PS).
-    std::string out;
-    out.reserve(s.size());
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        const auto c = static_cast<unsigned char>(s[pos]);
-        if (c >= 0x0A && c <= 0x0D) {
-            out += ' ';
-            pos += 1;
-        } else if (c == 0xC2 && pos + 1 < s.size() && static_cast<unsigned char>(s[pos + 1]) == 0x85) {
-            out += ' ';
-            pos += 2;
-        } else if (c == 0xE2 && pos + 2 < s.size() && static_cast<unsigned char>(s[pos + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(s[pos + 2]) == 0xA8 || static_cast<unsigned char>(s[pos + 2]) == 0xA9)) {
-            out += ' ';
-            pos += 3;
-        } else {
-            out += s[pos];
-            pos += 1;
-        }
-    }
-    return out;
-}
+std::string joinLines(const std::vector<std::string>& lines) { return text::joined(lines, "\n"); }
 
 std::string_view indentation(std::string_view line) {
     std::size_t n = 0;
@@ -139,9 +105,11 @@ std::string ConfigTextEditor::trailingComment(std::string_view line) {
 
 std::string ConfigTextEditor::setValue(std::string_view value, std::string_view key, std::string_view section,
                                        std::string_view text) {
-    const std::string safeValue = singleLine(value);
-    const std::string safeKey = singleLine(key);
-    const std::string safeSection = singleLine(section);
+    // A line break written into the file would start a line of its own that the parser reads
+    // as a setting or a command: every line break in what is written becomes one blank.
+    const std::string safeValue = text::singleLine(value);
+    const std::string safeKey = text::singleLine(key);
+    const std::string safeSection = text::singleLine(section);
     std::vector<std::string> lines = text::splitLines(text);
     const SettingSearch found = findSetting(lines, text::lowercased(safeKey), text::lowercased(safeSection));
     if (found.setting) {
@@ -175,7 +143,7 @@ std::string ConfigTextEditor::bindLine(KeyModifiers modifiers, std::string_view 
                        fields.dispatcher;
     if (fields.argument && !fields.argument->empty()) line += ", " + *fields.argument;
     if (note && !note->empty()) line += "    # " + std::string(*note);
-    return singleLine(line);
+    return text::singleLine(line);
 }
 
 std::string ConfigTextEditor::upsertBind(std::string_view text, KeyModifiers modifiers, std::string_view key,
@@ -247,7 +215,7 @@ std::string ConfigTextEditor::appendToManagedSection(std::string_view newLine, s
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].starts_with(managedSectionHeader)) header = i;
     }
-    const std::string line = singleLine(newLine);
+    const std::string line = text::singleLine(newLine);
     if (header) {
         std::size_t end = *header + 1;
         while (end < lines.size() && !isBlankLine(lines[end])) ++end;

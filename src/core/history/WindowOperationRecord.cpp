@@ -11,52 +11,14 @@ namespace mosaro {
 
 namespace {
 
-// The line break at the front (or back) of `s`, as a byte count; 0 when there is none.
-std::size_t leadingLineBreakLength(std::string_view s) {
-    for (std::size_t n = 1; n <= 3 && n <= s.size(); ++n) {
-        const std::string_view head = s.substr(0, n);
-        if (!text::isValidUtf8(head)) continue;
-        const std::u32string cps = text::decode(head);
-        return cps.size() == 1 && text::isLineBreak(cps[0]) ? n : 0;
-    }
-    return 0;
-}
-
-std::size_t trailingLineBreakLength(std::string_view s) {
-    for (std::size_t n = 1; n <= 3 && n <= s.size(); ++n) {
-        const std::string_view tail = s.substr(s.size() - n);
-        if (!text::isValidUtf8(tail)) continue;
-        const std::u32string cps = text::decode(tail);
-        return cps.size() == 1 && text::isLineBreak(cps[0]) ? n : 0;
-    }
-    return 0;
-}
-
-// Trims white space and line breaks at both ends (titles sometimes end in a line break).
-std::string_view trimBlanksAndLineBreaks(std::string_view s) {
-    while (true) {
-        std::string_view t = text::trimView(s);
-        t.remove_prefix(leadingLineBreakLength(t));
-        t.remove_suffix(trailingLineBreakLength(t));
-        if (t.size() == s.size()) return t;
-        s = t;
-    }
-}
-
 // A field of the export on one line and in one column: every tab and line break becomes
 // one space. Window titles, details and exec lines come from outside and may hold either.
 std::string exportField(std::string_view field) {
-    std::string joined;
-    bool first = true;
-    for (const std::string& line : text::splitLines(field)) {
-        if (!first) joined += ' ';
-        joined += line;
-        first = false;
-    }
-    for (char& c : joined) {
+    std::string line = text::singleLine(field);
+    for (char& c : line) {
         if (c == '\t') c = ' ';
     }
-    return joined;
+    return line;
 }
 
 std::string isoDate(WindowOperationRecord::Date date) {
@@ -74,7 +36,7 @@ std::string isoDate(WindowOperationRecord::Date date) {
 }  // namespace
 
 std::string WindowOperationRecord::WindowReference::label() const {
-    const std::string_view trimmed = trimBlanksAndLineBreaks(title);
+    const std::string_view trimmed = text::trimWhitespaceAndLineBreaks(title);
     if (!trimmed.empty() && trimmed != applicationName) {
         return fmt::format("{} \u2014 {} ({})", applicationName, trimmed, id.rawValue);
     }

@@ -3,7 +3,6 @@
 #include <utf8proc.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace mosaro::text {
 
@@ -102,22 +101,34 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
-std::string_view trimView(std::string_view s) {
+namespace {
+// Removes the code points for which `drop` holds at both ends; invalid bytes are kept.
+template <class Predicate>
+std::string_view trimWhere(std::string_view s, Predicate drop) {
     std::size_t begin = 0;
     while (begin < s.size()) {
         const Step st = step(s, begin);
-        if (!st.valid || !isWhitespace(st.cp)) break;
+        if (!st.valid || !drop(st.cp)) break;
         begin += st.length;
     }
-    // Scan forward once more to find the end of the last non-white code point.
+    // Scan forward once more to find the end of the last code point that stays.
     std::size_t end = begin;
     for (std::size_t pos = begin; pos < s.size();) {
         const Step st = step(s, pos);
         pos += st.length;
-        if (!st.valid || !isWhitespace(st.cp)) end = pos;
+        if (!st.valid || !drop(st.cp)) end = pos;
     }
     return s.substr(begin, end - begin);
 }
+}  // namespace
+
+std::string_view trimView(std::string_view s) { return trimWhere(s, isWhitespace); }
+
+std::string_view trimWhitespaceAndLineBreaks(std::string_view s) {
+    return trimWhere(s, [](char32_t c) { return isWhitespace(c) || isLineBreak(c); });
+}
+
+std::string singleLine(std::string_view s) { return joined(splitLines(s), " "); }
 
 std::string trim(std::string_view s) { return std::string(trimView(s)); }
 

@@ -27,6 +27,8 @@ bool isValidUtf8(std::string_view s);
 std::string_view trimView(std::string_view s);
 std::string trim(std::string_view s);
 bool isBlank(std::string_view s);  // empty or only white space
+// Removes white space and line breaks at both ends.
+std::string_view trimWhitespaceAndLineBreaks(std::string_view s);
 
 // Splits at runs of white space, dropping empty pieces.
 std::vector<std::string> splitOnWhitespace(std::string_view s);
@@ -34,6 +36,9 @@ std::vector<std::string> splitOnWhitespace(std::string_view s);
 // Splits at every line-break code point; CR LF gives two lines (with an empty one between).
 // The empty text is one empty line; a final line break gives a final empty line.
 std::vector<std::string> splitLines(std::string_view s);
+
+// The text on one line: every line-break code point becomes one blank.
+std::string singleLine(std::string_view s);
 
 // Unicode simple case mapping per code point (ß upper-cases to "SS").
 std::string lowercased(std::string_view s);
