@@ -474,22 +474,7 @@ std::vector<std::string> ConfigParser::list(std::string_view value) {
 std::optional<KeyModifiers> ConfigParser::modifiers(std::string_view value) {
     // Separators: the blank (U+0020), "+", "&", "|" and ","; a tab or another space
     // character only trims the ends of a word, so "cmd<tab>shift" is one unknown word.
-    std::vector<std::string> words;
-    std::string word;
-    const auto flush = [&] {
-        std::string w = text::uppercased(text::trimView(word));
-        if (!w.empty()) words.push_back(std::move(w));
-        word.clear();
-    };
-    const std::u32string decoded = text::decode(value);
-    for (const char32_t c : decoded) {
-        if (c == U' ' || c == U'+' || c == U'&' || c == U'|' || c == U',') {
-            flush();
-        } else {
-            word += text::encode(c);
-        }
-    }
-    flush();
+    const std::vector<std::string> words = KeyModifiers::words(value, " +&|,");
     if (words.empty()) return std::nullopt;
     KeyModifiers result;
     const auto& named = KeyModifiers::namedTokens();

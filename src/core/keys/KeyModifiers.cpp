@@ -4,8 +4,8 @@
 
 namespace mosaro {
 
-std::vector<std::string> KeyModifiers::words(std::string_view text) {
-    const auto isSeparator = [](char c) { return c == ' ' || c == '+' || c == '_' || c == '|' || c == ','; };
+std::vector<std::string> KeyModifiers::words(std::string_view text, std::string_view separators) {
+    const auto isSeparator = [separators](char c) { return separators.find(c) != std::string_view::npos; };
     std::vector<std::string> words;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {

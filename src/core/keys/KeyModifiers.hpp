@@ -53,9 +53,11 @@ struct KeyModifiers {
     // Words that stand for the configured modifier key ("SUPER", "MOD", "$MAINMOD", …).
     static const std::set<std::string, std::less<>>& superTokens();
 
-    // The words of a modifier text: split at every space, "+", "_", "|" and ",", each piece
-    // trimmed and upper-cased, empty pieces dropped. Words are not checked.
-    static std::vector<std::string> words(std::string_view text);
+    // The words of a modifier text: split at every one of the (ASCII) separators, each piece
+    // trimmed of white space and upper-cased, empty pieces dropped. Key bindings separate by
+    // space, "+", "_", "|" and ","; the configuration's modifier settings use "&" for "_".
+    static constexpr std::string_view bindingSeparators = " +_|,";
+    static std::vector<std::string> words(std::string_view text, std::string_view separators = bindingSeparators);
 
     // Reads modifier words separated by space, "+", "_", "|" or ","; no words is the empty
     // set. Fails with unknownModifier carrying the first unknown word, upper-cased.
