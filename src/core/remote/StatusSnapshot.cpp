@@ -16,7 +16,6 @@ JSONValue frameJSON(const StatusSnapshot::Frame& f) {
     return JSONValue::Object{{"x", f.x}, {"y", f.y}, {"width", f.width}, {"height", f.height}};
 }
 
-
 // Strict readers: each gives false when the member is missing or of the wrong type.
 // Optional readers accept a missing member and null as "absent".
 class Reader {
