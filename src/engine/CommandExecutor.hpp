@@ -1,0 +1,10 @@
+#pragma once
+
+namespace mosaro {
+
+class CommandExecutor {
+public:
+    virtual ~CommandExecutor() = default;
+};
+
+}  // namespace mosaro

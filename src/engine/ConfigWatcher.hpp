@@ -1,0 +1,10 @@
+#pragma once
+
+namespace mosaro {
+
+class ConfigWatcher {
+public:
+    virtual ~ConfigWatcher() = default;
+};
+
+}  // namespace mosaro

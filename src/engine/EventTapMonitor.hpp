@@ -1,0 +1,51 @@
+#pragma once
+// The global keyboard tap. It knows nothing of the engine: the engine installs it once with
+// two callbacks, one that decides a key-down (true swallows it) and one told of every
+// modifier change.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/keys/KeyModifiers.hpp"
+#include "platform/KeyboardService.hpp"
+#include "platform/WindowService.hpp"
+
+namespace mosaro {
+
+class EventTapMonitor {
+public:
+    enum class Failure { accessibilityDenied, tapCreationFailed };
+    static std::string description(Failure failure);
+
+    EventTapMonitor(platform::KeyboardService& keyboard, platform::WindowService& windows);
+
+    std::function<bool(KeyModifiers, std::uint16_t)> handler;
+    std::function<void(KeyModifiers)> modifiersChanged;
+
+    // Installs the tap unless one is installed already.
+    std::expected<void, Failure> start();
+    // Disables and removes the tap; the callbacks stay assigned.
+    void stop();
+    bool isInstalled() const { return tap_ != nullptr; }
+    bool isEnabled() const { return tap_ && tap_->isEnabled(); }
+    // Tells a grabbing backend which chords and keys to take.
+    void setInterest(const platform::KeyInterest& interest);
+
+    // The chord modifiers of a flag word; every other bit (Caps Lock, fn, …) is dropped.
+    static KeyModifiers modifiers(std::uint64_t flags);
+
+private:
+    bool shouldConsume(const platform::KeyEvent& event);
+    void reenable();
+
+    platform::KeyboardService* keyboard_;
+    platform::WindowService* windows_;
+    std::unique_ptr<platform::KeyboardTap> tap_;
+    platform::KeyInterest interest_;
+};
+
+}  // namespace mosaro

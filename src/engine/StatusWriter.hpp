@@ -1,0 +1,10 @@
+#pragma once
+
+namespace mosaro {
+
+class StatusWriter {
+public:
+    virtual ~StatusWriter() = default;
+};
+
+}  // namespace mosaro

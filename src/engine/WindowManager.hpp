@@ -1,0 +1,279 @@
+#pragma once
+// The window engine: one object on the main thread that owns all mutable state of the
+// application: the configuration, the binding table, the workspace model, the history, the
+// displays, the registry of other applications' windows, the keyboard tap, the watchers,
+// the periodic tasks and the overlays. It reaches the operating system only through the
+// platform bundle it is given.
+//
+// Construction starts nothing: it reads no file, installs no observer, schedules no task and
+// touches no window. Tests make fresh engines over the in-memory desktop; the application
+// keeps one for its whole run.
+//
+// The operations are implemented in several files, one per area:
+//   WindowManager.cpp            lifecycle, perform, summaries, operation sources
+//   WindowManagerDisplays.cpp    displays, display relayout, per-display layouts
+//   WindowManagerAdoption.cpp    adoption and window rules
+//   WindowManagerSupervision.cpp supervision loop, reconcile, workspace events, focus
+//   WindowManagerLayout.cpp      the layout pass
+//   WindowManagerParking.cpp     parking and restoring
+//   WindowManagerCommands.cpp    command execution
+//   WindowManagerMovement.cpp    snapping, moving to displays and edges, focus navigation
+//   WindowManagerKeys.cpp        the keyboard tap's callbacks
+//   WindowManagerBindings.cpp    key-binding edits and shortcut capture
+//   WindowManagerConfig.cpp      configuration loading, watching and writing
+//   WindowManagerStatus.cpp      status publishing and the history
+//   WindowManagerDecorations.cpp rings, badges, frame watching, overlay drivers, dashboard
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/config/MosaroConfig.hpp"
+#include "core/display/ConnectedDisplay.hpp"
+#include "core/dispatch/Command.hpp"
+#include "core/history/OperationSource.hpp"
+#include "core/history/WindowOperation.hpp"
+#include "core/history/WindowOperationLog.hpp"
+#include "core/history/WindowOperationRecord.hpp"
+#include "core/keys/KeybindingTable.hpp"
+#include "core/layout/LayoutKind.hpp"
+#include "core/remote/StatusSnapshot.hpp"
+#include "core/support/Direction.hpp"
+#include "core/support/Geometry.hpp"
+#include "core/support/WindowID.hpp"
+#include "core/workspace/WorkspaceState.hpp"
+#include "engine/AXWindow.hpp"
+#include "engine/DisplayLayout.hpp"
+#include "engine/EventTapMonitor.hpp"
+#include "engine/Observable.hpp"
+#include "engine/WindowRegistry.hpp"
+#include "engine/overlays/FocusRingOverlay.hpp"
+#include "engine/overlays/MasterBadgeController.hpp"
+#include "engine/overlays/MenuOverlays.hpp"
+#include "engine/overlays/Watchers.hpp"
+#include "platform/Platform.hpp"
+
+namespace mosaro {
+
+class ConfigWatcher;
+class StatusWriter;
+class CommandExecutor;
+
+class WindowManager {
+public:
+    // `configDirectory` holds mosaro.conf and status.json.
+    explicit WindowManager(platform::Platform platform, std::filesystem::path configDirectory);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // ------------------------------------------------------------ observable state
+    Observable<MosaroConfig> config{MosaroConfig::defaults()};
+    Observable<KeybindingTable, NotifyPolicy::onEveryWrite> bindings;
+    Observable<WorkspaceState> state{WorkspaceState(10)};
+    Observable<bool> isEnabled{true};
+    Observable<bool> accessibilityGranted{false};
+    Observable<std::optional<std::string>> lastCommand;
+    Observable<std::vector<ConfigWarning>> configWarnings;
+    Observable<WindowOperationLog, NotifyPolicy::onEveryWrite> history{WindowOperationLog(2000)};
+    Observable<std::vector<ConnectedDisplay>> displays;
+    Observable<bool> isCapturingShortcut{false};
+    Observable<bool> isModifierHeld{false};
+
+    // ------------------------------------------------------------ lifecycle
+    void start();
+    void stop();
+    void applyEnabled(bool on);
+    void perform(const Command& command, OperationSource source);
+    std::string statusSummary() const;
+    std::string displayLayoutSummary() const;
+    bool hasStarted() const { return hasStarted_; }
+    bool isActivated() const { return isActivated_; }
+    // The source history records are attributed to while an operation runs.
+    std::optional<OperationSource> activeSource() const { return activeSource_; }
+    // Runs `operation` under `source` unless an outer operation has set one already (the
+    // outermost entry point wins).
+    template <typename F>
+    void runUnder(OperationSource source, F&& operation) {
+        SourceScope scope(*this, source);
+        operation();
+    }
+
+    // ------------------------------------------------------------ displays
+    void refreshDisplays();
+    void observeScreenChanges();
+    std::optional<std::int64_t> displayIndex(const std::optional<WindowID>& window) const;
+    std::optional<std::string> displayKey(std::int64_t index) const;
+    LayoutKind layoutKind(const std::optional<WindowID>& window) const;
+    void switchLayout(LayoutKind kind, const std::optional<WindowID>& around, OperationSource source);
+    const DisplayLayout& displayLayout() const { return displayLayout_; }
+
+    // ------------------------------------------------------------ windows
+    const WindowRegistry& registry() const { return registry_; }
+    WindowRegistry& registry() { return registry_; }
+    std::vector<WindowID> tileableActiveWindows() const;
+    bool focus(const std::optional<WindowID>& window);
+    const std::map<WindowID, Rect>& currentFrames() const { return currentFrames_; }
+    std::optional<Axis> forcedSplitOverride() const { return forcedSplitOverride_; }
+
+    // ------------------------------------------------------------ configuration
+    void reload(OperationSource source);
+    // Writes one setting and reloads with the source `settings`.
+    void setSetting(const std::string& value, const std::string& key, const std::string& section);
+    // Writes one setting without reloading (the caller reloads with its own source).
+    void rewriteSetting(const std::string& value, const std::string& key, const std::string& section);
+    void setDisplayLayout(std::optional<LayoutKind> kind, const std::string& displayKey, OperationSource source);
+    std::filesystem::path configFile() const { return configDirectory_ / "mosaro.conf"; }
+    const std::filesystem::path& configDirectory() const { return configDirectory_; }
+
+    // ------------------------------------------------------------ key bindings
+    void saveBinding(const ResolvedBinding& binding, KeyModifiers modifiers, std::uint16_t keyCode);
+    void resetBinding(const ResolvedBinding& binding);
+    void setCapturingShortcut(bool capturing);
+    const EventTapMonitor& eventTap() const { return eventTap_; }
+
+    // ------------------------------------------------------------ status and history
+    void clearHistory();
+    void record(const WindowOperation& operation, const std::vector<WindowID>& windows,
+                std::optional<std::string> detail = std::nullopt, std::optional<OperationSource> source = std::nullopt);
+    const std::optional<StatusSnapshot>& lastPublishedStatus() const { return lastPublishedStatus_; }
+    // Waits until every status snapshot handed to the writer is on disk (tests, quitting).
+    void flushStatus();
+
+    // ------------------------------------------------------------ overlays and decorations
+    void showFocusRing(const WindowID& around);
+    void toggleNewestMarker();
+    void refreshNewestMarker();
+    struct BadgeTarget {
+        WindowID id;
+        Rect frame;
+        std::string text;
+        bool operator==(const BadgeTarget&) const = default;
+    };
+    void updateMasterBadges(const std::vector<BadgeTarget>& targets);
+    void watchDecoratedWindows();
+    void repositionDecorations();
+    bool handleOverlayKey(KeyModifiers modifiers, std::uint16_t keyCode);
+    void presentMasterMenu(const WindowID& window);
+    void presentActionOverlayForFocusedWindow();
+    void presentDashboard();
+    void applyDashboardOrder(const std::vector<WindowID>& order);
+    FocusRingOverlay& focusRing() { return focusRing_; }
+    FocusRingOverlay& newestRing() { return newestRing_; }
+    MasterBadgeController& masterBadges() { return masterBadges_; }
+    MasterMenuOverlay& masterMenu() { return masterMenu_; }
+    WindowActionOverlay& actionOverlay() { return actionOverlay_; }
+    DashboardOverlay& dashboard() { return dashboard_; }
+
+    platform::Platform& platform() { return platform_; }
+
+private:
+    class SourceScope {
+    public:
+        SourceScope(WindowManager& engine, OperationSource source) : engine_(engine), owns_(!engine.activeSource_) {
+            if (owns_) engine_.activeSource_ = source;
+        }
+        ~SourceScope() {
+            if (owns_) engine_.activeSource_.reset();
+        }
+        SourceScope(const SourceScope&) = delete;
+        SourceScope& operator=(const SourceScope&) = delete;
+
+    private:
+        WindowManager& engine_;
+        bool owns_;
+    };
+
+    // lifecycle
+    void activate();
+    // displays
+    void scheduleDisplayRelayout();
+    // adoption
+    void adopt(const std::vector<AXWindowRef>& windows, bool justAppeared);
+    WorkspaceState::InsertPosition newWindowPosition() const;
+    bool applicationHasManagedWindow(const AXWindow& besides) const;
+    void recordAdoption(const AXWindow& window, const std::optional<MosaroConfig::WindowRule>& rule);
+    void center(const AXWindow& window);
+    // supervision
+    void startSupervision();
+    void scheduleSupervisionTick();
+    void supervisionTick();
+    void reconcile(const std::vector<AXWindowRef>& added, const std::vector<WindowID>& removed);
+    void observeWorkspaceNotifications();
+    // layout
+    void applyLayout(std::optional<Axis> forcedSplit, bool stabilising);
+    std::optional<std::int64_t> focusedIndex(const std::vector<WindowID>& within) const;
+    // parking
+    void park(const std::set<WindowID>& visible);
+    void restoreAllWindows();
+    // commands and movement
+    void execute(const Command& command);
+    void place(const WindowID& id, const AXWindow& window, const Rect& target, const Rect& previous);
+    void moveFocusedWindowToEdge(Direction direction);
+    std::optional<WindowID> focusOrigin() const;
+    std::map<WindowID, Rect> navigationFrames(const std::optional<WindowID>& including) const;
+    // keys
+    void startEventTap();
+    bool handleKey(KeyModifiers modifiers, std::uint16_t keyCode);
+    void handleModifiers(KeyModifiers modifiers);
+    void updateKeyInterest();
+    // configuration
+    void loadConfiguration(bool createIfMissing);
+    // status
+    void publishStatus();
+    // decorations
+    void startMinimizeButtonWatcher();
+    void startMasterBadgeInteraction();
+
+    platform::Platform platform_;
+    std::filesystem::path configDirectory_;
+    DisplayLayout displayLayout_;
+    WindowRegistry registry_;
+    EventTapMonitor eventTap_;
+
+    std::unique_ptr<ConfigWatcher> configWatcher_;
+    platform::Subscription refreshTask_;
+    std::vector<platform::Subscription> observers_;
+    std::map<WindowID, Rect> currentFrames_;
+    std::optional<Axis> forcedSplitOverride_;
+    bool isActivated_ = false;
+    bool hasStarted_ = false;
+    platform::Subscription screenObserver_;
+    platform::Subscription displayChangeTask_;
+    std::optional<StatusSnapshot> lastPublishedStatus_;
+    std::set<WindowID> lastTiledSignature_;
+    std::map<std::int64_t, std::int64_t> centeredRightCounts_;
+    std::optional<WindowID> lastMaster_;
+    MasterBadgeController masterBadges_;
+    WindowFrameWatcher frameWatcher_;
+    std::vector<WindowID> badgedWindows_;
+    FocusRingOverlay focusRing_{"focus ring"};
+    bool isFocusRingVisible_ = false;
+    FocusRingOverlay newestRing_{"newest ring"};
+    bool isNewestMarkerVisible_ = false;
+    MinimizeButtonWatcher minimizeButtonWatcher_;
+    WindowActionOverlay actionOverlay_;
+    struct SnapMemory {
+        Rect frame;
+        bool wasTiled = false;
+    };
+    std::map<WindowID, SnapMemory> framesBeforeSnap_;
+    MasterMenuOverlay masterMenu_;
+    DashboardOverlay dashboard_;
+    std::optional<WindowID> previouslyFocused_;
+    std::optional<OperationSource> activeSource_;
+    std::map<WindowID, WindowOperationRecord::WindowReference> windowReferences_;
+    std::unique_ptr<StatusWriter> statusWriter_;
+    std::unique_ptr<CommandExecutor> commandExecutor_;
+    // Tasks and callbacks hold this weakly: a call that arrives after the engine is gone
+    // does nothing.
+    std::shared_ptr<WindowManager*> self_ = std::make_shared<WindowManager*>(this);
+};
+
+}  // namespace mosaro

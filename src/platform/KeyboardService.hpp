@@ -1,0 +1,77 @@
+#pragma once
+// The global keyboard: a tap that sees every key-down and modifier change of the user's
+// session before the focused application does and may swallow key-downs, plus synthetic
+// key presses.
+//
+// Key codes are the key vocabulary's codes (see core/keys/KeyCodeTable); flags use these
+// bits, of which only shift, control, option and command make a chord.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/keys/KeyModifiers.hpp"
+
+namespace mosaro::platform {
+
+namespace eventflags {
+inline constexpr std::uint64_t capsLock = 0x10000;
+inline constexpr std::uint64_t shift = 0x20000;
+inline constexpr std::uint64_t control = 0x40000;
+inline constexpr std::uint64_t option = 0x80000;
+inline constexpr std::uint64_t command = 0x100000;
+inline constexpr std::uint64_t numericPad = 0x200000;
+inline constexpr std::uint64_t function = 0x800000;
+}  // namespace eventflags
+
+enum class KeyEventType {
+    keyDown,
+    flagsChanged,
+    tapDisabledByTimeout,    // the system switched the tap off: it answered too slowly
+    tapDisabledByUserInput,  // the system switched the tap off on the user's request
+};
+
+struct KeyEvent {
+    KeyEventType type = KeyEventType::keyDown;
+    std::uint16_t keyCode = 0;
+    std::uint64_t flags = 0;
+};
+
+// What a backend that cannot see every key (one that grabs chords instead) must grab.
+struct KeyInterest {
+    struct Chord {
+        KeyModifiers modifiers;
+        std::uint16_t keyCode = 0;
+        bool operator==(const Chord&) const = default;
+    };
+    std::vector<Chord> chords;       // the bound chords
+    bool overlayKeys = false;         // an overlay is open: arrows, Tab, Return, Enter, Escape
+    bool capturing = false;           // a shortcut is being recorded: grab nothing
+    bool operator==(const KeyInterest&) const = default;
+};
+
+enum class TapError { notTrusted, creationFailed };
+
+class KeyboardTap {
+public:
+    virtual ~KeyboardTap() = default;
+    virtual bool isEnabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    // Backends that grab chords grab these; a tap that sees every key ignores it.
+    virtual void setInterest(const KeyInterest& interest) = 0;
+};
+
+class KeyboardService {
+public:
+    virtual ~KeyboardService() = default;
+    // Installs a tap whose handler runs on the main thread for every key-down, modifier
+    // change and disable notice; returning true swallows a key-down.
+    virtual std::expected<std::unique_ptr<KeyboardTap>, TapError> createTap(std::function<bool(const KeyEvent&)> handler) = 0;
+    // Posts a key press (down and up) with these modifiers to the focused application.
+    virtual bool postKeyPress(std::uint16_t keyCode, KeyModifiers modifiers) = 0;
+};
+
+}  // namespace mosaro::platform

@@ -1,0 +1,163 @@
+#pragma once
+// Access to other applications and their windows: the engine's only way to read and move a
+// window it does not own. All geometry is in global points, origin at the top-left corner
+// of the primary screen, y growing downward; each backend translates at its edge.
+//
+// Reads never fail loudly: an attribute that cannot be read is absent (std::nullopt or an
+// empty text); writes report whether the backend accepted them, which the engine mostly
+// ignores. A failed read of an application's window list is an error value, distinct from
+// an application that has no windows.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/support/Geometry.hpp"
+
+namespace mosaro::platform {
+
+// A stable handle on one element (a window, or a part of one such as a title-bar button).
+// Two handles of the same element compare equal across reads for as long as it exists.
+struct ElementRef {
+    std::uint64_t value = 0;
+    bool isNone() const { return value == 0; }
+    explicit operator bool() const { return value != 0; }
+    bool operator==(const ElementRef&) const = default;
+};
+
+enum class ActivationPolicy { regular, accessory, prohibited };
+
+struct RunningApplication {
+    pid_t processIdentifier = 0;
+    std::optional<std::string> name;  // the localized name; absent when the system has none
+    ActivationPolicy activationPolicy = ActivationPolicy::regular;
+    std::string executablePath;  // empty when unknown
+    bool operator==(const RunningApplication&) const = default;
+};
+
+enum class WindowReadError { timedOut, notAnApplication, failed };
+
+// Everything the engine reads of one window in one go. Backends answer a batch of these
+// with pipelined requests instead of one round trip per attribute.
+struct WindowAttributes {
+    std::optional<std::string> title;
+    std::optional<std::string> role;
+    std::optional<std::string> subrole;
+    std::optional<Point> position;
+    std::optional<Size> size;
+    std::optional<bool> isModal;
+    std::optional<bool> isFullscreen;
+    std::optional<bool> isMinimized;
+    bool isSizeSettable = false;
+    bool isPositionSettable = false;
+    bool operator==(const WindowAttributes&) const = default;
+};
+
+// The well-known values of `role` and `subrole`.
+namespace roles {
+inline constexpr const char* window = "AXWindow";
+inline constexpr const char* standardWindow = "AXStandardWindow";
+inline constexpr const char* dialog = "AXDialog";
+inline constexpr const char* floatingWindow = "AXFloatingWindow";
+inline constexpr const char* systemDialog = "AXSystemDialog";
+inline constexpr const char* button = "AXButton";
+inline constexpr const char* minimizeButton = "AXMinimizeButton";
+inline constexpr const char* closeButton = "AXCloseButton";
+}  // namespace roles
+
+// Tells about windows of one application that moved or were resized.
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    // Starts reporting moves and resizes of `window`; false when the backend refuses.
+    virtual bool add(ElementRef window) = 0;
+    virtual void remove(ElementRef window) = 0;
+};
+
+// A window of the system's on-screen list (all applications, front to back).
+struct OnScreenWindow {
+    std::uint64_t windowNumber = 0;
+    pid_t ownerProcessIdentifier = 0;
+    std::string ownerName;
+    std::string title;
+    Rect frame;
+    int layer = 0;
+    bool operator==(const OnScreenWindow&) const = default;
+};
+
+class WindowService {
+public:
+    virtual ~WindowService() = default;
+
+    // Whether this process may read and move other applications' windows.
+    virtual bool isProcessTrusted() = 0;
+    // Asks the system to let the user grant the permission (may show a prompt).
+    virtual void requestTrust() {}
+
+    // --- applications
+    virtual pid_t ownProcessIdentifier() = 0;
+    virtual std::vector<RunningApplication> runningApplications() = 0;  // in the system's order
+    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    virtual std::optional<RunningApplication> application(pid_t pid) = 0;
+    // Brings the application to the front; false when it is gone.
+    virtual bool activateApplication(pid_t pid) = 0;
+
+    // --- windows of an application
+    virtual std::expected<std::vector<ElementRef>, WindowReadError> windows(pid_t pid) = 0;
+    virtual std::optional<ElementRef> focusedWindow(pid_t pid) = 0;
+
+    // --- attribute reads (each absent when it cannot be read)
+    virtual WindowAttributes attributes(ElementRef element) = 0;
+    // One entry per element, in order. Backends override this to pipeline their requests.
+    virtual std::vector<WindowAttributes> attributes(std::span<const ElementRef> elements) {
+        std::vector<WindowAttributes> result;
+        result.reserve(elements.size());
+        for (auto element : elements) result.push_back(attributes(element));
+        return result;
+    }
+    // Frame reads: position and size only (the hot path of every layout pass).
+    virtual std::optional<Point> position(ElementRef element) { return attributes(element).position; }
+    virtual std::optional<Size> size(ElementRef element) { return attributes(element).size; }
+    virtual std::optional<bool> isMinimized(ElementRef element) { return attributes(element).isMinimized; }
+    virtual std::optional<std::string> title(ElementRef element) { return attributes(element).title; }
+    // The process that owns an element; absent when the element is gone.
+    virtual std::optional<pid_t> processIdentifier(ElementRef element) = 0;
+    // The window an element (for example a title-bar button) belongs to.
+    virtual std::optional<ElementRef> windowOf(ElementRef element) = 0;
+    // The element's own rectangle (a button's frame), when it has one.
+    virtual std::optional<Rect> frame(ElementRef element) = 0;
+
+    // --- writes (true when the backend accepted the write)
+    virtual bool setPosition(ElementRef window, Point origin) = 0;
+    virtual bool setSize(ElementRef window, Size size) = 0;
+    virtual bool setMinimized(ElementRef window, bool minimized) = 0;
+    virtual bool setMain(ElementRef window) = 0;
+    virtual bool raise(ElementRef window) = 0;
+    // Presses the window's close button; false when it has none or the press failed.
+    virtual bool pressCloseButton(ElementRef window) = 0;
+
+    // --- observation and hit testing
+    // Null when the backend refuses to observe the application.
+    virtual std::unique_ptr<FrameObserver> createFrameObserver(pid_t pid, std::function<void(ElementRef window)> onChange) = 0;
+    // The element under a point (absent when none or when the backend has no such service).
+    virtual std::optional<ElementRef> elementAt(Point point) = 0;
+    // The element's role and subrole as hit testing needs them.
+    virtual std::optional<std::string> role(ElementRef element) { return attributes(element).role; }
+    virtual std::optional<std::string> subrole(ElementRef element) { return attributes(element).subrole; }
+    // Every on-screen window of every application, front to back (desktop elements left out).
+    virtual std::vector<OnScreenWindow> onScreenWindows() = 0;
+};
+
+}  // namespace mosaro::platform
+
+template <>
+struct std::hash<mosaro::platform::ElementRef> {
+    std::size_t operator()(const mosaro::platform::ElementRef& e) const noexcept { return std::hash<std::uint64_t>{}(e.value); }
+};

@@ -1,0 +1,289 @@
+#pragma once
+// An in-memory desktop that implements every platform service: applications with windows
+// and every attribute the engine reads, screens, a keyboard, a pointer, captures and the
+// smaller system services. Tests arrange it, drive it (keys, clicks, application events,
+// screen changes) and read back what the engine did from its write log, in call order.
+//
+// Faults can be injected: an application whose window list cannot be read, a window that
+// ignores writes, attributes that cannot be read, frame observers that are refused, a tap
+// that cannot be created.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/Platform.hpp"
+#include "platform/sim/VirtualClock.hpp"
+
+namespace mosaro::platform::sim {
+
+struct SimWindowSpec {
+    std::string title;
+    Rect frame{100, 100, 800, 600};
+    std::string role = roles::window;
+    std::string subrole = roles::standardWindow;
+    bool isModal = false;
+    bool isFullscreen = false;
+    bool isMinimized = false;
+    bool isSizeSettable = true;
+    bool isPositionSettable = true;
+    bool hasCloseButton = true;
+    std::optional<Size> minimumSize;  // writes below it are raised to it
+    std::optional<Size> fixedSize;    // the application refuses every other size
+
+    static SimWindowSpec at(Rect frame, std::string title = {}) {
+        SimWindowSpec s;
+        s.frame = frame;
+        s.title = std::move(title);
+        return s;
+    }
+};
+
+// One write the engine made, in call order.
+struct SimWrite {
+    enum class Kind { position, size, minimized, main, raise, close, activate };
+    Kind kind = Kind::position;
+    ElementRef element;  // none for `activate`
+    pid_t pid = 0;       // for `activate`
+    Point point;         // position
+    Size size;           // size
+    bool flag = false;   // minimized
+    bool operator==(const SimWrite&) const = default;
+
+    static SimWrite of(Kind kind, ElementRef element) {
+        SimWrite w;
+        w.kind = kind;
+        w.element = element;
+        return w;
+    }
+};
+
+std::string toString(SimWrite::Kind kind);
+
+class SimDesktop final : public WindowService,
+                         public DisplayService,
+                         public WorkspaceEvents,
+                         public KeyboardService,
+                         public PointerService,
+                         public CaptureService,
+                         public Opener,
+                         public ProcessService,
+                         public LoginItemService,
+                         public SoundService,
+                         public ApplicationService {
+public:
+    explicit SimDesktop(VirtualClock& clock);
+    ~SimDesktop() override;
+
+    Platform platform();
+    VirtualClock& clock() { return clock_; }
+
+    // ---------------------------------------------------------------- arranging
+    static constexpr pid_t ownPid = 1;
+    pid_t addApplication(std::string name, ActivationPolicy policy = ActivationPolicy::regular);
+    pid_t addNamelessApplication();
+    // Adds a window to an application (at the end of its list); returns its element.
+    ElementRef addWindow(pid_t pid, SimWindowSpec spec = {});
+    void closeWindow(ElementRef window);         // the window disappears
+    void terminateApplication(pid_t pid);        // the application and its windows go; observers told
+    void setTrusted(bool trusted) { trusted_ = trusted; }
+    void setFrontmost(pid_t pid, std::optional<ElementRef> focused = std::nullopt);
+    void activate(pid_t pid);                    // front + activation observers told
+    void changeSpace();
+
+    // User actions on a window (not recorded as engine writes).
+    void userMove(ElementRef window, Rect frame);
+    void userMinimize(ElementRef window, bool minimized);
+    void setTitle(ElementRef window, std::string title);
+
+    // Screens: replaces the list; observers are told when `notify` is true.
+    void setScreens(std::vector<Screen> screens, bool notify = true);
+    static Screen screen(Rect frame, std::string name, std::uint32_t serial = 0, double menuBar = 0);
+
+    // Faults.
+    void setWindowListReadable(pid_t pid, bool readable);
+    void setIgnoresWrites(ElementRef window, bool ignores);
+    void setAttributesReadable(ElementRef window, bool readable);
+    void setObserverRefused(pid_t pid, bool refused);
+    void setTapCreationFails(bool fails) { tapFails_ = fails; }
+
+    // A title-bar button of a window (for hit testing), with its frame.
+    ElementRef addButton(ElementRef window, std::string subrole, Rect frame);
+    void addOnScreenWindow(OnScreenWindow window) { extraOnScreen_.push_back(std::move(window)); }
+
+    // ---------------------------------------------------------------- driving
+    // Offers a key-down to the tap; true when it was swallowed (no tap: false).
+    bool pressKey(std::uint16_t keyCode, std::uint64_t flags);
+    void changeFlags(std::uint64_t flags, std::uint16_t keyCode = 0);
+    void disableTap(bool byTimeout);
+    void movePointer(Point p) { pointer_ = p; }
+    void click(Point p, MouseButton button = MouseButton::left);
+
+    // ---------------------------------------------------------------- reading back
+    const std::vector<SimWrite>& writes() const { return writes_; }
+    std::vector<SimWrite> writes(ElementRef window) const;
+    // "position,size,position" for the window's writes (or all when none given).
+    std::string writeKinds(ElementRef window) const;
+    void clearWrites() { writes_.clear(); }
+    Rect frameOf(ElementRef window) const;
+    bool minimizedOf(ElementRef window) const;
+    bool exists(ElementRef window) const;
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    const std::vector<std::string>& openedPaths() const { return openedPaths_; }
+    const std::vector<std::string>& revealedPaths() const { return revealedPaths_; }
+    const std::vector<std::string>& soundsPlayed() const { return sounds_; }
+    const std::vector<ChildSpec>& childrenRun() const { return children_; }
+    const std::vector<std::pair<std::uint16_t, KeyModifiers>>& postedKeys() const { return postedKeys_; }
+    int terminationRequests() const { return terminationRequests_; }
+    bool hasTap() const { return tap_ != nullptr; }
+    bool tapEnabled() const;
+    KeyInterest keyInterest() const;
+    std::size_t observerCount() const;
+    std::size_t mouseMonitorCount() const { return mouseMonitors_.items.size(); }
+    // Completes the next pending child (in start order) with this result.
+    void finishChild(ChildResult result);
+    std::size_t pendingChildren() const { return pendingChildren_.size(); }
+    void setChildResult(std::optional<ChildResult> immediate) { immediateChildResult_ = immediate; }
+    void setCapturePermission(bool granted) { capturePermission_ = granted; }
+    void setLoginItemStatus(LoginItemStatus s) { loginStatus_ = s; }
+    void setEnvironment(const std::string& name, std::optional<std::string> value);
+    void setExecutable(const std::string& path, bool executable);
+
+    // ---------------------------------------------------------------- services
+    // WindowService
+    bool isProcessTrusted() override { return trusted_; }
+    pid_t ownProcessIdentifier() override { return ownPid; }
+    std::vector<RunningApplication> runningApplications() override;
+    std::optional<RunningApplication> frontmostApplication() override;
+    std::optional<RunningApplication> application(pid_t pid) override;
+    bool activateApplication(pid_t pid) override;
+    std::expected<std::vector<ElementRef>, WindowReadError> windows(pid_t pid) override;
+    std::optional<ElementRef> focusedWindow(pid_t pid) override;
+    WindowAttributes attributes(ElementRef element) override;
+    std::optional<pid_t> processIdentifier(ElementRef element) override;
+    std::optional<ElementRef> windowOf(ElementRef element) override;
+    std::optional<Rect> frame(ElementRef element) override;
+    bool setPosition(ElementRef window, Point origin) override;
+    bool setSize(ElementRef window, Size size) override;
+    bool setMinimized(ElementRef window, bool minimized) override;
+    bool setMain(ElementRef window) override;
+    bool raise(ElementRef window) override;
+    bool pressCloseButton(ElementRef window) override;
+    std::unique_ptr<FrameObserver> createFrameObserver(pid_t pid, std::function<void(ElementRef)> onChange) override;
+    std::optional<ElementRef> elementAt(Point point) override;
+    std::vector<OnScreenWindow> onScreenWindows() override;
+    // DisplayService
+    std::vector<Screen> screens() override { return screens_; }
+    std::optional<std::size_t> mainScreenIndex() override { return screens_.empty() ? std::nullopt : std::optional<std::size_t>(0); }
+    Subscription observeScreenChanges(std::function<void()> onChange) override;
+    // WorkspaceEvents
+    Subscription onApplicationActivated(std::function<void(pid_t)> handler) override;
+    Subscription onApplicationTerminated(std::function<void(pid_t)> handler) override;
+    Subscription onActiveSpaceChanged(std::function<void()> handler) override;
+    // KeyboardService
+    std::expected<std::unique_ptr<KeyboardTap>, TapError> createTap(std::function<bool(const KeyEvent&)> handler) override;
+    bool postKeyPress(std::uint16_t keyCode, KeyModifiers modifiers) override;
+    // PointerService
+    Point location() override { return pointer_; }
+    Subscription monitorMouseDown(std::function<void(Point, MouseButton)> handler) override;
+    // CaptureService
+    bool hasPermission() override { return capturePermission_; }
+    bool requestPermission() override { return capturePermission_; }
+    std::vector<ShareableWindow> shareableWindows() override;
+    void capture(std::uint64_t windowNumber, Size maxSize, std::function<void(std::optional<Image>)> done) override;
+    // Opener
+    bool openURL(const std::string& url) override;
+    bool openPath(const std::string& path) override;
+    bool revealPath(const std::string& path) override;
+    // ProcessService
+    void run(const ChildSpec& spec, std::function<void(ChildResult)> done) override;
+    bool isExecutable(const std::string& path) override;
+    std::optional<std::string> environment(const std::string& name) override;
+    // LoginItemService
+    LoginItemStatus status() override { return loginStatus_; }
+    std::expected<void, std::string> setEnabled(bool enabled) override;
+    // SoundService
+    void play(const std::string& name) override { sounds_.push_back(name); }
+    // ApplicationService
+    void requestTermination() override { ++terminationRequests_; }
+    pid_t processIdentifier() override { return ownPid; }
+    std::string executablePath() override { return "/usr/bin/mosaro"; }
+
+private:
+    struct App {
+        RunningApplication info;
+        std::vector<ElementRef> windows;
+        bool listReadable = true;
+        bool observerRefused = false;
+        std::optional<ElementRef> focused;
+    };
+    struct Window {
+        pid_t pid = 0;
+        SimWindowSpec spec;
+        bool ignoresWrites = false;
+        bool readable = true;
+    };
+    struct Button {
+        ElementRef window;
+        std::string subrole;
+        Rect frame;
+    };
+    class Tap;
+    class Observer;
+    template <typename F>
+    struct Handlers {
+        std::map<std::uint64_t, F> items;
+        std::uint64_t next = 1;
+    };
+    template <typename F>
+    Subscription add(Handlers<F>& handlers, F f);
+
+    App* findApp(pid_t pid);
+    Window* findWindow(ElementRef e);
+    const Window* findWindow(ElementRef e) const;
+    void notifyFrame(ElementRef window);
+    std::uint64_t newElement() { return nextElement_++; }
+
+    VirtualClock& clock_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool trusted_ = true;
+    pid_t nextPid_ = 100;
+    std::uint64_t nextElement_ = 1000;
+    std::vector<App> apps_;
+    std::map<std::uint64_t, Window> windows_;
+    std::map<std::uint64_t, Button> buttons_;
+    std::optional<pid_t> frontmost_;
+    std::vector<Screen> screens_;
+    std::vector<SimWrite> writes_;
+    std::vector<OnScreenWindow> extraOnScreen_;
+
+    Handlers<std::function<void()>> screenHandlers_;
+    Handlers<std::function<void(pid_t)>> activatedHandlers_;
+    Handlers<std::function<void(pid_t)>> terminatedHandlers_;
+    Handlers<std::function<void()>> spaceHandlers_;
+    Handlers<std::function<void(Point, MouseButton)>> mouseMonitors_;
+    std::set<Observer*> observers_;
+
+    Tap* tap_ = nullptr;
+    bool tapFails_ = false;
+    Point pointer_{0, 0};
+
+    bool capturePermission_ = true;
+    std::vector<std::string> openedURLs_, openedPaths_, revealedPaths_, sounds_;
+    std::vector<ChildSpec> children_;
+    std::vector<std::function<void(ChildResult)>> pendingChildren_;
+    std::optional<ChildResult> immediateChildResult_;
+    std::vector<std::pair<std::uint16_t, KeyModifiers>> postedKeys_;
+    std::map<std::string, std::optional<std::string>> environment_;
+    std::map<std::string, bool> executables_;
+    LoginItemStatus loginStatus_ = LoginItemStatus::notRegistered;
+    int terminationRequests_ = 0;
+};
+
+}  // namespace mosaro::platform::sim
