@@ -16,10 +16,9 @@
 //   WindowManagerSupervision.cpp supervision loop, reconcile, workspace events, focus
 //   WindowManagerLayout.cpp      the layout pass
 //   WindowManagerParking.cpp     parking and restoring
-//   WindowManagerCommands.cpp    command execution
-//   WindowManagerMovement.cpp    snapping, moving to displays and edges, focus navigation
-//   WindowManagerKeys.cpp        the keyboard tap's callbacks
-//   WindowManagerBindings.cpp    key-binding edits and shortcut capture
+//   WindowManagerCommands.cpp    command execution, snapping, moving to displays and edges,
+//                                focus navigation
+//   WindowManagerKeys.cpp        the keyboard tap's callbacks, key-binding edits, shortcut capture
 //   WindowManagerConfig.cpp      configuration loading, watching and writing
 //   WindowManagerStatus.cpp      status publishing and the history
 //   WindowManagerDecorations.cpp rings, badges, frame watching, overlay drivers, dashboard
