@@ -83,6 +83,10 @@ TEST(Text, CaseFoldingDiacriticsAndCanonicalEquivalence) {
     EXPECT_EQ(text::graphemeCount("a×ü"), 3u);
     EXPECT_EQ(text::graphemeCount("e\u0301"), 1u);
     EXPECT_EQ(text::graphemeCount("🇩🇪👍🏽"), 2u);
+    EXPECT_EQ(text::graphemePrefix("🇩🇪👍🏽x", 1), "🇩🇪");
+    EXPECT_EQ(text::graphemePrefix("ae\u0301b", 2), "ae\u0301");
+    EXPECT_EQ(text::graphemePrefix("ab", 5), "ab");
+    EXPECT_EQ(text::graphemePrefix("ab", 0), "");
 }
 
 TEST(Numbers, ReadLikeTheCLibraryInTheCLocaleWholeTextOnly) {
