@@ -80,9 +80,16 @@ void ConfigFileEditor::transform(const fs::path& file, const Edit& edit) {
 
 void ConfigRewriter::setValue(const fs::path& file, std::string_view value, std::string_view key,
                               std::string_view section) {
+    // A value that would not read back as written is refused: nothing is written and the
+    // reason is logged once.
+    std::optional<std::string> refusal;
     ConfigFileEditor::transform(file, [&](std::string_view text) {
-        return ConfigTextEditor::setValue(value, key, section, text);
+        auto edited = ConfigTextEditor::setValue(value, key, section, text);
+        if (edited) return std::move(*edited);
+        refusal = edited.error();
+        return std::string(text);
     });
+    if (refusal) MosaroLog::config.error(*refusal);
 }
 
 void ConfigRewriter::removeValue(const fs::path& file, std::string_view key, std::string_view section) {

@@ -37,7 +37,7 @@ protected:
         fs::last_write_time(file(), base + std::chrono::seconds(tick));
     }
     void saveSetting(const std::string& value, const std::string& key, const std::string& section, int tick) const {
-        save(ConfigTextEditor::setValue(value, key, section, currentText()), tick);
+        save(ConfigTextEditor::setValue(value, key, section, currentText()).value(), tick);
     }
     void stamp(int tick) const { fs::last_write_time(file(), base + std::chrono::seconds(tick)); }
     ino_t inode() const {
@@ -122,7 +122,7 @@ TEST_F(ConfigEngineTest, WatcherReloadsOncePerSeenChangeOfTheDate) {
 }
 
 TEST_F(ConfigEngineTest, DeletingTheFileGivesDefaultsWithoutRecreatingIt) {
-    save(ConfigTextEditor::setValue("master", "layout", "general", DefaultConfigTemplate::contents), 0);
+    save(ConfigTextEditor::setValue("master", "layout", "general", DefaultConfigTemplate::contents).value(), 0);
     auto& e = startWatching();
     ASSERT_EQ(e.config->general.layout, LayoutKind::master);
 
@@ -230,7 +230,7 @@ TEST_F(ConfigEngineTest, SettingTheValueAlreadyInTheFileWritesNothingButReloads)
 TEST_F(ConfigEngineTest, SettingWithoutAFileCreatesItFromTheDefaultText) {
     auto& e = makeEngine();
     e.setSetting("5", "workspace_count", "general");
-    EXPECT_EQ(contents(), ConfigTextEditor::setValue("5", "workspace_count", "general", DefaultConfigTemplate::contents));
+    EXPECT_EQ(contents(), ConfigTextEditor::setValue("5", "workspace_count", "general", DefaultConfigTemplate::contents).value());
     EXPECT_EQ(e.config->general.workspaceCount, 5);
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,7 +101,7 @@ TEST(ConfigTokenTest, SettingValuesWriteTheirConfigurationText) {
 
 TEST_F(ConfigFileEditorTest, MissingFileStartsFromTheDefaultText) {
     ConfigRewriter::setValue(file, "master", "layout", "general");
-    EXPECT_EQ(contents(), ConfigTextEditor::setValue("master", "layout", "general", DefaultConfigTemplate::contents));
+    EXPECT_EQ(contents(), ConfigTextEditor::setValue("master", "layout", "general", DefaultConfigTemplate::contents).value());
     EXPECT_TRUE(log.records().empty());
 }
 
@@ -123,6 +122,14 @@ TEST_F(ConfigFileEditorTest, EditReplacesTheFileAtomically) {
     EXPECT_EQ(contents(), "# mine\ngeneral {\n    layout = grid   # keep\n}\n");
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+}
+
+TEST_F(ConfigFileEditorTest, AValueThatWouldNotReadBackIsRefused) {
+    put("keybinds {\n    terminal = kitty\n}\n");
+    const auto before = inode();
+    ConfigRewriter::setValue(file, "kitty # big", "terminal", "keybinds");
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"config: Cannot write 'terminal': a '#' in it would start a comment and cut it short."});
 }
 
 TEST_F(ConfigFileEditorTest, AFileThatCannotBeReadIsNeverReplaced) {
@@ -158,7 +165,7 @@ TEST_F(ConfigFileEditorTest, ASaveByTheUsersEditorDuringTheEditIsKept) {
     int calls = 0;
     ConfigFileEditor::transform(file, [&](std::string_view text) {
         if (++calls == 1) put("general {\n    layout = master\n    gaps_in = 3\n}\n");  // the editor saves now
-        return ConfigTextEditor::setValue("grid", "layout", "general", text);
+        return ConfigTextEditor::setValue("grid", "layout", "general", text).value();
     });
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(contents(), "general {\n    layout = grid\n    gaps_in = 3\n}\n");
