@@ -78,6 +78,9 @@ void WindowManager::stop() {
     actionOverlay_.hide();
     masterMenu_.hide();
     restoreAllWindows();
+    // No thread keeps waiting for an `exec` child (or a background program it left holding
+    // its error pipe) once the engine has stopped.
+    platform_.processes.stopWatching();
 }
 
 void WindowManager::applyEnabled(bool on) {

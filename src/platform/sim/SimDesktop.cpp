@@ -556,6 +556,11 @@ void SimDesktop::run(const ChildSpec& spec, std::function<void(ChildResult)> don
     pendingChildren_.push_back(std::move(done));
 }
 
+void SimDesktop::stopWatching() {
+    pendingChildren_.clear();
+    ++stopWatchingCalls_;
+}
+
 bool SimDesktop::isExecutable(const std::string& path) {
     if (auto it = executables_.find(path); it != executables_.end()) return it->second;
     return path == "/bin/sh" || path == "/bin/zsh";

@@ -149,6 +149,7 @@ public:
     // Completes the next pending child (in start order) with this result.
     void finishChild(ChildResult result);
     std::size_t pendingChildren() const { return pendingChildren_.size(); }
+    int stopWatchingCalls() const { return stopWatchingCalls_; }
     void setChildResult(std::optional<ChildResult> immediate) { immediateChildResult_ = immediate; }
     void setCapturePermission(bool granted) { capturePermission_ = granted; }
     void setLoginItemStatus(LoginItemStatus s) { loginStatus_ = s; }
@@ -203,6 +204,8 @@ public:
     bool revealPath(const std::string& path) override;
     // ProcessService
     void run(const ChildSpec& spec, std::function<void(ChildResult)> done) override;
+    // Drops the pending children's callbacks (they never finish).
+    void stopWatching() override;
     bool isExecutable(const std::string& path) override;
     std::optional<std::string> environment(const std::string& name) override;
     // LoginItemService
@@ -284,6 +287,7 @@ private:
     std::map<std::string, bool> executables_;
     LoginItemStatus loginStatus_ = LoginItemStatus::notRegistered;
     int terminationRequests_ = 0;
+    int stopWatchingCalls_ = 0;
 };
 
 }  // namespace mosaro::platform::sim
