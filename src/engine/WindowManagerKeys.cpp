@@ -1,7 +1,11 @@
 // The keyboard tap's callbacks, key-binding edits and shortcut capture.
 #include <fmt/format.h>
 
+#include "core/config/ConfigTextEditor.hpp"
+#include "core/keys/KeyCodeTable.hpp"
+#include "core/keys/KeybindingProfile.hpp"
 #include "core/support/MosaroLog.hpp"
+#include "engine/ConfigFileEditor.hpp"
 #include "engine/WindowManager.hpp"
 
 namespace mosaro {
@@ -62,8 +66,57 @@ void WindowManager::updateKeyInterest() {
     eventTap_.setInterest(interest);
 }
 
-void WindowManager::saveBinding(const ResolvedBinding&, KeyModifiers, std::uint16_t) {}
-void WindowManager::resetBinding(const ResolvedBinding&) {}
+void WindowManager::saveBinding(const ResolvedBinding& binding, KeyModifiers modifiers, std::uint16_t keyCode) {
+    const auto newName = KeyCodeTable::name(keyCode);
+    if (!newName) {
+        MosaroLog::config.error(fmt::format("Cannot save binding: unknown key code {}", keyCode));
+        return;
+    }
+    const KeyModifiers superKey = config->input.modKey;
+    const std::string oldName = KeyCodeTable::name(binding.keyCode).value_or("");
+    std::optional<std::string> refusal;
+    ConfigFileEditor::transform(configFile(), [&](std::string_view text) {
+        std::string edited = ConfigTextEditor::removeBind(text, binding.modifiers, oldName, superKey);
+        // A profile binding stays in the profile: only an unbind line switches it off.
+        if (binding.spec.origin == KeybindingSpec::Origin::profile)
+            edited = ConfigTextEditor::upsertUnbind(edited, binding.modifiers, oldName, superKey);
+        const auto note = binding.spec.note ? std::optional<std::string_view>(*binding.spec.note) : std::nullopt;
+        auto written = ConfigTextEditor::upsertBind(edited, modifiers, *newName, binding.command, superKey, note);
+        if (written) return std::move(*written);
+        // A line that would not read back as this binding is not written, and the old
+        // chord is not given up for it either.
+        refusal = written.error();
+        return std::string(text);
+    });
+    if (refusal) {
+        MosaroLog::config.error("Cannot save binding: " + *refusal);
+        return;
+    }
+    MosaroLog::config.info(fmt::format("rebound {} to {}{}", binding.command.description(), modifiers.symbolic(), *newName));
+    reload(OperationSource::settings);
+}
+
+void WindowManager::resetBinding(const ResolvedBinding& binding) {
+    const KeyModifiers superKey = config->input.modKey;
+    const std::string oldName = KeyCodeTable::name(binding.keyCode).value_or("");
+    std::optional<KeybindingSpec> profileDefault;
+    for (auto& spec : KeybindingProfile::specs(config->keybinds.profile, config->keybinds)) {
+        if (spec.command == binding.command) {
+            profileDefault = std::move(spec);
+            break;
+        }
+    }
+    ConfigFileEditor::transform(configFile(), [&](std::string_view text) {
+        std::string edited = ConfigTextEditor::removeBind(text, binding.modifiers, oldName, superKey);
+        if (!profileDefault) return edited;
+        auto defaultModifiers = KeyModifiers::parse(profileDefault->modifiers, superKey);
+        if (!defaultModifiers) return edited;
+        // Also drops a former unbind of the default chord, so the profile's binding applies again.
+        return ConfigTextEditor::removeBind(edited, *defaultModifiers, profileDefault->key, superKey);
+    });
+    MosaroLog::config.info(fmt::format("reset binding {} to the profile default", binding.spec.id()));
+    reload(OperationSource::settings);
+}
 
 void WindowManager::setCapturingShortcut(bool capturing) {
     isCapturingShortcut.set(capturing);

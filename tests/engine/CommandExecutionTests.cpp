@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "CommandScene.hpp"
+#include "core/support/FileIO.hpp"
+#include "core/support/Numbers.hpp"
 
 using namespace mosaro;
 using namespace mosaro::platform;
@@ -302,4 +305,28 @@ TEST(CommandExecution, ExitStopsOnceAndAStopAfterwardsIsHarmless) {
     EXPECT_EQ(s.desktop.terminationRequests(), 1);
     s.e().stop();  // the application's own termination path
     EXPECT_EQ(s.desktop.terminationRequests(), 1);
+}
+
+// The ratio is written into the file, clamped to 0.1…0.9, and the reload takes it in.
+TEST(CommandExecution, SetMasterRatioWritesAClampedRatio) {
+    const std::pair<double, const char*> cases[] = {
+        {0.05, "0.1"}, {1.5, "0.9"}, {0.62, "0.62"}, {std::numeric_limits<double>::quiet_NaN(), "0.1"}, {-1e300, "0.1"}};
+    for (const auto& [ratio, token] : cases) {
+        SCOPED_TRACE(token);
+        CommandScene s;
+        s.run(Command::setMasterRatio(ratio));
+        auto text = fileio::readFile(s.root / "mosaro.conf");
+        ASSERT_TRUE(text.has_value());
+        EXPECT_NE(text->find(std::string("    mfact = ") + token + "\n"), std::string::npos);
+        EXPECT_EQ(s.e().config->master.ratio, *numbers::parseDouble(token));
+    }
+}
+
+TEST(CommandExecution, SetLayoutRewritesTheGeneralLayout) {
+    CommandScene s;
+    s.run(Command::setLayout(LayoutKind::masterRight));
+    EXPECT_EQ(s.e().config->general.layout, LayoutKind::masterRight);
+    auto text = fileio::readFile(s.root / "mosaro.conf");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(text->find("    layout = master-right\n"), std::string::npos);
 }
