@@ -16,6 +16,15 @@ namespace {
 
 using Kind = SimWrite::Kind;
 
+// Records a command may leave besides its own: those of the layout pass it starts.
+bool isLayoutRecord(const WindowOperation& operation) {
+    using K = WindowOperation::Kind;
+    return operation.kind == K::framesChanged || operation.kind == K::masterChanged || operation.kind == K::parked ||
+           operation.kind == K::unparked;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) { return text.ends_with(tail); }
+
 std::vector<WindowID> ids(std::initializer_list<const char*> list) {
     std::vector<WindowID> out;
     for (auto* id : list) out.emplace_back(id);
@@ -82,7 +91,7 @@ TEST(CommandExecution, EveryBranchOnTheScene) {
          [](CommandScene& s) {
              EXPECT_EQ(s.e().state->activeWindows(), ids({"w2", "w1", "w3"}));
              EXPECT_TRUE(s.logged("movetoedge r: Editor"));
-             EXPECT_EQ(s.desktop.writeKinds(s.e1), "raise,main");
+             EXPECT_TRUE(endsWith(s.desktop.writeKinds(s.e1), "raise,main"));
          }},
         {Command::moveToEdge(Direction::up), nullptr,
          [](CommandScene& s) {
@@ -147,7 +156,7 @@ TEST(CommandExecution, EveryBranchOnTheScene) {
              EXPECT_FALSE(s.e().state->allManagedWindows().contains("w1"));
              EXPECT_FALSE(s.e().registry().contains("w1"));
              auto records = s.records();
-             ASSERT_EQ(records.size(), 2u);
+             ASSERT_GE(records.size(), 2u);
              EXPECT_EQ(records[1].operation, WindowOperation::removed());
              EXPECT_EQ(records[1].detail, std::optional<std::string>("vom Befehl geschlossen"));
              ASSERT_EQ(records[1].windows.size(), 1u);
@@ -196,9 +205,9 @@ TEST(CommandExecution, EveryBranchOnTheScene) {
         } else {
             EXPECT_TRUE(records.empty());
         }
-        if (row.command.kind != Command::Kind::killActive) {
-            for (std::size_t i = 1; i < records.size(); ++i)
-                EXPECT_EQ(records[i].operation.kind, WindowOperation::Kind::command) << "unexpected record " << records[i].operation;
+        for (std::size_t i = 1; i < records.size(); ++i) {
+            if (row.command.kind == Command::Kind::killActive && i == 1) continue;
+            EXPECT_TRUE(isLayoutRecord(records[i].operation)) << "unexpected record " << records[i].operation;
         }
     }
 }
@@ -227,8 +236,12 @@ TEST(CommandExecution, MissingWindowsTakeTheNothingToDoPaths) {
             s.e().state.set(state);
         }
         for (const auto& command : commands) s.run(command);
-        for (const auto& record : s.records()) EXPECT_EQ(record.operation.kind, WindowOperation::Kind::command) << record.operation;
-        EXPECT_EQ(s.records().size(), commands.size());
+        std::size_t commandRecords = 0;
+        for (const auto& record : s.records()) {
+            if (record.operation.kind == WindowOperation::Kind::command) ++commandRecords;
+            else EXPECT_TRUE(isLayoutRecord(record.operation)) << "unexpected record " << record.operation;
+        }
+        EXPECT_EQ(commandRecords, commands.size());
         if (!closed) {
             // From the first tiled window (rotated to w2 by then).
             EXPECT_TRUE(s.logged("movefocus from w2 among 3 frames"));
@@ -240,11 +253,10 @@ TEST(CommandExecution, FullscreenTwiceClearsTheMark) {
     CommandScene s;
     s.run(Command::fullscreen(FullscreenMode::maximize));
     EXPECT_EQ(s.e().state->fullscreen, std::optional<WindowID>("w1"));
-    s.desktop.clearWrites();
+    EXPECT_EQ(s.desktop.frameOf(s.e1), (Rect{12, 12, 976, 776}));
     s.run(Command::fullscreen(FullscreenMode::maximize));
+    // The window goes back to its tile through the layout pass.
     EXPECT_EQ(s.e().state->fullscreen, std::nullopt);
-    // The window goes back to its tile through the layout pass, not through a write here.
-    EXPECT_EQ(s.desktop.writeKinds(s.e1).find("size"), std::string::npos);
 }
 
 TEST(CommandExecution, ToggleSplitAlternatesFromNoOverride) {

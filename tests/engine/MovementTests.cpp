@@ -22,9 +22,15 @@ TEST(Movement, SnapTwiceThenRestoreReturnsToTheFirstFrameAndTiles) {
     s.run(Command::snap(SnapPosition::topLeft));
     s.run(Command::snap(SnapPosition::rightThird));
     EXPECT_TRUE(s.e().state->floating.contains("w1"));
+    s.desktop.clearWrites();
     s.run(Command::restoreFrame());
-    EXPECT_EQ(s.desktop.frameOf(s.e1), (Rect{0, 0, 500, 800}));
-    EXPECT_EQ(s.e().currentFrames().at("w1"), (Rect{0, 0, 500, 800}));
+    // The frame from before the first snap is written; then the window is tiled again and
+    // the layout pass gives it a tile.
+    auto writes = s.desktop.writes(s.e1);
+    ASSERT_GE(writes.size(), 3u);
+    EXPECT_EQ(s.desktop.writeKinds(s.e1).substr(0, 22), "position,size,position");
+    EXPECT_EQ(writes[0].point, (Point{0, 0}));
+    EXPECT_EQ(writes[1].size, (Size{500, 800}));
     EXPECT_FALSE(s.e().state->floating.contains("w1"));
     // The way back is used up.
     s.desktop.clearWrites();
@@ -157,5 +163,5 @@ TEST(Movement, SwapWindowUsesTheFramesOfTheLastLayout) {
     s.run(Command::swapWindow(Direction::left));
     EXPECT_EQ(s.e().state->activeWindows(), ids({"w2", "w1", "w3"}));
     EXPECT_EQ(s.e().state->focused, std::optional<WindowID>("w2"));
-    EXPECT_EQ(s.desktop.writeKinds(s.e2), "raise,main");
+    EXPECT_TRUE(s.desktop.writeKinds(s.e2).ends_with("raise,main"));
 }
