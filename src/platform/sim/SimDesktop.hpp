@@ -108,6 +108,11 @@ public:
 
     // Faults.
     void setWindowListReadable(pid_t pid, bool readable);
+    // A slow client: every read of the application's window list and of its windows'
+    // attributes moves the clock on by `delay` before it answers.
+    void setResponseDelay(pid_t pid, Duration delay);
+    // This application's own entry in the application list ("Mosaro", accessory by default).
+    void setOwnActivationPolicy(ActivationPolicy policy) { ownPolicy_ = policy; }
     void setIgnoresWrites(ElementRef window, bool ignores);
     void setAttributesReadable(ElementRef window, bool readable);
     void setObserverRefused(pid_t pid, bool refused);
@@ -223,6 +228,7 @@ private:
         RunningApplication info;
         std::vector<ElementRef> windows;
         bool listReadable = true;
+        Duration responseDelay{0};
         bool observerRefused = false;
         std::optional<ElementRef> focused;
     };
@@ -254,6 +260,7 @@ private:
     std::uint64_t newElement() { return nextElement_++; }
 
     VirtualClock& clock_;
+    ActivationPolicy ownPolicy_ = ActivationPolicy::accessory;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool trusted_ = true;
     pid_t nextPid_ = 100;
