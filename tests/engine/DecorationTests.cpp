@@ -115,6 +115,37 @@ TEST_F(DecorationTest, FocusRingSkipsWhenSwitchedOffOrWithoutFrame) {
     EXPECT_EQ(focusPanel().frame(), (Rect{95.5, 45.5, 809, 609}));
 }
 
+TEST_F(DecorationTest, TheModifierShowsTheRingWhileHeldAndAgainAfterTilingCameBack) {
+    auto& e = startWithTwoWindows();
+    e.focus(WindowID("w1"));
+    desktop.changeFlags(eventflags::option);
+    ASSERT_TRUE(focusPanel().isVisible());
+    EXPECT_EQ(focusPanel().frame(), (Rect{95.5, 45.5, 809, 609}));
+    desktop.changeFlags(0);
+    EXPECT_FALSE(focusPanel().isVisible());
+
+    // Switched off in the configuration: every press logs the skip again.
+    setConfig([](MosaroConfig& c) { c.decoration.showFocusRing = false; });
+    log.clear();
+    desktop.changeFlags(eventflags::option);
+    desktop.changeFlags(0);
+    desktop.changeFlags(eventflags::option);
+    EXPECT_EQ(count("focus ring skipped: show_focus_ring = false"), 2u);
+    EXPECT_FALSE(focusPanel().isVisible());
+    desktop.changeFlags(0);
+
+    // Tiling switched off while the ring shows, then on: the next press shows it again.
+    setConfig([](MosaroConfig& c) { c.decoration.showFocusRing = true; });
+    desktop.changeFlags(eventflags::option);
+    e.applyEnabled(false);
+    EXPECT_FALSE(focusPanel().isVisible());
+    EXPECT_FALSE(e.isFocusRingVisible());
+    e.applyEnabled(true);
+    desktop.changeFlags(0);
+    desktop.changeFlags(eventflags::option);
+    EXPECT_TRUE(focusPanel().isVisible());
+}
+
 // ------------------------------------------------------------------------------ newest ring
 
 TEST_F(DecorationTest, NewestMarkerWithoutANewWindowMarksNothing) {
