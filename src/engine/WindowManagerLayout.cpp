@@ -1,10 +1,190 @@
-// The layout pass.
-// (Minimal for now: each keeps the engine consistent while doing the least.)
+// The layout pass: reads where the active workspace's tiled windows are, asks the layout
+// engines for one frame per window on every display, records what changed, writes every
+// frame, hides the other workspaces' windows and refreshes decorations and status.
+//
+// Three memories between passes keep re-layouts calm: the tiled set of the last pass, the
+// centered layout's right-hand count per display, and the last master.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/history/FrameChangeDetector.hpp"
+#include "core/layout/CenteredMasterLayout.hpp"
+#include "core/layout/DisplayAssignment.hpp"
+#include "core/layout/LayoutEngine.hpp"
+#include "core/layout/SlotStabiliser.hpp"
+#include "core/support/MosaroLog.hpp"
 #include "engine/WindowManager.hpp"
 
 namespace mosaro {
 
-void WindowManager::applyLayout(std::optional<Axis>, bool) {}
+void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilising) {
+    // 1. Preconditions.
+    if (!*isEnabled || !*accessibilityGranted) return;
+    const auto screens = displayLayout_.screens();
+    if (screens.empty()) return;
+
+    // 2. Areas, in the system's screen order.
+    std::vector<Rect> areas;
+    areas.reserve(screens.size());
+    for (const auto& screen : screens) areas.push_back(DisplayLayout::usableArea(screen));
+
+    // 3.
+    refreshDisplays();
+
+    // 4. Tiled windows; a changed set (or a stabilising pass) plans the centered layout afresh.
+    const std::vector<WindowID> tiled = tileableActiveWindows();
+    std::set<WindowID> previousSignature(tiled.begin(), tiled.end());
+    std::swap(previousSignature, lastTiledSignature_);
+    const bool planAfresh = stabilising || previousSignature != lastTiledSignature_;
+
+    // 5. Frames now.
+    FrameMap before;
+    before.reserve(tiled.size());
+    for (const auto& id : tiled)
+        if (auto window = registry_[id]) before.emplace(id, window->frameOrZero());
+
+    // 6.
+    FrameMap after;
+    after.reserve(tiled.size());
+    std::vector<BadgeTarget> badges;
+
+    // 7. The fullscreen window alone, or the layouts of every display.
+    const auto fullscreen = state->fullscreen;
+    if (fullscreen && std::find(tiled.begin(), tiled.end(), *fullscreen) != tiled.end()) {
+        std::size_t display = 0;
+        if (auto it = before.find(*fullscreen); it != before.end()) display = DisplayAssignment::displayIndex(it->second, areas);
+        after.emplace(*fullscreen, DisplayLayout::fullArea(screens[display]));
+    } else {
+        const auto groups = DisplayAssignment::group(tiled, before, areas);
+        for (const auto& [index, group] : groups) {
+            const auto d = static_cast<std::int64_t>(index);
+            const Rect& area = areas[index];
+            std::vector<WindowID> windows = group;
+            const auto key = displayKey(d);
+            const LayoutKind kind = config->layout(key ? std::optional<std::string_view>(*key) : std::nullopt);
+            const LayoutEngine& engine = LayoutRegistry::engine(kind);
+
+            // 7.2 The centered layout's right-hand count.
+            std::optional<std::int64_t> rightCount;
+            if (kind == LayoutKind::centered) {
+                if (windows.size() >= 2) {
+                    auto kept = centeredRightCounts_.find(d);
+                    if (!planAfresh && kept != centeredRightCounts_.end()) {
+                        rightCount = kept->second;
+                    } else {
+                        // Windows new to this pass count as having no frame: they join the
+                        // smaller side.
+                        FrameMap known;
+                        for (const auto& [id, frame] : before)
+                            if (previousSignature.contains(id)) known.emplace(id, frame);
+                        auto plan = CenteredSidePlanner::plan(windows, known, area);
+                        if (plan.order != windows) {
+                            auto copy = *state;
+                            if (copy.reorder(plan.order)) {
+                                state.set(std::move(copy));
+                                const auto count = static_cast<std::int64_t>(windows.size());
+                                MosaroLog::layout.info(
+                                    fmt::format("centered columns kept on display {}: {} right, {} left", d,
+                                                plan.rightCount, count - 1 - plan.rightCount));
+                            }
+                        }
+                        windows = std::move(plan.order);
+                        centeredRightCounts_[d] = plan.rightCount;
+                        rightCount = plan.rightCount;
+                    }
+                }
+            } else {
+                centeredRightCounts_.erase(d);
+            }
+
+            // 7.3, 7.4
+            LayoutOptions options = config->layoutOptions(focusedIndex(windows));
+            options.centeredRightCount = rightCount;
+            options.forcedFirstSplit = forcedSplit;
+            FrameMap frames = engine.arrange(windows, area, options);
+
+            // 7.5 Stabilising: each window keeps the slot nearest to where it is.
+            if (stabilising && !rightCount) {
+                std::vector<Rect> slots;
+                slots.reserve(windows.size());
+                for (const auto& id : windows)
+                    if (auto it = frames.find(id); it != frames.end()) slots.push_back(it->second);
+                if (slots.size() == windows.size()) {
+                    auto order = SlotStabiliser::order(windows, before, slots, hasMasterSlot(kind));
+                    if (order != windows) {
+                        frames.clear();
+                        for (std::size_t i = 0; i < order.size(); ++i) frames[order[i]] = slots[i];
+                        state.modify([&](WorkspaceState& s) { s.reorder(order); });
+                        MosaroLog::layout.info(fmt::format(
+                            "layout stabilised on display {}: {} windows re-paired with their tiles", d, windows.size()));
+                    }
+                }
+            }
+
+            // 7.6
+            for (const auto& [id, frame] : frames) after[id] = frame;
+
+            // 7.7 The master badge (on the window that was first before stabilising).
+            const auto& decoration = config->decoration;
+            if (hasMasterSlot(kind) && decoration.showMasterBadge && !windows.empty()) {
+                if (auto it = frames.find(windows.front()); it != frames.end())
+                    badges.push_back(BadgeTarget{windows.front(), it->second, decoration.masterBadgeText});
+            }
+        }
+    }
+
+    // 8.
+    const std::string layouts = displayLayoutSummary();
+    MosaroLog::layout.info(fmt::format("applyLayout: {} tiled on {} display(s), ws {}, layouts {}", tiled.size(),
+                                       areas.size(), state->activeWorkspace, layouts));
+
+    // 9.
+    currentFrames_ = std::map<WindowID, Rect>(after.begin(), after.end());
+
+    // 10.
+    if (masterMenu_.isVisible()) masterMenu_.hide();
+    refreshNewestMarker();
+
+    // 11. Master change.
+    if (!tiled.empty()) {
+        const WindowID& master = tiled.front();
+        if (!lastMaster_ || *lastMaster_ != master) {
+            const std::string previous = lastMaster_ ? lastMaster_->rawValue : std::string("\u2014");
+            auto window = registry_[master];
+            MosaroLog::layout.info(fmt::format("master changed: {} \u2192                 {}                 ({})",
+                                               previous, master.rawValue,
+                                               window ? window->applicationName() : std::string("?")));
+            if (lastMaster_) record(WindowOperation::masterChanged(), {master}, "vorher " + previous);
+            lastMaster_ = master;
+        }
+    }
+
+    // 12. Frame changes.
+    const auto changed = FrameChangeDetector::changedWindows(before, after);
+    if (!changed.empty())
+        record(WindowOperation::framesChanged(stabilising), changed,
+               fmt::format("Layout {} \u00b7 Arbeitsfl\u00e4che {}", layouts, state->activeWorkspace));
+
+    // 13. Write every frame, changed or not (position, size, position).
+    for (const auto& [id, frame] : currentFrames_)
+        if (auto window = registry_[id]) window->setFrame(frame);
+
+    // 14. Hide the windows of other workspaces. The shown special workspace counts as
+    // visible: its windows float over the active workspace.
+    std::set<WindowID> visible(state->activeWindows().begin(), state->activeWindows().end());
+    if (state->visibleSpecial) {
+        if (auto it = state->specialWorkspaces.find(*state->visibleSpecial); it != state->specialWorkspaces.end())
+            visible.insert(it->second.begin(), it->second.end());
+    }
+    park(visible);
+
+    // 15, 16.
+    updateMasterBadges(badges);
+    watchDecoratedWindows();
+    publishStatus();
+}
+
 std::optional<std::int64_t> WindowManager::focusedIndex(const std::vector<WindowID>& within) const {
     if (!state->focused) return std::nullopt;
     for (std::size_t i = 0; i < within.size(); ++i)
