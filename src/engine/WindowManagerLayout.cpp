@@ -38,11 +38,24 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
     std::swap(previousSignature, lastTiledSignature_);
     const bool planAfresh = stabilising || previousSignature != lastTiledSignature_;
 
-    // 5. Frames now.
+    // 5. Frames now. Where a window belongs (its display, its column, its tile) is judged
+    // from `placed`: a window still at the parking spot, its workspace hidden until now,
+    // belongs where it was before it was parked, not to the screen that holds the spot.
     FrameMap before;
     before.reserve(tiled.size());
-    for (const auto& id : tiled)
-        if (auto window = registry_[id]) before.emplace(id, window->frameOrZero());
+    FrameMap placed;
+    placed.reserve(tiled.size());
+    std::vector<Rect> fullAreas;
+    fullAreas.reserve(screens.size());
+    for (const auto& screen : screens) fullAreas.push_back(DisplayLayout::fullArea(screen));
+    for (const auto& id : tiled) {
+        auto window = registry_[id];
+        if (!window) continue;
+        const Rect frame = window->frameOrZero();
+        before.emplace(id, frame);
+        const bool parked = window->restoreFrame && isAtParkingSpot(*window, frame, fullAreas);
+        placed.emplace(id, parked ? *window->restoreFrame : frame);
+    }
 
     // 6.
     FrameMap after;
@@ -53,10 +66,10 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
     const auto fullscreen = state->fullscreen;
     if (fullscreen && std::find(tiled.begin(), tiled.end(), *fullscreen) != tiled.end()) {
         std::size_t display = 0;
-        if (auto it = before.find(*fullscreen); it != before.end()) display = DisplayAssignment::displayIndex(it->second, areas);
+        if (auto it = placed.find(*fullscreen); it != placed.end()) display = DisplayAssignment::displayIndex(it->second, areas);
         after.emplace(*fullscreen, DisplayLayout::fullArea(screens[display]));
     } else {
-        const auto groups = DisplayAssignment::group(tiled, before, areas);
+        const auto groups = DisplayAssignment::group(tiled, placed, areas);
         for (const auto& [index, group] : groups) {
             const auto d = static_cast<std::int64_t>(index);
             const Rect& area = areas[index];
@@ -76,7 +89,7 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
                         // Windows new to this pass count as having no frame: they join the
                         // smaller side.
                         FrameMap known;
-                        for (const auto& [id, frame] : before)
+                        for (const auto& [id, frame] : placed)
                             if (previousSignature.contains(id)) known.emplace(id, frame);
                         auto plan = CenteredSidePlanner::plan(windows, known, area);
                         if (plan.order != windows) {
@@ -111,7 +124,7 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
                 for (const auto& id : windows)
                     if (auto it = frames.find(id); it != frames.end()) slots.push_back(it->second);
                 if (slots.size() == windows.size()) {
-                    auto order = SlotStabiliser::order(windows, before, slots, hasMasterSlot(kind));
+                    auto order = SlotStabiliser::order(windows, placed, slots, hasMasterSlot(kind));
                     if (order != windows) {
                         frames.clear();
                         for (std::size_t i = 0; i < order.size(); ++i) frames[order[i]] = slots[i];

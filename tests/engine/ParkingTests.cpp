@@ -237,6 +237,31 @@ TEST_F(ParkingTest, ParkedWindowsFollowTheSpotWhenAScreenIsAdded) {
     EXPECT_EQ(desktop.frameOf(b), original);
 }
 
+TEST_F(ParkingTest, TiledWindowsComeBackOnTheirOwnDisplays) {
+    desktop.setScreens({SimDesktop::screen(primary, "Built-in Display", 0, 25),
+                        SimDesktop::screen({1440, 0, 1920, 1080}, "Studio Display", 7)},
+                       false);
+    const pid_t app = desktop.addApplication("Editor");
+    const auto a = open(app, {100, 100, 600, 400});
+    const auto b = open(app, {1600, 100, 600, 400});
+    const auto c = open(app, {1700, 200, 600, 400});
+    startEngine();
+    const Rect aTile = desktop.frameOf(a), bTile = desktop.frameOf(b), cTile = desktop.frameOf(c);
+    ASSERT_LT(aTile.maxX(), 1440);
+    ASSERT_GE(bTile.x, 1440);
+
+    // All three wait at the spot on the right-most screen, yet each returns to its display
+    // and its tile.
+    showWorkspace(2);
+    ASSERT_TRUE(isParked(a));
+    showWorkspace(1);
+    EXPECT_EQ(desktop.frameOf(a), aTile);
+    EXPECT_EQ(desktop.frameOf(b), bTile);
+    EXPECT_EQ(desktop.frameOf(c), cTile);
+    // The trip back moved them: recorded as changed frames.
+    EXPECT_EQ(idsOf(recordsOf(Kind::framesChanged).back()), (std::vector<WindowID>{idOf(a), idOf(b), idOf(c)}));
+}
+
 TEST_F(ParkingTest, WindowsOfARemovedScreenComeBackOntoARemainingOne) {
     desktop.setScreens({SimDesktop::screen(primary, "Built-in Display", 0, 25),
                         SimDesktop::screen({1440, 0, 1920, 1080}, "Studio Display", 7)},
