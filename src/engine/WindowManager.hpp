@@ -212,7 +212,8 @@ private:
     void applyLayout(std::optional<Axis> forcedSplit, bool stabilising);
     std::optional<std::int64_t> focusedIndex(const std::vector<WindowID>& within) const;
     // parking
-    void park(const std::set<WindowID>& visible);
+    // `visible`: the windows to show, in any order.
+    void park(std::vector<WindowID> visible);
     void restoreAllWindows();
     // Whether the window sits where parking put it: at the parking spot of the current
     // screens, or still at the place it was parked at before the screens changed.

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/history/FrameChangeDetector.hpp"
 #include "core/layout/CenteredMasterLayout.hpp"
@@ -34,28 +35,42 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
 
     // 4. Tiled windows; a changed set (or a stabilising pass) plans the centered layout afresh.
     const std::vector<WindowID> tiled = tileableActiveWindows();
-    std::set<WindowID> previousSignature(tiled.begin(), tiled.end());
-    std::swap(previousSignature, lastTiledSignature_);
-    const bool planAfresh = stabilising || previousSignature != lastTiledSignature_;
+    // The set is rebuilt only when it changed (the list holds no window twice).
+    const bool sameSet = tiled.size() == lastTiledSignature_.size() &&
+                         std::all_of(tiled.begin(), tiled.end(),
+                                     [&](const WindowID& id) { return lastTiledSignature_.contains(id); });
+    std::set<WindowID> replacedSignature;
+    if (!sameSet) {
+        replacedSignature = std::exchange(lastTiledSignature_, std::set<WindowID>(tiled.begin(), tiled.end()));
+    }
+    const std::set<WindowID>& previousSignature = sameSet ? lastTiledSignature_ : replacedSignature;
+    const bool planAfresh = stabilising || !sameSet;
 
     // 5. Frames now. Where a window belongs (its display, its column, its tile) is judged
     // from `placed`: a window still at the parking spot, its workspace hidden until now,
     // belongs where it was before it was parked, not to the screen that holds the spot.
     FrameMap before;
     before.reserve(tiled.size());
-    FrameMap placed;
-    placed.reserve(tiled.size());
+    std::vector<AXWindowRef> handles;  // the registered tiled windows, written in step 13
+    handles.reserve(tiled.size());
     std::vector<Rect> fullAreas;
     fullAreas.reserve(screens.size());
     for (const auto& screen : screens) fullAreas.push_back(DisplayLayout::fullArea(screen));
+    FrameMap returning;  // only the windows coming back from the spot
     for (const auto& id : tiled) {
         auto window = registry_[id];
         if (!window) continue;
         const Rect frame = window->frameOrZero();
         before.emplace(id, frame);
-        const bool parked = window->restoreFrame && isAtParkingSpot(*window, frame, fullAreas);
-        placed.emplace(id, parked ? *window->restoreFrame : frame);
+        if (window->restoreFrame && isAtParkingSpot(*window, frame, fullAreas)) returning.emplace(id, *window->restoreFrame);
+        handles.push_back(std::move(window));
     }
+    FrameMap placedWithReturns;
+    if (!returning.empty()) {
+        placedWithReturns = before;
+        for (const auto& [id, frame] : returning) placedWithReturns[id] = frame;
+    }
+    const FrameMap& placed = returning.empty() ? before : placedWithReturns;
 
     // 6.
     FrameMap after;
@@ -180,17 +195,17 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
                fmt::format("Layout {} \u00b7 Arbeitsfl\u00e4che {}", layouts, state->activeWorkspace));
 
     // 13. Write every frame, changed or not (position, size, position).
-    for (const auto& [id, frame] : currentFrames_)
-        if (auto window = registry_[id]) window->setFrame(frame);
+    for (const auto& window : handles)
+        if (auto it = after.find(window->id()); it != after.end()) window->setFrame(it->second);
 
     // 14. Hide the windows of other workspaces. The shown special workspace counts as
     // visible: its windows float over the active workspace.
-    std::set<WindowID> visible(state->activeWindows().begin(), state->activeWindows().end());
+    std::vector<WindowID> visible = state->activeWindows();
     if (state->visibleSpecial) {
         if (auto it = state->specialWorkspaces.find(*state->visibleSpecial); it != state->specialWorkspaces.end())
-            visible.insert(it->second.begin(), it->second.end());
+            visible.insert(visible.end(), it->second.begin(), it->second.end());
     }
-    park(visible);
+    park(std::move(visible));
 
     // 15, 16.
     updateMasterBadges(badges);

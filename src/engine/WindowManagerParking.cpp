@@ -6,6 +6,8 @@
 // at the latest when tiling is switched off or the application quits.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/display/ParkingSpot.hpp"
 #include "core/layout/DisplayAssignment.hpp"
 #include "core/layout/OverlayGeometry.hpp"
@@ -48,55 +50,72 @@ void WindowManager::bringBack(const AXWindow& window, std::span<const Rect> scre
     window.setFrame(target);
 }
 
-void WindowManager::park(const std::set<WindowID>& visible) {
+void WindowManager::park(std::vector<WindowID> visible) {
     const HideStrategy strategy = config->general.hideStrategy;
     const auto screens = displayLayout_.fullAreas();
     const Point spot = ParkingSpot::origin(screens);
     std::vector<WindowID> parked;
     std::vector<WindowID> unparked;
 
+    // Both lists in identifier order: one walk tells which registered windows are visible.
+    std::sort(visible.begin(), visible.end());
+    const auto windows = registry_.all();
+    std::vector<bool> isVisible(windows.size(), false);
+    for (std::size_t i = 0, v = 0; i < windows.size() && v < visible.size();) {
+        const WindowID& id = windows[i]->id();
+        if (visible[v] < id) {
+            ++v;
+        } else if (id < visible[v]) {
+            ++i;
+        } else {
+            isVisible[i++] = true;
+        }
+    }
+
     // Hide.
-    for (const auto& window : registry_.all()) {
-        const WindowID& id = window->id();
-        if (visible.contains(id)) continue;
-        if (window->isMinimized()) continue;  // whoever minimized it
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (isVisible[i]) continue;
+        AXWindow& window = *windows[i];
+        const WindowID& id = window.id();
+        if (window.isMinimized()) continue;  // whoever minimized it
         if (strategy == HideStrategy::minimize) {
-            window->setMinimized(true);
-            window->wasMinimizedByMosaro = true;
+            window.setMinimized(true);
+            window.wasMinimizedByMosaro = true;
             parked.push_back(id);
             continue;
         }
-        const Rect frame = window->frameOrZero();
+        const Rect frame = window.frameOrZero();
         if (ParkingSpot::isParked(frame, screens)) continue;
-        if (isAtParkingSpot(*window, frame, screens)) {
+        if (isAtParkingSpot(window, frame, screens)) {
             // Parked before the screens changed: follow the spot, keep the remembered frame.
-            window->setPosition(spot);
-            parkedAt_[id] = window->position().value_or(spot);
+            window.setPosition(spot);
+            parkedAt_[id] = window.position().value_or(spot);
             continue;
         }
-        window->restoreFrame = frame;
-        window->setPosition(spot);
-        parkedAt_[id] = window->position().value_or(spot);
+        window.restoreFrame = frame;
+        window.setPosition(spot);
+        parkedAt_[id] = window.position().value_or(spot);
         parked.push_back(id);
     }
 
     // Bring back.
-    for (const auto& id : visible) {
-        auto window = registry_[id];
-        if (!window) continue;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (!isVisible[i]) continue;
+        AXWindow& window = *windows[i];
+        const WindowID& id = window.id();
         bool returned = false;
-        if (window->wasMinimizedByMosaro && window->isMinimized()) {
-            window->setMinimized(false);
-            window->wasMinimizedByMosaro = false;
+        if (window.wasMinimizedByMosaro && window.isMinimized()) {
+            window.setMinimized(false);
+            window.wasMinimizedByMosaro = false;
             returned = true;
         }
         if (currentFrames_.contains(id)) {
             // Laid out by this pass: its new frame is written already.
             parkedAt_.erase(id);
-        } else if (isAtParkingSpot(*window, window->frameOrZero(), screens)) {
+        } else if (isAtParkingSpot(window, window.frameOrZero(), screens)) {
             // Floating windows and the shown special workspace's windows have no layout
             // frame to return to: they go back to where they were before parking.
-            bringBack(*window, screens);
+            bringBack(window, screens);
             returned = true;
         }
         if (returned) unparked.push_back(id);
