@@ -65,6 +65,9 @@ class ConfigWatcher;
 class StatusWriter;
 class CommandExecutor;
 
+// The application's own windows that commands open.
+enum class WindowScene { onboarding, settings, cheatSheet, userGuide, diagnostics, macSetup, about };
+
 class WindowManager {
 public:
     // `configDirectory` holds mosaro.conf and status.json.
@@ -131,6 +134,8 @@ public:
     void setDisplayLayout(std::optional<LayoutKind> kind, const std::string& displayKey, OperationSource source);
     std::filesystem::path configFile() const { return configDirectory_ / "mosaro.conf"; }
     const std::filesystem::path& configDirectory() const { return configDirectory_; }
+    // The `config_editor` setting of the last load: the command that opens the file.
+    const std::string& configEditorCommand() const { return configEditorCommand_; }
 
     // ------------------------------------------------------------ key bindings
     void saveBinding(const ResolvedBinding& binding, KeyModifiers modifiers, std::uint16_t keyCode);
@@ -160,6 +165,9 @@ public:
     void watchDecoratedWindows();
     void repositionDecorations();
     bool handleOverlayKey(KeyModifiers modifiers, std::uint16_t keyCode);
+    // Opens one of the application's windows (`showkeybindings`, `opensettings`); set by the
+    // application to its window presenter. Unset: those commands do nothing.
+    std::function<void(WindowScene)> presentWindow;
     void presentMasterMenu(const WindowID& window);
     void presentActionOverlayForFocusedWindow();
     void presentDashboard();
@@ -229,8 +237,17 @@ private:
     void execute(const Command& command);
     void place(const WindowID& id, const AXWindow& window, const Rect& target, const Rect& previous);
     void moveFocusedWindowToEdge(Direction direction);
-    std::optional<WindowID> focusOrigin() const;
+    std::optional<WindowID> focusOrigin();
     std::map<WindowID, Rect> navigationFrames(const std::optional<WindowID>& including) const;
+    void snap(SnapPosition position);
+    void moveToDisplay(bool reverse);
+    void restoreFrame();
+    void moveFocus(Direction direction);
+    void relayout();
+    // The focused window when the registry knows it.
+    AXWindowRef focusedWindow() const;
+    // Its `currentFrames` entry, else its frame read now (unreadable values 0).
+    Rect currentFrame(const WindowID& id, const AXWindow& window) const;
     // keys
     void startEventTap();
     bool handleKey(KeyModifiers modifiers, std::uint16_t keyCode);
@@ -240,6 +257,7 @@ private:
     void loadConfiguration(bool createIfMissing);
     // status
     void publishStatus();
+    friend struct WindowManagerStatusAccess;  // tests publish and record directly
     // decorations
     void startMinimizeButtonWatcher();
     void startMasterBadgeInteraction();
@@ -251,6 +269,7 @@ private:
     EventTapMonitor eventTap_;
 
     std::unique_ptr<ConfigWatcher> configWatcher_;
+    std::string configEditorCommand_;
     platform::Subscription refreshTask_;
     std::vector<platform::Subscription> observers_;
     std::map<WindowID, Rect> currentFrames_;
@@ -284,6 +303,8 @@ private:
     std::map<WindowID, WindowOperationRecord::WindowReference> windowReferences_;
     std::unique_ptr<StatusWriter> statusWriter_;
     std::unique_ptr<CommandExecutor> commandExecutor_;
+    // Keep the tap's key interest in step with the bindings, tiling and shortcut capture.
+    std::vector<platform::Subscription> keyInterestObservers_;
     // Tasks and callbacks hold this weakly: a call that arrives after the engine is gone
     // does nothing.
     std::shared_ptr<WindowManager*> self_ = std::make_shared<WindowManager*>(this);
