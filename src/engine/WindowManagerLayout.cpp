@@ -20,20 +20,20 @@
 namespace mosaro {
 
 void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilising) {
-    // 1. Preconditions.
+    // Nothing at all without tiling, the permission or a screen.
     if (!*isEnabled || !*accessibilityGranted) return;
     const auto screens = displayLayout_.screens();
     if (screens.empty()) return;
 
-    // 2. Areas, in the system's screen order.
+    // The usable area of every screen, in the system's screen order: a display index below
+    // is a position in this list.
     std::vector<Rect> areas;
     areas.reserve(screens.size());
     for (const auto& screen : screens) areas.push_back(DisplayLayout::usableArea(screen));
 
-    // 3.
     refreshDisplays();
 
-    // 4. Tiled windows; a changed set (or a stabilising pass) plans the centered layout afresh.
+    // The tiled windows; a changed set (or a stabilising pass) plans the centered layout afresh.
     const std::vector<WindowID> tiled = tileableActiveWindows();
     // The set is rebuilt only when it changed (the list holds no window twice).
     const bool sameSet = tiled.size() == lastTiledSignature_.size() &&
@@ -46,7 +46,7 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
     const std::set<WindowID>& previousSignature = sameSet ? lastTiledSignature_ : replacedSignature;
     const bool planAfresh = stabilising || !sameSet;
 
-    // 5. Frames now. Where a window belongs (its display, its column, its tile) is judged
+    // Where the tiled windows are now. Where a window belongs (its display, its column, its tile) is judged
     // from `placed`: a window still at the parking spot, its workspace hidden until now,
     // belongs where it was before it was parked, not to the screen that holds the spot.
     FrameMap before;
@@ -72,12 +72,11 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
     }
     const FrameMap& placed = returning.empty() ? before : placedWithReturns;
 
-    // 6.
     FrameMap after;
     after.reserve(tiled.size());
     std::vector<BadgeTarget> badges;
 
-    // 7. The fullscreen window alone, or the layouts of every display.
+    // The fullscreen window alone, or the layouts of every display.
     const auto fullscreen = state->fullscreen;
     if (fullscreen && std::find(tiled.begin(), tiled.end(), *fullscreen) != tiled.end()) {
         std::size_t display = 0;
@@ -93,7 +92,7 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
             const LayoutKind kind = config->layout(key ? std::optional<std::string_view>(*key) : std::nullopt);
             const LayoutEngine& engine = LayoutRegistry::engine(kind);
 
-            // 7.2 The centered layout's right-hand count.
+            // The centered layout's right-hand count: kept while the tiled set stays the same.
             std::optional<std::int64_t> rightCount;
             if (kind == LayoutKind::centered) {
                 if (windows.size() >= 2) {
@@ -126,13 +125,12 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
                 centeredRightCounts_.erase(d);
             }
 
-            // 7.3, 7.4
             LayoutOptions options = config->layoutOptions(focusedIndex(windows));
             options.centeredRightCount = rightCount;
             options.forcedFirstSplit = forcedSplit;
             FrameMap frames = engine.arrange(windows, area, options);
 
-            // 7.5 Stabilising: each window keeps the slot nearest to where it is.
+            // Stabilising: each window keeps the slot nearest to where it is.
             if (stabilising && !rightCount) {
                 std::vector<Rect> slots;
                 slots.reserve(windows.size());
@@ -150,10 +148,9 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
                 }
             }
 
-            // 7.6
             for (const auto& [id, frame] : frames) after[id] = frame;
 
-            // 7.7 The master badge (on the window that was first before stabilising).
+            // The master badge (on the window that was first before stabilising).
             const auto& decoration = config->decoration;
             if (hasMasterSlot(kind) && decoration.showMasterBadge && !windows.empty()) {
                 if (auto it = frames.find(windows.front()); it != frames.end())
@@ -162,19 +159,17 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
         }
     }
 
-    // 8.
     const std::string layouts = displayLayoutSummary();
     MosaroLog::layout.info(fmt::format("applyLayout: {} tiled on {} display(s), ws {}, layouts {}", tiled.size(),
                                        areas.size(), state->activeWorkspace, layouts));
 
-    // 9.
+    // Windows not laid out in this pass drop out of the written frames.
     currentFrames_ = std::map<WindowID, Rect>(after.begin(), after.end());
 
-    // 10.
     if (masterMenu_.isVisible()) masterMenu_.hide();
     refreshNewestMarker();
 
-    // 11. Master change.
+    // A new master (the first tiled window as read, before any reordering of this pass).
     if (!tiled.empty()) {
         const WindowID& master = tiled.front();
         if (!lastMaster_ || *lastMaster_ != master) {
@@ -188,17 +183,17 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
         }
     }
 
-    // 12. Frame changes.
+    // What really moved (more than the tolerance of a couple of points).
     const auto changed = FrameChangeDetector::changedWindows(before, after);
     if (!changed.empty())
         record(WindowOperation::framesChanged(stabilising), changed,
                fmt::format("Layout {} \u00b7 Arbeitsfl\u00e4che {}", layouts, state->activeWorkspace));
 
-    // 13. Write every frame, changed or not (position, size, position).
+    // Write every frame, changed or not (position, size, position).
     for (const auto& window : handles)
         if (auto it = after.find(window->id()); it != after.end()) window->setFrame(it->second);
 
-    // 14. Hide the windows of other workspaces. The shown special workspace counts as
+    // Hide the windows of other workspaces. The shown special workspace counts as
     // visible: its windows float over the active workspace.
     std::vector<WindowID> visible = state->activeWindows();
     if (state->visibleSpecial) {
@@ -207,7 +202,6 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
     }
     park(std::move(visible));
 
-    // 15, 16.
     updateMasterBadges(badges);
     watchDecoratedWindows();
     publishStatus();
