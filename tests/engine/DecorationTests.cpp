@@ -3,13 +3,13 @@
 // gestures, and following decorated windows that move.
 #include <gtest/gtest.h>
 
-#include "EngineFixture.hpp"
+#include "LayoutTestAccess.hpp"
+#include "core/layout/MasterBadgeGeometry.hpp"
 #include "engine/overlays/OverlayColour.hpp"
 
 using namespace mosaro;
 using namespace mosaro::platform;
 using namespace mosaro::platform::sim;
-using mosaro::testing::EngineFixture;
 
 namespace {
 const Colour activeDefault{138.0 / 255, 173.0 / 255, 244.0 / 255, 1};
@@ -19,19 +19,26 @@ const std::string toolTip =
     "\u00b7 Rechtsklick: Men\u00fc";
 }  // namespace
 
-class DecorationTest : public EngineFixture {
+class DecorationTest : public mosaro::testing::WindowFlowFixture {
 protected:
-    // Two windows of one application, registered and adopted as w1 and w2.
-    WindowManager& startWithTwoWindows() {
+    // Two windows of one application, adopted as w1 and w2 at start. With `floatSecond` the
+    // second one floats at (950, 50, 400, 600), so it has no laid-out frame and its rings
+    // are drawn from the window itself; the first one is tiled.
+    WindowManager& startWithTwoWindows(bool floatSecond = true) {
         app = desktop.addApplication("Editor");
-        first = desktop.addWindow(app, SimWindowSpec::at({100, 50, 800, 600}, "One"));
-        second = desktop.addWindow(app, SimWindowSpec::at({950, 50, 400, 600}, "Two"));
-        auto& e = makeEngine();
-        e.start();
+        first = open(app, {100, 50, 800, 600}, "One");
+        second = open(app, {950, 50, 400, 600}, "Two");
+        auto& e = startEngine();
+        if (floatSecond) {
+            changeState([](WorkspaceState& s) { s.toggleFloating(WindowID("w2")); });
+            relayout();
+            desktop.userMove(second, {950, 50, 400, 600});
+            clock.runDue();
+        }
         log.clear();
         return e;
     }
-    void setConfig(const std::function<void(MosaroConfig&)>& change) { engine->config.modify(change); }
+    void setConfig(const std::function<void(MosaroConfig&)>& change) { configure(change); }
     SimPanel& ring(std::size_t i) { return *desktop.panels(PanelKind::ring).at(i); }
     SimPanel& focusPanel() { return ring(0); }
     SimPanel& newestPanel() { return ring(1); }
@@ -39,6 +46,7 @@ protected:
     static const RingContent& ringContent(const SimPanel& p) { return std::get<RingContent>(p.content()); }
     static const BadgeContent& badgeContent(const SimPanel& p) { return std::get<BadgeContent>(p.content()); }
     std::vector<std::string> lines() const { return log.lines(); }
+    Rect laidOut(const char* id) const { return engine->currentFrames().at(WindowID(id)); }
 
     pid_t app = 0;
     ElementRef first, second;
@@ -60,17 +68,22 @@ TEST_F(DecorationTest, EngineMakesBothRingsAtConstructionAndBadgesOnDemand) {
 
 TEST_F(DecorationTest, FocusRingSurroundsTheWindowWithTheActiveColour) {
     auto& e = startWithTwoWindows();
-    e.showFocusRing("w1");
+    // A floating window: drawn from its own frame.
+    e.showFocusRing("w2");
     EXPECT_TRUE(e.isFocusRingVisible());
     ASSERT_TRUE(focusPanel().isVisible());
-    EXPECT_EQ(focusPanel().frame(), (Rect{95.5, 45.5, 809, 609}));
+    EXPECT_EQ(focusPanel().frame(), (Rect{945.5, 45.5, 409, 609}));
     EXPECT_EQ(ringContent(focusPanel()), (RingContent{activeDefault, 3, 7, 0.28, 10, 4.5}));
     EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "layout: focus ring at (100, 50, 800, 600)",
-                           "layout: focus ring panel: ax=(95.5, 45.5, 809, 609)             cocoa=(95.5, 245.5, 809, 609)"
-                           "             actual=(95.5, 45.5, 809, 609)             visible=true             screen=Built-in "
+                           "layout: focus ring at (950, 50, 400, 600)",
+                           "layout: focus ring panel: ax=(945.5, 45.5, 409, 609)             cocoa=(945.5, 245.5, 409, 609)"
+                           "             actual=(945.5, 45.5, 409, 609)             visible=true             screen=Built-in "
                            "Display             alpha=1.000000",
                        }));
+    // A tiled window: drawn from the frame the layout pass wrote, whatever the window says.
+    desktop.userMove(first, {0, 0, 100, 100});
+    e.showFocusRing("w1");
+    EXPECT_EQ(focusPanel().frame(), laidOut("w1").insetBy(-4.5, -4.5));
 
     // Width, radius and colour come from the configuration at each drawing.
     setConfig([](MosaroConfig& c) {
@@ -89,8 +102,8 @@ TEST_F(DecorationTest, FocusRingFallsBackToTheAccentColourAndToZeroForUnreadable
     Colour accent{0.1, 0.2, 0.3, 1};
     desktop.setSystemColour(SystemColour::accent, accent);
     setConfig([](MosaroConfig& c) { c.decoration.activeBorderColor = "#8AADF4 # mine"; });
-    desktop.setAttributesReadable(first, false);
-    e.showFocusRing("w1");
+    desktop.setAttributesReadable(second, false);
+    e.showFocusRing("w2");
     EXPECT_EQ(ringContent(focusPanel()).colour, accent);
     EXPECT_EQ(focusPanel().frame(), (Rect{-4.5, -4.5, 9, 9}));
     EXPECT_EQ(count("focus ring at (0, 0, 0, 0)"), 1u);
@@ -102,17 +115,17 @@ TEST_F(DecorationTest, FocusRingSkipsWhenSwitchedOffOrWithoutFrame) {
     EXPECT_EQ(lines(), (std::vector<std::string>{"layout: focus ring skipped: no frame for w9"}));
     EXPECT_FALSE(e.isFocusRingVisible());
 
-    e.showFocusRing("w1");
+    e.showFocusRing("w2");
     ASSERT_TRUE(focusPanel().isVisible());
     setConfig([](MosaroConfig& c) { c.decoration.showFocusRing = false; });
     log.clear();
-    e.showFocusRing("w2");
-    e.showFocusRing("w2");
+    e.showFocusRing("w1");
+    e.showFocusRing("w1");
     EXPECT_EQ(count("focus ring skipped: show_focus_ring = false"), 2u);
     EXPECT_EQ(log.records().size(), 2u);
     // A ring already on screen stays where it was.
     EXPECT_TRUE(focusPanel().isVisible());
-    EXPECT_EQ(focusPanel().frame(), (Rect{95.5, 45.5, 809, 609}));
+    EXPECT_EQ(focusPanel().frame(), (Rect{945.5, 45.5, 409, 609}));
 }
 
 TEST_F(DecorationTest, TheModifierShowsTheRingWhileHeldAndAgainAfterTilingCameBack) {
@@ -120,7 +133,7 @@ TEST_F(DecorationTest, TheModifierShowsTheRingWhileHeldAndAgainAfterTilingCameBa
     e.focus(WindowID("w1"));
     desktop.changeFlags(eventflags::option);
     ASSERT_TRUE(focusPanel().isVisible());
-    EXPECT_EQ(focusPanel().frame(), (Rect{95.5, 45.5, 809, 609}));
+    EXPECT_EQ(focusPanel().frame(), laidOut("w1").insetBy(-4.5, -4.5));
     desktop.changeFlags(0);
     EXPECT_FALSE(focusPanel().isVisible());
 
@@ -297,14 +310,27 @@ TEST_F(DecorationTest, HidingAHoveredBadgeClearsItsHover) {
 
 class BadgeGestureTest : public DecorationTest {
 protected:
+    // Two tiled windows under the master layout: the layout pass puts the badge on w1.
     void SetUp() override {
-        startWithTwoWindows();
+        startWithTwoWindows(false);
         setConfig([](MosaroConfig& c) { c.general.layout = LayoutKind::master; });
-        engine->updateMasterBadges({{"w1", {100, 50, 800, 600}, "\u2605 Master"}});
+        relayout();
         log.clear();
     }
     SimPanel& badge() { return *badges()[0]; }
 };
+
+TEST_F(BadgeGestureTest, TheLayoutPassPutsTheBadgeOnTheMaster) {
+    EXPECT_EQ(engine->badgedWindows(), (std::vector<WindowID>{"w1"}));
+    ASSERT_EQ(badges().size(), 1u);
+    EXPECT_TRUE(badge().isVisible());
+    EXPECT_EQ(badge().frame(), MasterBadgeGeometry::hitRect(laidOut("w1"), 56));
+    EXPECT_EQ(desktop.observerCount(), 1u);
+    // Dragging the master takes its badge along.
+    desktop.userMove(first, {300, 300, 600, 400});
+    clock.runDue();
+    EXPECT_EQ(badge().frame(), MasterBadgeGeometry::hitRect({300, 300, 600, 400}, 56));
+}
 
 TEST_F(BadgeGestureTest, EachClickIsLoggedWithItsOutcome) {
     struct Case {
@@ -329,15 +355,17 @@ TEST_F(BadgeGestureTest, EachClickIsLoggedWithItsOutcome) {
 }
 
 TEST_F(BadgeGestureTest, OptionClickRotatesBackwardsUnderTheBadgeSource) {
-    std::optional<OperationSource> sourceWhileRunning;
-    auto watch = engine->lastCommand.observe([&](const auto&) { sourceWhileRunning = engine->activeSource(); });
     badge().click(MouseButton::left, KeyModifiers::option);
-    EXPECT_EQ(sourceWhileRunning, std::optional<OperationSource>(OperationSource::masterBadge));
-    EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "windows: master badge: primaryClick(\u2325 (4)) on w1             \u2192 command(layoutmsg rollprev)",
-                           "dispatch: dispatch layoutmsg rollprev",
-                       }));
-    EXPECT_EQ(*engine->lastCommand, std::optional<std::string>("layoutmsg rollprev"));
+    auto all = lines();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[0], "windows: master badge: primaryClick(\u2325 (4)) on w1             \u2192 command(layoutmsg rollprev)");
+    EXPECT_EQ(all[1], "dispatch: dispatch layoutmsg rollprev");
+    auto commands = recordsOf(WindowOperation::Kind::command);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().operation, WindowOperation::command(Command::rotateMaster(true)));
+    EXPECT_EQ(commands.back().source, OperationSource::masterBadge);
+    EXPECT_EQ(model().activeWindows(), (std::vector<WindowID>{"w2", "w1"}));
+    EXPECT_EQ(engine->badgedWindows(), (std::vector<WindowID>{"w2"}));
     EXPECT_FALSE(engine->activeSource().has_value());
 }
 
@@ -355,15 +383,44 @@ TEST_F(BadgeGestureTest, LayoutsWithoutMasterIgnoreEveryClick) {
     EXPECT_EQ(linesOf("windows"), (std::vector<std::string>{"master badge: secondaryClick on w1             \u2192 none"}));
 }
 
-TEST_F(BadgeGestureTest, ShiftClickWithoutAPreviousWindowPromotesNothing) {
+TEST_F(BadgeGestureTest, ShiftClickPromotesThePreviouslyFocusedWindow) {
+    engine->focus(WindowID("w2"));
+    engine->focus(WindowID("w1"));
+    ASSERT_EQ(LayoutTestAccess::previouslyFocused(*engine), std::optional<WindowID>("w2"));
+    desktop.clearWrites();
+    log.clear();
+    badge().click(MouseButton::left, KeyModifiers::shift);
+    ASSERT_FALSE(lines().empty());
+    EXPECT_EQ(lines()[0], "windows: master badge: primaryClick(\u21e7 (1)) on w1             \u2192 promoteLastFocused");
+    EXPECT_EQ(model().activeWindows(), (std::vector<WindowID>{"w2", "w1"}));
+    EXPECT_EQ(model().focused, std::optional<WindowID>("w2"));
+    auto promoted = recordsOf(WindowOperation::Kind::promoted);
+    ASSERT_EQ(promoted.size(), 1u);
+    EXPECT_EQ(idsOf(promoted[0]), (std::vector<WindowID>{"w2"}));
+    EXPECT_EQ(promoted[0].detail, std::optional<std::string>("zuvor fokussiertes Fenster"));
+    EXPECT_EQ(promoted[0].source, OperationSource::masterBadge);
+    // Raised, made main and its application activated, then laid out as the new master.
+    EXPECT_TRUE(desktop.writeKinds(second).starts_with("raise,main,")) << desktop.writeKinds(second);
+    ASSERT_FALSE(desktop.writes().empty());
+    EXPECT_EQ(desktop.writes()[2].kind, SimWrite::Kind::activate);
+    EXPECT_EQ(desktop.writes()[2].pid, app);
+    EXPECT_EQ(laidOut("w2"), expectedFrames(LayoutKind::master, {"w2", "w1"}, primaryUsable).at("w2"));
+    EXPECT_EQ(engine->badgedWindows(), (std::vector<WindowID>{"w2"}));
+}
+
+TEST_F(BadgeGestureTest, ShiftClickWhenThePreviousWindowIsTheMasterPromotesNothing) {
+    engine->focus(WindowID("w1"));
+    engine->focus(WindowID("w2"));
     auto before = *engine->state;
+    auto recorded = engine->history->records().size();
+    log.clear();
     badge().click(MouseButton::left, KeyModifiers::shift);
     EXPECT_EQ(lines(), (std::vector<std::string>{
                            "windows: master badge: primaryClick(\u21e7 (1)) on w1             \u2192 promoteLastFocused",
                            "dispatch: master badge: no previous window to promote",
                        }));
     EXPECT_EQ(*engine->state, before);
-    EXPECT_TRUE(engine->history->newestFirst().empty());
+    EXPECT_EQ(engine->history->records().size(), recorded);
 }
 
 TEST_F(BadgeGestureTest, GesturesWhileTilingIsOffAreDropped) {
