@@ -306,6 +306,31 @@ TEST_F(DecorationTest, HidingAHoveredBadgeClearsItsHover) {
     EXPECT_FALSE(e.masterBadges().overlays()[0]->windowID().has_value());
 }
 
+TEST_F(DecorationTest, OnlyDisplaysWithAMasterLayoutBadgeTheirFirstWindow) {
+    desktop.setScreens({SimDesktop::screen({0, 0, 1440, 900}, "Left", 1, 25), SimDesktop::screen({1440, 0, 1920, 1080}, "Right", 2)},
+                       false);
+    app = desktop.addApplication("Editor");
+    open(app, {100, 100, 600, 400});
+    open(app, {1600, 100, 600, 400});
+    open(app, {2000, 300, 600, 400});
+    auto& e = startEngine();
+    ASSERT_EQ(e.displays->size(), 2u);
+    auto left = e.displays->at(0).key, right = e.displays->at(1).key;
+    struct Case {
+        LayoutKind left, right;
+        std::vector<WindowID> badged;
+    };
+    for (const auto& c : {Case{LayoutKind::dwindle, LayoutKind::master, {"w2"}}, Case{LayoutKind::centered, LayoutKind::centered, {"w1", "w2"}},
+                          Case{LayoutKind::grid, LayoutKind::scrolling, {}}}) {
+        setConfig([&](MosaroConfig& config) { config.displayLayouts = {{left, c.left}, {right, c.right}}; });
+        relayout();
+        EXPECT_EQ(e.badgedWindows(), c.badged) << configToken(c.left) << " " << configToken(c.right);
+        EXPECT_EQ(e.masterBadges().visibleCount(), c.badged.size());
+    }
+    // The pool keeps the panel it no longer needs.
+    EXPECT_EQ(badges().size(), 2u);
+}
+
 // ------------------------------------------------------------------------------ gestures
 
 class BadgeGestureTest : public DecorationTest {
