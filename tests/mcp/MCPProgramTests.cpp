@@ -141,15 +141,14 @@ TEST(MCPProgramLoop, SkipsBlankLinesAndNotificationsAndWritesOneLinePerReply) {
                       }));
 }
 
-TEST_F(ProgramHome, OpenerIsTheNamedProgramOrTheSystemOne) {
+TEST_F(ProgramHome, OpenerIsTheNamedProgramOrXdgOpen) {
     EXPECT_EQ(URLOpener::command("mosaro://dispatch/reload"),
               (std::vector<std::string>{recorder_.string(), "mosaro://dispatch/reload"}));
+    // Unset or empty: the desktop's opener, whatever else is installed.
     ::setenv("MOSARO_URL_OPENER", "", 1);
-    const std::vector<std::string> expected =
-        ::access("/usr/bin/open", X_OK) == 0
-            ? std::vector<std::string>{"/usr/bin/open", "-g", "mosaro://x"}
-            : std::vector<std::string>{"xdg-open", "mosaro://x"};
-    EXPECT_EQ(URLOpener::command("mosaro://x"), expected);
+    EXPECT_EQ(URLOpener::command("mosaro://x"), (std::vector<std::string>{"xdg-open", "mosaro://x"}));
+    ::unsetenv("MOSARO_URL_OPENER");
+    EXPECT_EQ(URLOpener::command("mosaro://x"), (std::vector<std::string>{"xdg-open", "mosaro://x"}));
 }
 
 TEST_F(ProgramHome, OpenerReportsExitStatusAndStartFailure) {
