@@ -1,0 +1,150 @@
+#include "app/WindowPresenter.hpp"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "core/config/ConfigEditorCommand.hpp"
+#include "core/config/ConfigLocation.hpp"
+#include "core/support/MosaroLog.hpp"
+#include "core/support/Text.hpp"
+
+namespace mosaro::app {
+
+std::function<void(const std::string&)> WindowPresenter::openWindowAction;
+std::string WindowPresenter::configEditorCommand;
+std::optional<platform::Platform> WindowPresenter::services;
+
+namespace {
+
+// The looks still waiting for a window, by a running number.
+std::map<std::uint64_t, platform::Subscription>& pendingLooks() {
+    static std::map<std::uint64_t, platform::Subscription> looks;
+    return looks;
+}
+std::uint64_t nextLook = 1;
+
+void look(WindowPresenter::Scene scene, std::uint64_t id, int done) {
+    pendingLooks().erase(id);
+    if (QWidget* window = WindowPresenter::window(scene)) {
+        WindowPresenter::raise(window, scene);
+        return;
+    }
+    if (!WindowPresenter::services) return;
+    const bool lastSleep = done + 1 >= WindowPresenter::maxLooks;
+    pendingLooks()[id] = WindowPresenter::services->scheduler.schedule(
+        platform::Duration(WindowPresenter::lookInterval), [scene, id, done, lastSleep] {
+            if (lastSleep) {
+                pendingLooks().erase(id);
+                MosaroLog::windows.error(fmt::format("{}: no window appeared after openWindow", WindowPresenter::identifier(scene)));
+                return;
+            }
+            look(scene, id, done + 1);
+        });
+}
+
+std::string shellOf(platform::ProcessService& processes) {
+    auto shell = processes.environment("SHELL");
+    if (shell && !shell->empty()) return *shell;
+    return "/bin/sh";
+}
+
+}  // namespace
+
+std::string_view WindowPresenter::identifier(Scene scene) {
+    switch (scene) {
+        case Scene::onboarding: return "mosaro.onboarding";
+        case Scene::settings: return "mosaro.settings";
+        case Scene::cheatSheet: return "mosaro.cheatsheet";
+        case Scene::userGuide: return "mosaro.userguide";
+        case Scene::diagnostics: return "mosaro.diagnostics";
+        case Scene::macSetup: return "mosaro.macsetup";
+        case Scene::about: return "mosaro.about";
+    }
+    return {};
+}
+
+std::optional<WindowPresenter::Scene> WindowPresenter::scene(std::string_view identifier) {
+    for (const Scene s : allScenes)
+        if (WindowPresenter::identifier(s) == identifier) return s;
+    return std::nullopt;
+}
+
+void WindowPresenter::present(Scene scene) {
+    const std::string id(identifier(scene));
+    if (!openWindowAction) {
+        MosaroLog::windows.error(id + ": openWindow action missing \u2014 window cannot be opened");
+        return;
+    }
+    openWindowAction(id);
+    look(scene, nextLook++, 0);
+}
+
+QWidget* WindowPresenter::window(Scene scene) {
+    const QString prefix = QString::fromUtf8(identifier(scene).data(), static_cast<qsizetype>(identifier(scene).size()));
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        // A closed window waits for its deletion: it is gone for everyone else.
+        if (!widget->isVisible() && widget->testAttribute(Qt::WA_DeleteOnClose) && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            continue;
+        const QString name = widget->objectName();
+        if (!name.isEmpty() && name.startsWith(prefix)) return widget;
+    }
+    return nullptr;
+}
+
+void WindowPresenter::raise(QWidget* window, Scene scene) {
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    MosaroLog::windows.info(fmt::format("{}: window raised, app active: {}", identifier(scene), active));
+}
+
+std::string WindowPresenter::editorCommandLine(std::string_view editor, const std::string& path) {
+    if (text::isBlank(editor)) return "xdg-open " + ConfigEditorCommand::shellQuoted(path);
+    return ConfigEditorCommand::command(editor, path);
+}
+
+void WindowPresenter::openConfigurationFile() {
+    const std::string path = ConfigLocation::configFile().string();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) (void)ConfigLocation::createDefaultConfigIfNeeded();
+    const std::string line = editorCommandLine(configEditorCommand, path);
+    MosaroLog::config.info("opening configuration with: " + line);
+    if (!services) return;
+    if (text::isBlank(configEditorCommand)) {
+        // The desktop's default application for the file, started without a shell.
+        if (!services->opener.openPath(path)) MosaroLog::dispatch.error("exec could not start '" + line + "': no opener");
+        return;
+    }
+    // The user's editor setting is a command-line fragment of their own: their login shell
+    // runs it, as it runs the command lines of key bindings.
+    const std::string trimmed = text::trim(line);
+    platform::ChildSpec spec;
+    spec.program = shellOf(services->processes);
+    spec.arguments = {"-l", "-c", trimmed};
+    services->processes.run(spec, [trimmed](platform::ChildResult result) {
+        if (result.spawnFailed) {
+            MosaroLog::dispatch.error(fmt::format("exec could not start '{}': {}", trimmed, result.errorOutput));
+        } else if (result.killedBySignal || result.exitStatus != 0) {
+            const std::string output = text::isValidUtf8(result.errorOutput) ? result.errorOutput : std::string();
+            MosaroLog::dispatch.error(fmt::format("exec failed with status {}: {} \u2014 {}", result.exitStatus, trimmed,
+                                                  text::trimWhitespaceAndLineBreaks(output)));
+        }
+    });
+}
+
+void WindowPresenter::reset() {
+    openWindowAction = {};
+    services.reset();
+    pendingLooks().clear();
+}
+
+}  // namespace mosaro::app
