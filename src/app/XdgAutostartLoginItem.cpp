@@ -18,18 +18,26 @@ std::filesystem::path XdgAutostartLoginItem::defaultDirectory() {
 }
 
 std::string XdgAutostartLoginItem::execArgument(std::string_view path) {
-    // Two levels: the Exec key's quoting (backslash before " ` $ \ inside double quotes),
-    // then the string escaping of every value (each backslash doubled).
-    std::string quoted = "\"";
+    // Quoted only when the path holds a character the key reserves: simple launchers (the
+    // generic xdg-open among them) split the key at blanks and take quotes literally.
+    constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
+    std::string out;
+    if (path.find_first_of(reserved) == std::string_view::npos) {
+        for (const char c : path) out += c == '%' ? std::string("%%") : std::string(1, c);
+        return out;
+    }
+    // Two levels: the key's quoting (a backslash before " ` $ \ inside double quotes), then
+    // the escaping of every string value (each backslash doubled).
+    out = "\"";
     for (const char c : path) {
         switch (c) {
-            case '"': case '`': case '$': quoted += "\\\\"; quoted += c; break;
-            case '\\': quoted += "\\\\\\\\"; break;
-            case '%': quoted += "%%"; break;
-            default: quoted += c;
+            case '"': case '`': case '$': out += "\\\\"; out += c; break;
+            case '\\': out += "\\\\\\\\"; break;
+            case '%': out += "%%"; break;
+            default: out += c;
         }
     }
-    return quoted + "\"";
+    return out + "\"";
 }
 
 std::string XdgAutostartLoginItem::entryText(std::string_view executable) {

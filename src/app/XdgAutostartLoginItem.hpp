@@ -21,8 +21,9 @@ public:
 
     // The entry's text for a program at `executable`.
     static std::string entryText(std::string_view executable);
-    // A path as one argument of a desktop entry's Exec key: double-quoted with the
-    // characters the key reserves escaped, and percent signs doubled.
+    // A path as one argument of a desktop entry's Exec key: as it is when it holds none of
+    // the characters the key reserves, else double-quoted with those escaped; percent signs
+    // doubled either way.
     static std::string execArgument(std::string_view path);
 
     // Enabled while the entry exists and does not hide itself.

@@ -1,5 +1,9 @@
 // mosaro [URL…]: the application, or the hand-over of URLs to the instance already running.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <set>
@@ -57,6 +61,33 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Started to handle URLs: like a delivery to a running instance, the call returns as soon
+    // as the URLs are in the application's hands, and the application goes on in the
+    // background. (Callers such as xdg-open and mosaro-mcp wait for the call to end.)
+    int readyPipe = -1;
+    if (lock && !urls.empty()) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) == 0) {
+            const pid_t child = ::fork();
+            if (child > 0) {
+                ::close(fds[1]);
+                char ready = 0;
+                ssize_t n;
+                while ((n = ::read(fds[0], &ready, 1)) < 0 && errno == EINTR) {
+                }
+                return n == 1 ? 0 : 1;  // nothing read: the application did not come up
+            }
+            if (child == 0) {
+                ::close(fds[0]);
+                ::setsid();  // the caller's terminal or session ending does not end us
+                readyPipe = fds[1];
+            } else {
+                ::close(fds[0]);
+                ::close(fds[1]);
+            }
+        }
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mosaro"));
     QApplication::setApplicationVersion(QStringLiteral(MOSARO_VERSION));
@@ -73,5 +104,9 @@ int main(int argc, char** argv) {
     }
     mosaro.launch();
     mosaro.open(urls);
+    if (readyPipe >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(readyPipe, "1", 1);
+        ::close(readyPipe);
+    }
     return mosaro.run();
 }

@@ -1,14 +1,20 @@
 // The program itself, started offscreen on the in-memory desktop with a private HOME and
-// runtime directory: a second `mosaro URL…` hands its URLs to it and ends, and SIGTERM,
-// SIGINT and SIGHUP end it the way the quit item does.
+// runtime directory: `mosaro URL` starts the application in the background and returns, a
+// second `mosaro URL…` hands its URLs to it and ends, and SIGTERM, SIGINT and SIGHUP end it
+// the way the quit item does.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <chrono>
 #include <filesystem>
@@ -28,6 +34,9 @@ const std::filesystem::path program = std::filesystem::path(MOSARO_BINARY_DIR) /
 class ProgramTest : public ::testing::Test {
 protected:
     ProgramTest() {
+        // The application that `mosaro URL` leaves running in the background becomes our
+        // child when its starter ends, so that the test can wait for its exit status.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         char pattern[] = "/tmp/mosaro-program-XXXXXX";
         root = ::mkdtemp(pattern);
         std::filesystem::create_directory(root / "run");
@@ -75,6 +84,22 @@ protected:
         std::erase(running, pid);
         return status;
     }
+    // The process listening at the intake socket.
+    pid_t listener() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const auto path = root / "run" / "mosaro" / "intake.sock";
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        pid_t pid = 0;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            ucred credentials{};
+            socklen_t length = sizeof(credentials);
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0) pid = credentials.pid;
+        }
+        ::close(fd);
+        return pid;
+    }
     std::string errorText(const std::filesystem::path& file) const { return fileio::readFile(file).value_or(""); }
     // Waits (bounded) until the file holds `text`.
     bool eventuallyContains(const std::filesystem::path& file, const std::string& text) const {
@@ -90,12 +115,18 @@ protected:
     std::vector<pid_t> running;
 };
 
-TEST_F(ProgramTest, ASecondInvocationHandsItsURLsOverAndSignalsQuitCleanly) {
+TEST_F(ProgramTest, StartsInTheBackgroundTakesLaterURLsAndQuitsCleanlyOnSignals) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // Not running yet: this call starts the application and returns once it has the URL.
         const auto firstLog = root / "first.txt";
-        const pid_t first = start({"mosaro://dispatch/workspace?arg=2"}, firstLog);
+        const int started = wait(start({"mosaro://dispatch/workspace?arg=2"}, firstLog));
+        ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(firstLog);
+        const pid_t instance = listener();
+        ASSERT_GT(instance, 0) << errorText(firstLog);
+        running.push_back(instance);
         ASSERT_TRUE(eventuallyContains(firstLog, "dispatch workspace 2")) << errorText(firstLog);
 
+        // Running: the URLs are handed over and this call ends.
         const auto secondLog = root / "second.txt";
         const pid_t second = start({"mosaro://dispatch/movefocus?arg=l", "mosaro://dispatch/exit", "mosaro://dispatch/workspace?arg=3"},
                                    secondLog);
@@ -104,8 +135,8 @@ TEST_F(ProgramTest, ASecondInvocationHandsItsURLsOverAndSignalsQuitCleanly) {
         EXPECT_EQ(errorText(secondLog), "");
         ASSERT_TRUE(eventuallyContains(firstLog, "dispatch workspace 3")) << errorText(firstLog);
 
-        ::kill(first, signal);
-        const int status = wait(first);
+        ::kill(instance, signal);
+        const int status = wait(instance);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << signal << "\n" << errorText(firstLog);
         const std::string text = errorText(firstLog);
         const auto position = [&](const std::string& line) { return text.find(line); };

@@ -62,7 +62,8 @@ TEST_F(AutostartTest, SwitchingOnWritesTheEntryAndOffRemovesIt) {
 }
 
 TEST_F(AutostartTest, ExecArgumentEscapesWhatTheKeyReserves) {
-    EXPECT_EQ(XdgAutostartLoginItem::execArgument("/usr/bin/mosaro"), "\"/usr/bin/mosaro\"");
+    EXPECT_EQ(XdgAutostartLoginItem::execArgument("/usr/bin/mosaro"), "/usr/bin/mosaro");
+    EXPECT_EQ(XdgAutostartLoginItem::execArgument("/opt/100%/mosaro"), "/opt/100%%/mosaro");
     EXPECT_EQ(XdgAutostartLoginItem::execArgument("/a \"b\"/$c`d`/e\\f/100%"), R"("/a \\"b\\"/\\$c\\`d\\`/e\\\\f/100%%")");
 }
 

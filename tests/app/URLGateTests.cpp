@@ -59,11 +59,10 @@ TEST_F(URLGateTest, SwitchOriginPolicyMatrixGivesTheExactLines) {
     };
     for (const auto& c : cases) {
         setSwitches(c.remote, c.mcp);
-        engine->lastCommand.set(std::nullopt);
         log.clear();
         gate->handle(c.url);
+        // A performed command shows in the engine's own "dispatch …" line.
         EXPECT_EQ(linesOf("dispatch"), c.lines) << c.url << " remote=" << c.remote << " mcp=" << c.mcp;
-        EXPECT_EQ(engine->lastCommand->has_value(), c.performedUnder.has_value()) << c.url;
         const auto verdict = app::URLGate::judge(c.url, *engine->config);
         EXPECT_EQ(verdict.command.has_value(), c.performedUnder.has_value()) << c.url;
         if (c.performedUnder) {
