@@ -31,7 +31,10 @@ struct ConfigLocation {
     // `from` has one. Items whose name already exists in `to` stay behind; `from` is
     // removed only when it ends up empty. True when a migration took place. Fails with the
     // file system's message when `to` cannot be created or an item cannot be moved; what
-    // was moved before stays moved, the rest stays in `from`.
+    // was moved before stays moved, the rest stays in `from`. A relative symbolic link among
+    // the moved items (or inside a moved folder) still names the same file afterwards: it is
+    // rewritten, still relative, from its new place, to that file's old place or, when the
+    // file moved along, its new one.
     static std::expected<bool, std::string> migrate(const std::filesystem::path& from,
                                                     const std::filesystem::path& to);
     static std::expected<bool, std::string> migrateLegacyDirectoryIfNeeded();
