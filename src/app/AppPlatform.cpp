@@ -19,7 +19,7 @@ SimulatedAppPlatform::SimulatedAppPlatform() {
 platform::Platform SimulatedAppPlatform::platform() {
     auto sim = desktop_.platform();
     return platform::Platform{sim.windows, sim.displays, sim.workspace, sim.keyboard, sim.pointer,  sim.capture,
-                              sim.opener,  sim.processes, loginItem_,    sim.sound, application_, scheduler_,
+                              opener_,     processes_,    loginItem_,    sim.sound, application_, scheduler_,
                               scheduler_};
 }
 

@@ -2,13 +2,16 @@
 // The platform bundle the application runs on. The services of the desktop come from the
 // X11 backend when this build has it and a display is there, else from the in-memory
 // desktop (an empty desktop with one screen: the application runs, but has no other
-// windows to manage). Time, the task queue and quitting are always the application's own,
-// on Qt's event loop, and the login item is always the session's autostart entry.
+// windows to manage). Time, the task queue, child processes, the opener and quitting are
+// always the application's own, on Qt's event loop, and the login item is always the
+// session's autostart entry.
 
 #include <memory>
 #include <string_view>
 
 #include "app/QtApplicationService.hpp"
+#include "app/QtOpener.hpp"
+#include "app/QtProcessService.hpp"
 #include "app/QtScheduler.hpp"
 #include "app/XdgAutostartLoginItem.hpp"
 #include "platform/Platform.hpp"
@@ -33,6 +36,8 @@ protected:
     AppPlatform() = default;
     QtScheduler scheduler_;
     QtApplicationService application_;
+    QtProcessService processes_;
+    QtOpener opener_;
     XdgAutostartLoginItem loginItem_{XdgAutostartLoginItem::defaultDirectory(), application_.executablePath()};
 };
 
