@@ -11,10 +11,10 @@
 
 #include "app/QtApplicationService.hpp"
 #include "app/QtOpener.hpp"
-#include "app/QtProcessService.hpp"
 #include "app/QtScheduler.hpp"
 #include "app/XdgAutostartLoginItem.hpp"
 #include "platform/Platform.hpp"
+#include "platform/linux/PosixProcessService.hpp"
 #include "platform/sim/SimDesktop.hpp"
 
 namespace mosaro::app {
@@ -27,6 +27,9 @@ public:
 
     virtual platform::Platform platform() = 0;
     virtual std::string_view backendName() const = 0;
+    // After the engine has stopped: waits until the desktop has taken every request (the
+    // windows given back) before the process ends.
+    virtual void settle() {}
     QtScheduler& scheduler() { return scheduler_; }
 
     // The real desktop when possible, else the in-memory one; says which in the log.
@@ -36,7 +39,7 @@ protected:
     AppPlatform() = default;
     QtScheduler scheduler_;
     QtApplicationService application_;
-    QtProcessService processes_;
+    platform::PosixProcessService processes_{scheduler_};
     QtOpener opener_;
     XdgAutostartLoginItem loginItem_{XdgAutostartLoginItem::defaultDirectory(), application_.executablePath()};
 };

@@ -49,6 +49,7 @@ void MosaroApp::launch() {
     launched_ = true;
     WindowPresenter::manager = manager_.get();
     WindowPresenter::openWindowAction = [this](const std::string& identifier) { windows_->open(identifier); };
+    manager_->presentWindow = [](WindowScene scene) { WindowPresenter::present(scene); };
     menuBarExtra_ = std::make_unique<MenuBarExtra>(*manager_, [this] { quit(); });
     signals_ = std::make_unique<SignalBridge>([this](int signal) {
         MosaroLog::windows.info(fmt::format("signal {} \u2014 quitting", signal));

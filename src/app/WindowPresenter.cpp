@@ -14,6 +14,7 @@
 #include "core/config/ConfigLocation.hpp"
 #include "core/support/MosaroLog.hpp"
 #include "core/support/Text.hpp"
+#include "engine/CommandExecutor.hpp"
 #include "engine/WindowManager.hpp"
 
 namespace mosaro::app {
@@ -49,10 +50,11 @@ void look(WindowPresenter::Scene scene, std::uint64_t id, int done) {
         });
 }
 
-std::string shellOf(platform::ProcessService& processes) {
-    auto shell = processes.environment("SHELL");
-    if (shell && !shell->empty()) return *shell;
-    return "/bin/sh";
+// Runs the editor's command line as the engine runs the command lines of key bindings; kept
+// for the run so that a failure that comes in later is still logged.
+std::unique_ptr<CommandExecutor>& editorRunner() {
+    static std::unique_ptr<CommandExecutor> runner;
+    return runner;
 }
 
 }  // namespace
@@ -134,26 +136,15 @@ void WindowPresenter::openConfigurationFile() {
         if (!services.opener.openPath(path)) MosaroLog::dispatch.error("exec could not start '" + line + "': no opener");
         return;
     }
-    // The user's editor setting is a command-line fragment of their own: their login shell
-    // runs it, as it runs the command lines of key bindings.
-    const std::string trimmed = text::trim(line);
-    platform::ChildSpec spec;
-    spec.program = shellOf(services.processes);
-    spec.arguments = {"-l", "-c", trimmed};
-    services.processes.run(spec, [trimmed](platform::ChildResult result) {
-        if (result.spawnFailed) {
-            MosaroLog::dispatch.error(fmt::format("exec could not start '{}': {}", trimmed, result.errorOutput));
-        } else if (result.killedBySignal || result.exitStatus != 0) {
-            const std::string output = text::isValidUtf8(result.errorOutput) ? result.errorOutput : std::string();
-            MosaroLog::dispatch.error(fmt::format("exec failed with status {}: {} \u2014 {}", result.exitStatus, trimmed,
-                                                  text::trimWhitespaceAndLineBreaks(output)));
-        }
-    });
+    // The setting is the user's own command-line fragment: their login shell runs it.
+    if (!editorRunner()) editorRunner() = std::make_unique<CommandExecutor>(services.processes, services.keyboard);
+    editorRunner()->run(line);
 }
 
 void WindowPresenter::reset() {
     openWindowAction = {};
     manager = nullptr;
+    editorRunner().reset();
     pendingLooks().clear();
 }
 

@@ -16,14 +16,13 @@
 #include <string>
 #include <string_view>
 
-namespace mosaro {
-class WindowManager;
-}
+#include "engine/WindowManager.hpp"
 
 namespace mosaro::app {
 
 struct WindowPresenter {
-    enum class Scene { onboarding, settings, cheatSheet, userGuide, diagnostics, macSetup, about };
+    // The engine's commands name the same scenes.
+    using Scene = WindowScene;
     static constexpr std::array<Scene, 7> allScenes{Scene::onboarding, Scene::settings, Scene::cheatSheet, Scene::userGuide,
                                                     Scene::diagnostics, Scene::macSetup, Scene::about};
 
@@ -32,6 +31,7 @@ struct WindowPresenter {
 
     // Set by the application at launch; empty before.
     static std::function<void(const std::string&)> openWindowAction;
+    // The engine; the application sets its `presentWindow` to `present`.
     static WindowManager* manager;
 
     static void present(Scene scene);

@@ -134,6 +134,14 @@ TEST_F(ApplicationTest, EveryScenesWindowHasItsTitleAndSizeRule) {
     EXPECT_EQ(openWindows().size(), 7u);
 }
 
+TEST_F(ApplicationTest, EngineCommandsOpenTheirWindows) {
+    auto& mosaro = makeApp();
+    mosaro.launch();
+    mosaro.manager().perform(Command::openSettings(), OperationSource::keyboard);
+    mosaro.manager().perform(Command::showKeybindings(), OperationSource::remoteControl);
+    EXPECT_EQ(openWindows(), (std::vector<std::string>{"mosaro.settings", "mosaro.cheatsheet"}));
+}
+
 TEST_F(ApplicationTest, PresentingBeforeLaunchOrWithoutAWindowIsLogged) {
     WindowPresenter::present(Scene::settings);
     EXPECT_EQ(linesOf("windows"), (std::vector<std::string>{"mosaro.settings: openWindow action missing \u2014 window cannot be opened"}));
