@@ -191,7 +191,7 @@ TEST_F(MacSetupTest, ARemedyOfTheOtherPlatformShowsItsButtonDisabledWithANote) {
     const auto remedyOf = [&](int row) { return window.row(row)->findChild<QPushButton*>(QStringLiteral("remedy")); };
     QPushButton* accessibility = remedyOf(0);
     ASSERT_NE(accessibility, nullptr);
-    EXPECT_EQ(accessibility->text(), QStringLiteral("Bedienungshilfen öffnen"));
+    EXPECT_EQ(accessibility->text(), QStringLiteral("Bedienungshilfen öffnen"));  // no "&" to double
     EXPECT_FALSE(accessibility->isEnabled());
     EXPECT_TRUE(textOf(window.row(0), "note").contains(QStringLiteral("nur unter macOS")));
     QPushButton* configuration = remedyOf(9);

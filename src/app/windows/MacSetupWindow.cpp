@@ -139,7 +139,8 @@ MacSetupWindow::MacSetupWindow(WindowManager& manager, FactsSource facts)
         };
     }
     setMinimumSize(minimumWidth, minimumHeight);
-    resize(minimumWidth + 60, minimumHeight + 100);
+    // Wide and tall enough for all eleven rows with their details at once.
+    resize(minimumWidth + 160, minimumHeight + 240);
 
     auto* content = new QVBoxLayout(this);
     content->setContentsMargins(24, 24, 24, 24);
@@ -190,24 +191,16 @@ MacSetupWindow::MacSetupWindow(WindowManager& manager, FactsSource facts)
     content->addWidget(caption_);
 
     // The check list.
-    auto* scroller = new QScrollArea(this);
-    scroller->setWidgetResizable(true);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* holder = new QWidget(scroller);
-    auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    auto* listPanel = new RoundedPanel(holder, 10);
+    // The list sits in the window's own layout, which gives every wrapped detail the height
+    // it needs at the window's width.
+    auto* listPanel = new RoundedPanel(this, 10);
     listPanel->setFill(std::nullopt, 0.04);
     listPanel->setStroke(true);
     list_ = new QVBoxLayout(listPanel);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(0);
-    holderLayout->addWidget(listPanel);
-    holderLayout->addStretch(1);
-    scroller->setWidget(holder);
-    content->addWidget(scroller, 1);
+    content->addWidget(listPanel);
+    content->addStretch(1);
 
     auto* footnote = new QLabel(QStringLiteral("Mosaro prüft erneut, sobald du zu Mosaro zurückkehrst."), this);
     footnote->setFont(scaled(footnote->font(), 0.85, QFont::Normal));
@@ -329,7 +322,7 @@ void MacSetupWindow::render() {
         line->addSpacing(12);
         if (result && result->remedy) {
             const MacSetupRemedy remedy = *result->remedy;
-            auto* button = new QPushButton(qtext(buttonTitle(remedy)), row);
+            auto* button = new QPushButton(qtext(buttonTitle(remedy)).replace(QLatin1Char('&'), QStringLiteral("&&")), row);
             button->setObjectName(QStringLiteral("remedy"));
             QFont small = button->font();
             if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.85);

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
@@ -56,6 +58,7 @@ QLabel* inlineLabel(const std::string& text, QWidget* parent) {
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
     label->setOpenExternalLinks(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
@@ -209,6 +212,13 @@ QString MarkdownBlockView::inlineHtml(const QString& text) {
     document.setMarkdown(text, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub) |
                                    QTextDocument::MarkdownNoHTML);
     if (document.isEmpty() && !text.isEmpty()) return text.toHtmlEscaped();
+    // The block's own spacing comes from the page; the paragraph adds none.
+    QTextBlockFormat flat;
+    flat.setTopMargin(0);
+    flat.setBottomMargin(0);
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(flat);
     return document.toHtml();
 }
 
