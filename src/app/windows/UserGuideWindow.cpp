@@ -146,7 +146,12 @@ QWidget* table(const Block& block, QWidget* parent) {
             cell->setFont(scaled(cell->font(), calloutScale, i == 0));
             // The last column takes what room is left and wraps; the others keep their words.
             cell->setWordWrap(c + 1 == columns);
-            grid->addWidget(cell, gridRow, static_cast<int>(c), Qt::AlignLeft | Qt::AlignTop);
+            if (c + 1 == columns) {
+                cell->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                grid->addWidget(cell, gridRow, static_cast<int>(c));  // fills the column, wrapping at its width
+            } else {
+                grid->addWidget(cell, gridRow, static_cast<int>(c), Qt::AlignLeft | Qt::AlignTop);
+            }
         }
         ++gridRow;
         if (i == 0) {
