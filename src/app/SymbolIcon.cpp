@@ -64,6 +64,32 @@ QPainterPath drawing(std::string_view symbol, bool& filledWithCheck) {
         path.addPolygon(seal);
         path.closeSubpath();
         filledWithCheck = true;
+    } else if (symbol == "doc.text") {
+        path.addRoundedRect(QRectF(3, 1, 10, 14), 1.5, 1.5);
+        path.addRect(4.3, 2.3, 7.4, 11.4);
+        path.addRect(5.5, 5, 5, 1.1);
+        path.addRect(5.5, 7.5, 5, 1.1);
+        path.addRect(5.5, 10, 3.5, 1.1);
+    } else if (symbol == "keyboard") {
+        path.addRoundedRect(QRectF(0.5, 3.5, 15, 9), 1.5, 1.5);
+        path.addRect(1.7, 4.7, 12.6, 6.6);
+        for (double x : {3.0, 5.3, 7.6, 9.9, 12.0}) path.addRect(x, 5.8, 1.4, 1.4);
+        path.addRect(4.5, 8.6, 7, 1.4);
+    } else if (symbol == "arrow.clockwise") {
+        // A ring open at the upper right whose upper end carries the head, pointing the way
+        // the clock turns.
+        QPainterPath arc;
+        const QRectF ring(2.5, 3, 11, 11);
+        arc.arcMoveTo(ring, 60);
+        arc.arcTo(ring, 60, 300);
+        QPainterPathStroker stroker;
+        stroker.setWidth(1.7);
+        stroker.setCapStyle(Qt::FlatCap);
+        QPainterPath head;
+        head.addPolygon(QPolygonF({QPointF(13.3, 5.2), QPointF(12.0, 1.5), QPointF(9.4, 6.0)}));
+        head.closeSubpath();
+        path = stroker.createStroke(arc).united(head);
+        path.setFillRule(Qt::WindingFill);
     }
     return path;
 }
@@ -119,6 +145,9 @@ std::vector<std::string_view> SymbolIcon::themeNames(std::string_view symbol) {
     if (symbol == "book") return {"help-contents", "accessories-dictionary"};
     if (symbol == "hourglass") return {"appointment-soon", "content-loading"};
     if (symbol == "checkmark.seal.fill") return {"emblem-ok", "emblem-default"};
+    if (symbol == "doc.text") return {"text-x-generic", "accessories-text-editor"};
+    if (symbol == "keyboard") return {"input-keyboard", "preferences-desktop-keyboard"};
+    if (symbol == "arrow.clockwise") return {"view-refresh"};
     return {};
 }
 
