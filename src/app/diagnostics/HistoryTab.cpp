@@ -203,7 +203,9 @@ HistoryTab::HistoryTab(WindowManager& manager, QWidget* parent) : QWidget(parent
     clearHistory_ = new QPushButton(SymbolIcon::icon("trash"), QStringLiteral("Leeren"));
     {
         QPalette pal = clearHistory_->palette();
-        pal.setColor(QPalette::ButtonText, QColor(200, 40, 40));
+        // Destructive: red while it can be pressed, the usual grey while disabled.
+        pal.setColor(QPalette::Active, QPalette::ButtonText, QColor(200, 40, 40));
+        pal.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(200, 40, 40));
         clearHistory_->setPalette(pal);
     }
     footerRow->addWidget(clearHistory_);
