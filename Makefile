@@ -4,7 +4,7 @@ TEST_DIR := build/test
 RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 
-.PHONY: deps test run bench clean fuzz fuzz-build fuzz-smoke
+.PHONY: deps test run install bench clean fuzz fuzz-build fuzz-smoke
 
 deps:
 	@bash scripts/install-deps
@@ -22,6 +22,16 @@ run: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOSARO_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@bash scripts/run-main
+
+# Installs for this user: programs in ~/.local/bin, the desktop entry that handles mosaro://
+# URLs (made the scheme's default handler) and the icon.
+PREFIX ?= $(HOME)/.local
+install: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOSARO_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cmake --install $(RELEASE_DIR)
+	@if command -v update-desktop-database >/dev/null 2>&1; then update-desktop-database $(PREFIX)/share/applications; fi
+	xdg-mime default mosaro.desktop x-scheme-handler/mosaro
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOSARO_BUILD_TESTS=OFF -DMOSARO_BUILD_BENCH=ON

@@ -16,7 +16,6 @@ namespace mosaro {
 std::vector<std::string> URLOpener::command(const std::string& url) {
     const char* custom = std::getenv("MOSARO_URL_OPENER");
     if (custom != nullptr && *custom != '\0') return {custom, url};
-    if (::access("/usr/bin/open", X_OK) == 0) return {"/usr/bin/open", "-g", url};
     return {"xdg-open", url};
 }
 

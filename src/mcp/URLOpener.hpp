@@ -1,11 +1,12 @@
 #pragma once
 // Hands a URL to the system's URL opener and waits for it to end.
 //
-// The opener is, in this order: the program named by the environment variable
-// MOSARO_URL_OPENER (given the URL as its one argument); /usr/bin/open -g URL where that
-// exists; else the desktop's xdg-open URL. The child runs from an argument vector (never a
-// shell), with standard input, output and error on the null device so that it can neither
-// read the protocol stream nor write into it.
+// The opener is the program named by the environment variable MOSARO_URL_OPENER (given the
+// URL as its one argument), else the desktop's xdg-open URL, which hands mosaro:// to the
+// application's desktop entry. Never a program named `open`: on Linux that name belongs to
+// other programs (openvt on Debian). The child runs from an argument vector (never a shell),
+// with standard input, output and error on the null device so that it can neither read the
+// protocol stream nor write into it.
 
 #include <optional>
 #include <string>

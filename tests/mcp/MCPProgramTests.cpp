@@ -143,18 +143,14 @@ TEST(MCPProgramLoop, SkipsBlankLinesAndNotificationsAndWritesOneLinePerReply) {
                       }));
 }
 
-TEST_F(ProgramHome, OpenerIsTheNamedProgramOrTheSystemOne) {
-    using ::testing::AnyOf;
-    using ::testing::ElementsAre;
+TEST_F(ProgramHome, OpenerIsTheNamedProgramOrXdgOpen) {
     EXPECT_EQ(URLOpener::command("mosaro://dispatch/reload"),
               (std::vector<std::string>{recorder_.string(), "mosaro://dispatch/reload"}));
-    // Without a named one (unset or empty): the system's opener, in one of its two forms.
-    const auto systemOpener =
-        AnyOf(ElementsAre("/usr/bin/open", "-g", "mosaro://x"), ElementsAre("xdg-open", "mosaro://x"));
-    ::unsetenv("MOSARO_URL_OPENER");
-    EXPECT_THAT(URLOpener::command("mosaro://x"), systemOpener);
+    // Unset or empty: the desktop's opener, whatever else is installed.
     ::setenv("MOSARO_URL_OPENER", "", 1);
-    EXPECT_THAT(URLOpener::command("mosaro://x"), systemOpener);
+    EXPECT_EQ(URLOpener::command("mosaro://x"), (std::vector<std::string>{"xdg-open", "mosaro://x"}));
+    ::unsetenv("MOSARO_URL_OPENER");
+    EXPECT_EQ(URLOpener::command("mosaro://x"), (std::vector<std::string>{"xdg-open", "mosaro://x"}));
 }
 
 TEST_F(ProgramHome, OpenerReportsExitStatusAndStartFailure) {

@@ -1,0 +1,155 @@
+// The program itself, started offscreen on the in-memory desktop with a private HOME and
+// runtime directory: `mosaro URL` starts the application in the background and returns, a
+// second `mosaro URL…` hands its URLs to it and ends, and SIGTERM, SIGINT and SIGHUP end it
+// the way the quit item does.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/support/FileIO.hpp"
+
+extern char** environ;
+
+namespace mosaro::testing {
+namespace {
+
+const std::filesystem::path program = std::filesystem::path(MOSARO_BINARY_DIR) / "src" / "app" / "mosaro";
+
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() {
+        // The application that `mosaro URL` leaves running in the background becomes our
+        // child when its starter ends, so that the test can wait for its exit status.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        char pattern[] = "/tmp/mosaro-program-XXXXXX";
+        root = ::mkdtemp(pattern);
+        std::filesystem::create_directory(root / "run");
+        std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
+        environment = {"HOME=" + root.string(), "XDG_RUNTIME_DIR=" + (root / "run").string(), "QT_QPA_PLATFORM=offscreen"};
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            for (const char* kept : {"PATH=", "ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS="})
+                if (entry.starts_with(kept)) environment.push_back(entry);
+        }
+    }
+    ~ProgramTest() override {
+        for (const pid_t pid : running) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+
+    // Starts the program with these arguments, its standard error into `errorFile`.
+    pid_t start(const std::vector<std::string>& arguments, const std::filesystem::path& errorFile) {
+        std::vector<std::string> argv = {program.string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args, env;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        for (auto& e : environment) env.push_back(e.data());
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(error, 0);
+        running.push_back(pid);
+        return pid;
+    }
+    int wait(pid_t pid) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::erase(running, pid);
+        return status;
+    }
+    // The process listening at the intake socket.
+    pid_t listener() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const auto path = root / "run" / "mosaro" / "intake.sock";
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        pid_t pid = 0;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            ucred credentials{};
+            socklen_t length = sizeof(credentials);
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0) pid = credentials.pid;
+        }
+        ::close(fd);
+        return pid;
+    }
+    std::string errorText(const std::filesystem::path& file) const { return fileio::readFile(file).value_or(""); }
+    // Waits (bounded) until the file holds `text`.
+    bool eventuallyContains(const std::filesystem::path& file, const std::string& text) const {
+        for (int i = 0; i < 1200; ++i) {
+            if (errorText(file).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::filesystem::path root;
+    std::vector<std::string> environment;
+    std::vector<pid_t> running;
+};
+
+TEST_F(ProgramTest, StartsInTheBackgroundTakesLaterURLsAndQuitsCleanlyOnSignals) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // Not running yet: this call starts the application and returns once it has the URL.
+        const auto firstLog = root / "first.txt";
+        const int started = wait(start({"mosaro://dispatch/workspace?arg=2"}, firstLog));
+        ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(firstLog);
+        const pid_t instance = listener();
+        ASSERT_GT(instance, 0) << errorText(firstLog);
+        running.push_back(instance);
+        ASSERT_TRUE(eventuallyContains(firstLog, "dispatch workspace 2")) << errorText(firstLog);
+
+        // Running: the URLs are handed over and this call ends.
+        const auto secondLog = root / "second.txt";
+        const pid_t second = start({"mosaro://dispatch/movefocus?arg=l", "mosaro://dispatch/exit", "mosaro://dispatch/workspace?arg=3"},
+                                   secondLog);
+        const int handedOver = wait(second);
+        EXPECT_TRUE(WIFEXITED(handedOver) && WEXITSTATUS(handedOver) == 0) << errorText(secondLog);
+        EXPECT_EQ(errorText(secondLog), "");
+        ASSERT_TRUE(eventuallyContains(firstLog, "dispatch workspace 3")) << errorText(firstLog);
+
+        ::kill(instance, signal);
+        const int status = wait(instance);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << signal << "\n" << errorText(firstLog);
+        const std::string text = errorText(firstLog);
+        const auto position = [&](const std::string& line) { return text.find(line); };
+        ASSERT_NE(position("mosaro[dispatch] Fernsteuerung: mosaro://dispatch/movefocus?arg=l \u2192 movefocus l"), std::string::npos) << text;
+        EXPECT_LT(position("movefocus l"), position("MCP: exit ist"));
+        EXPECT_LT(position("MCP: exit ist"), position("workspace 3"));
+        EXPECT_LT(position("workspace 3"), position("mosaro[dispatch] dispatch exit"));
+        EXPECT_LT(position("mosaro[dispatch] dispatch exit"), position("mosaro[windows] Mosaro terminating"));
+        EXPECT_NE(position("mosaro[windows] Mosaro terminating"), std::string::npos) << text;
+        // The socket goes with the instance; the next start finds no one and starts itself.
+        EXPECT_FALSE(std::filesystem::exists(root / "run" / "mosaro" / "intake.sock"));
+    }
+}
+
+}  // namespace
+}  // namespace mosaro::testing

@@ -1,0 +1,78 @@
+// The engine's clock and task queue on Qt's event loop.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <thread>
+
+#include "app/QtScheduler.hpp"
+
+namespace mosaro::testing {
+namespace {
+
+using app::QtScheduler;
+using platform::Duration;
+
+TEST(QtSchedulerTest, TasksRunByDueTimeAndACancelledOneNever) {
+    QtScheduler scheduler;
+    std::vector<std::string> ran;
+    auto late = scheduler.schedule(Duration(0.06), [&] { ran.push_back("late"); });
+    auto cancelled = scheduler.schedule(Duration(0.02), [&] { ran.push_back("cancelled"); });
+    auto soon = scheduler.schedule(Duration(0), [&] { ran.push_back("soon"); });
+    auto dropped = scheduler.schedule(Duration(0.01), [&] { ran.push_back("dropped"); });
+    cancelled.reset();
+    dropped = {};  // dropping the subscription cancels too
+    EXPECT_TRUE(ran.empty());  // nothing runs inside schedule
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, 5000));
+    EXPECT_EQ(ran, (std::vector<std::string>{"soon", "late"}));
+    late.reset();  // after it ran: harmless
+}
+
+TEST(QtSchedulerTest, ATaskMayCancelItselfOrScheduleTheNext) {
+    QtScheduler scheduler;
+    int runs = 0;
+    platform::Subscription chain;
+    std::function<void()> step = [&] {
+        chain.reset();
+        if (++runs < 3) chain = scheduler.schedule(Duration(0), step);
+    };
+    chain = scheduler.schedule(Duration(0), step);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 3; }, 5000));
+}
+
+TEST(QtSchedulerTest, PostedTasksRunOnTheMainThreadInOrder) {
+    QtScheduler scheduler;
+    std::vector<int> order;
+    std::atomic<bool> allOnMain = true;
+    QThread* main = QThread::currentThread();
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i)
+            scheduler.postToMain([&, i] {
+                if (QThread::currentThread() != main) allOnMain = false;
+                order.push_back(i);
+            });
+    });
+    worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 100; }, 5000));
+    EXPECT_TRUE(allOnMain);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+}
+
+TEST(QtSchedulerTest, DelaysBecomeWholeMillisecondsNeverEarly) {
+    EXPECT_EQ(QtScheduler::timerMilliseconds(Duration(0.7)), 700);
+    EXPECT_EQ(QtScheduler::timerMilliseconds(Duration(0.0251)), 26);
+    EXPECT_EQ(QtScheduler::timerMilliseconds(Duration(0)), 0);
+    EXPECT_EQ(QtScheduler::timerMilliseconds(Duration(-3)), 0);
+    EXPECT_EQ(QtScheduler::timerMilliseconds(Duration(std::nan(""))), 0);
+    EXPECT_EQ(QtScheduler::timerMilliseconds(Duration(-INFINITY)), 0);
+    EXPECT_EQ(QtScheduler::timerMilliseconds(Duration(INFINITY)), INT_MAX);
+    EXPECT_EQ(QtScheduler::timerMilliseconds(Duration(1e300)), INT_MAX);
+}
+
+}  // namespace
+}  // namespace mosaro::testing
