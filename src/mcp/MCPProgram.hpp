@@ -2,6 +2,7 @@
 // The MCP server program around the core server: the three host callbacks and the line
 // loop on standard input and output.
 
+#include <cstddef>
 #include <functional>
 #include <istream>
 #include <optional>
@@ -24,9 +25,18 @@ struct MCPProgram {
     // "mosaro-mcp 0.1.0 bereit" and a line feed.
     static std::string startupLine();
 
+    // The longest message (one line, without its CR LF or LF) the loop hands over: far
+    // beyond any real request, and a bound on what one line can cost in memory.
+    static constexpr std::size_t maxMessageBytes = std::size_t{1} << 20;
+
+    // The answer to a longer line: error -32600 with id null, as one encoded line.
+    static std::string tooLongAnswer();
+
     // Answers every line of `in` until its end: blank lines (after trimming white space) are
     // skipped, every other line is handed over as read (without its CR LF or LF), and each
-    // answer is passed to `writeLine` with its line feed. Returns the exit status, 0.
+    // answer is passed to `writeLine` with its line feed. A line longer than
+    // `maxMessageBytes` is read to its end without being kept and answered with
+    // `tooLongAnswer()`. Returns the exit status, 0.
     static int serve(std::istream& in, const MCPServer& server,
                      const std::function<void(std::string_view)>& writeLine);
 

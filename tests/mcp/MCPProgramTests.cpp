@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "core/support/FileIO.hpp"
 #include "mcp/MCPProgram.hpp"
 #include "mcp/URLOpener.hpp"
+#include "support/TempHome.hpp"
 
 extern char** environ;
 
@@ -31,35 +33,46 @@ struct ProgramRun {
     std::string err;
 };
 
+// Starts the built program with the file `in` as its standard input and the descriptors
+// `out` and `err` as its standard output and error, waits for it, and gives the wait status.
+int spawnProgram(const fs::path& in, int out, int err) {
+    const std::string program = std::string(MOSARO_BINARY_DIR) + "/src/mcp/mosaro-mcp";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, err, 2);
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("ignored-argument"), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(rc, 0) << std::strerror(rc);
+    if (rc != 0) return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 // A temporary home with a configuration directory and a URL-opener stand-in that records
 // every URL it is given (one per line) and exits with a chosen status.
-class ProgramHome : public ::testing::Test {
+class ProgramHome : public testing::TempHome {
 protected:
     void SetUp() override {
-        home_ = fs::temp_directory_path() /
-                ("mosaro-mcp-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
+        TempHome::SetUp();
+        if (HasFatalFailure()) return;
         fs::create_directories(configDir());
-        recorder_ = home_ / "record-url";
-        ASSERT_TRUE(fileio::writeFileAtomically(
-            recorder_, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/urls.txt\"\n"
-                       "exit \"${RECORDER_STATUS:-0}\"\n"));
-        fs::permissions(recorder_, fs::perms::owner_all);
-        saveAndSet("HOME", home_.string());
-        saveAndSet("MOSARO_URL_OPENER", recorder_.string());
+        recorder_ = writeScript("record-url",
+                                "printf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/urls.txt\"\n"
+                                "exit \"${RECORDER_STATUS:-0}\"\n");
+        setEnv("MOSARO_URL_OPENER", recorder_.string());
     }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
-        fs::remove_all(home_);
-    }
-    void saveAndSet(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name.c_str(), value.c_str(), 1);
+    // An executable shell script in the home; the body follows the "#!/bin/sh" line.
+    fs::path writeScript(const std::string& name, const std::string& body) {
+        const fs::path script = home_ / name;
+        EXPECT_TRUE(fileio::writeFileAtomically(script, "#!/bin/sh\n" + body));
+        fs::permissions(script, fs::perms::owner_all);
+        return script;
     }
     fs::path configDir() const { return home_ / "Library" / "Application Support" / "Mosaro"; }
     void setSwitch(bool on) {
@@ -73,31 +86,20 @@ protected:
     ProgramRun runProgram(const std::string& input) {
         const fs::path in = home_ / "stdin.txt", out = home_ / "stdout.txt", err = home_ / "stderr.txt";
         EXPECT_TRUE(fileio::writeFileAtomically(in, input));
-        const std::string program = std::string(MOSARO_BINARY_DIR) + "/src/mcp/mosaro-mcp";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("ignored-argument"), nullptr};
-        pid_t pid = 0;
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_TRUE(outFd >= 0 && errFd >= 0) << std::strerror(errno);
+        const int status = spawnProgram(in, outFd, errFd);
+        ::close(outFd);
+        ::close(errFd);
         ProgramRun run;
-        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(rc, 0) << std::strerror(rc);
-        if (rc != 0) return run;
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.status = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.out = fileio::readFile(out).value_or("");
         run.err = fileio::readFile(err).value_or("");
         return run;
     }
 
-    fs::path home_;
     fs::path recorder_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 std::string dispatchRequest(int id, const std::string& dispatcher, const std::string& argument) {
@@ -142,22 +144,62 @@ TEST(MCPProgramLoop, SkipsBlankLinesAndNotificationsAndWritesOneLinePerReply) {
 }
 
 TEST_F(ProgramHome, OpenerIsTheNamedProgramOrTheSystemOne) {
+    using ::testing::AnyOf;
+    using ::testing::ElementsAre;
     EXPECT_EQ(URLOpener::command("mosaro://dispatch/reload"),
               (std::vector<std::string>{recorder_.string(), "mosaro://dispatch/reload"}));
+    // Without a named one (unset or empty): the system's opener, in one of its two forms.
+    const auto systemOpener =
+        AnyOf(ElementsAre("/usr/bin/open", "-g", "mosaro://x"), ElementsAre("xdg-open", "mosaro://x"));
+    ::unsetenv("MOSARO_URL_OPENER");
+    EXPECT_THAT(URLOpener::command("mosaro://x"), systemOpener);
     ::setenv("MOSARO_URL_OPENER", "", 1);
-    const std::vector<std::string> expected =
-        ::access("/usr/bin/open", X_OK) == 0
-            ? std::vector<std::string>{"/usr/bin/open", "-g", "mosaro://x"}
-            : std::vector<std::string>{"xdg-open", "mosaro://x"};
-    EXPECT_EQ(URLOpener::command("mosaro://x"), expected);
+    EXPECT_THAT(URLOpener::command("mosaro://x"), systemOpener);
 }
 
 TEST_F(ProgramHome, OpenerReportsExitStatusAndStartFailure) {
     EXPECT_EQ(URLOpener::run({recorder_.string(), "a b;c$(d)"}), std::nullopt);
     EXPECT_EQ(recordedURLs(), "a b;c$(d)\n");  // one argument, never through a shell
-    saveAndSet("RECORDER_STATUS", "3");
+    setEnv("RECORDER_STATUS", "3");
     EXPECT_EQ(URLOpener::run({recorder_.string(), "x"}), "open endete mit Status 3 — ist Mosaro installiert?");
     EXPECT_EQ(URLOpener::run({(home_ / "missing-opener").string(), "x"}), std::string(std::strerror(ENOENT)));
+    // An opener ended by a signal has not delivered anything.
+    const fs::path killed = writeScript("killed-opener", "kill -KILL $$\n");
+    EXPECT_EQ(URLOpener::run({killed.string(), "x"}), "open endete mit Status 9 — ist Mosaro installiert?");
+}
+
+// The switch reads as off unless the file can be read and says so.
+TEST_F(ProgramHome, SwitchIsOffWhenTheConfigurationIsMissingOrUnreadable) {
+    const fs::path conf = configDir() / "mosaro.conf";
+    EXPECT_FALSE(MCPProgram::isEnabled());  // no file
+    setSwitch(true);
+    EXPECT_TRUE(MCPProgram::isEnabled());
+    // The key is there, but the file is not UTF-8 text: unreadable, so the default.
+    ASSERT_TRUE(fileio::writeFileAtomically(conf, "general {\n    mcp_server = true\n}\n# \xff\xfe\n"));
+    EXPECT_FALSE(MCPProgram::isEnabled());
+    fs::remove(conf);
+    fs::create_directories(conf / "x");  // a directory in the file's place
+    EXPECT_FALSE(MCPProgram::isEnabled());
+}
+
+// Whatever the opener prints goes nowhere: standard output carries the replies only and
+// standard error the start-up line only.
+TEST_F(ProgramHome, OpenerOutputNeverReachesTheProtocolStreams) {
+    setSwitch(true);
+    const fs::path chatty = writeScript("chatty-opener",
+                                        "echo '{\"id\":99,\"jsonrpc\":\"2.0\",\"result\":{}}'\n"
+                                        "echo 'opening' >&2\n"
+                                        "printf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/urls.txt\"\n");
+    setEnv("MOSARO_URL_OPENER", chatty.string());
+    const ProgramRun run = runProgram(dispatchRequest(1, "reload", "") + "\n" + R"({"id":2,"method":"ping"})" "\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "mosaro-mcp 0.1.0 bereit\n");
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 2u) << run.out;
+    EXPECT_EQ(toolText(out[0]), "Zugestellt: reload. Mosaro bestätigt Befehle nicht — mosaro_status oder "
+                                "mosaro_list_windows zeigen den Zustand danach.");
+    EXPECT_EQ(out[1], R"({"id":2,"jsonrpc":"2.0","result":{}})");
+    EXPECT_EQ(recordedURLs(), "mosaro://dispatch/reload?via=mcp\n");
 }
 
 TEST_F(ProgramHome, EmptyInputGivesTheStartupLineOnlyAndStatusZero) {
@@ -211,28 +253,19 @@ TEST_F(ProgramHome, ClosedReplyPipeDoesNotKillTheServer) {
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     ::close(pipeEnds[0]);  // nobody reads the replies
-    const std::string program = std::string(MOSARO_BINARY_DIR) + "/src/mcp/mosaro-mcp";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ASSERT_GE(devNull, 0);
+    const int status = spawnProgram(in, pipeEnds[1], devNull);
     ::close(pipeEnds[1]);
-    ASSERT_EQ(rc, 0) << std::strerror(rc);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    ::close(devNull);
+    ASSERT_GE(status, 0);
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 TEST_F(ProgramHome, FailedDeliveryIsAToolErrorAndTheLoopGoesOn) {
     setSwitch(true);
-    saveAndSet("RECORDER_STATUS", "1");
+    setEnv("RECORDER_STATUS", "1");
     const ProgramRun run = runProgram(dispatchRequest(1, "reload", "") + "\n" + R"({"id":2,"method":"ping"})" "\n");
     EXPECT_EQ(run.status, 0);
     const auto out = lines(run.out);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -56,6 +58,80 @@ std::error_code moveItem(const fs::path& from, const fs::path& to) {
     return ec;
 }
 
+// A relative symbolic link about to be moved: where it will be and the file it names now.
+struct RelativeLink {
+    fs::path movedPath;  // the link's path after the move
+    fs::path text;       // what it holds
+    fs::path target;     // what it names, directories resolved as the system resolves them
+};
+
+// Where a relative link text leads from the link's directory, with every directory on the
+// way resolved (so that ".." means what it means to the system) and the last component
+// kept as named: a link to a link stays a link to that link.
+fs::path resolvedTarget(const fs::path& link, const fs::path& text) {
+    std::error_code ec;
+    const fs::path linkDirectory = fs::canonical(link.parent_path(), ec);
+    const fs::path joined = (ec ? link.parent_path() : linkDirectory) / text;
+    const fs::path name = joined.filename();
+    if (name.empty() || name == "." || name == "..") return fs::weakly_canonical(joined, ec);
+    const fs::path directory = fs::weakly_canonical(joined.parent_path(), ec);
+    return (ec ? joined.parent_path().lexically_normal() : directory) / name;
+}
+
+// The relative links at `item` or anywhere below it (not following linked directories),
+// which will be at `movedTo` and below.
+std::vector<RelativeLink> relativeLinks(const fs::path& item, const fs::path& movedTo) {
+    std::vector<RelativeLink> links;
+    auto consider = [&](const fs::path& link) {
+        std::error_code ec;
+        const fs::path text = fs::read_symlink(link, ec);
+        if (ec || text.empty() || text.is_absolute()) return;
+        const fs::path below = link == item ? fs::path() : link.lexically_relative(item);
+        links.push_back(RelativeLink{below.empty() ? movedTo : movedTo / below, text, resolvedTarget(link, text)});
+    };
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(item, ec);
+    if (fs::is_symlink(status)) {
+        consider(item);
+    } else if (fs::is_directory(status)) {
+        fs::recursive_directory_iterator it(item, fs::directory_options::skip_permission_denied, ec);
+        for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+            if (it->is_symlink(ec)) consider(it->path());
+        }
+    }
+    return links;
+}
+
+// Points a moved relative link at the file it named before the move: that file's new place
+// when it moved out of `from` with the same migration, else its old place. The link stays
+// relative, counted from its new directory, and is replaced atomically.
+std::error_code repointLink(const RelativeLink& link, const fs::path& physicalFrom, const fs::path& physicalTo,
+                            const std::vector<fs::path>& movedNames) {
+    fs::path target = link.target;
+    const fs::path inside = link.target.lexically_relative(physicalFrom);
+    if (!inside.empty() && inside != "." && *inside.begin() != "..") {
+        if (std::find(movedNames.begin(), movedNames.end(), *inside.begin()) != movedNames.end()) {
+            target = physicalTo / inside;
+        }
+    }
+    std::error_code ec;
+    const fs::path newDirectory = fs::canonical(link.movedPath.parent_path(), ec);
+    if (ec) return ec;
+    fs::path text = target.lexically_relative(newDirectory);
+    if (text.empty()) text = target;
+    if (text == link.text) return {};
+    const fs::path temporary = link.movedPath.parent_path() / ("." + link.movedPath.filename().string() + ".tmp-link");
+    fs::remove(temporary, ec);
+    fs::create_symlink(text, temporary, ec);
+    if (ec) return ec;
+    fs::rename(temporary, link.movedPath, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+    }
+    return ec;
+}
+
 }  // namespace
 
 fs::path ConfigLocation::directory() {
@@ -78,16 +154,38 @@ std::expected<bool, std::string> ConfigLocation::migrate(const fs::path& from, c
     fs::create_directories(withoutFinalSeparator(to), ec);
     if (ec) return std::unexpected(ec.message());
 
+    // A relative link would name something else from its new place (or nothing): each one
+    // moved is pointed again at the file it named, also when that file moved along.
+    const fs::path physicalFrom = fs::canonical(from, ec);
+    if (ec) return std::unexpected(ec.message());
+    const fs::path physicalTo = fs::canonical(to, ec);
+    if (ec) return std::unexpected(ec.message());
+    std::vector<RelativeLink> links;
+    std::vector<fs::path> movedNames;
+    std::optional<std::string> failure;
+
     const std::vector<fs::path> items = listDirectory(from).value_or(std::vector<fs::path>{oldFile});
     for (const fs::path& item : items) {
         const fs::path target = to / item.filename();
         if (somethingAt(target)) continue;
+        std::vector<RelativeLink> itemLinks = relativeLinks(item, target);
         if (const std::error_code moveError = moveItem(item, target)) {
             MosaroLog::config.error("could not move " + item.string() + " to " + target.string() + ": " +
                                     moveError.message());
-            return std::unexpected(moveError.message());
+            failure = moveError.message();
+            break;
+        }
+        movedNames.push_back(item.filename());
+        links.insert(links.end(), itemLinks.begin(), itemLinks.end());
+    }
+    for (const RelativeLink& link : links) {
+        if (const std::error_code linkError = repointLink(link, physicalFrom, physicalTo, movedNames)) {
+            MosaroLog::config.error("could not repoint the moved link " + link.movedPath.string() + ": " +
+                                    linkError.message());
+            if (!failure) failure = linkError.message();
         }
     }
+    if (failure) return std::unexpected(*failure);
 
     if (const auto rest = listDirectory(from); rest && rest->empty()) {
         std::error_code ignored;
@@ -103,10 +201,14 @@ std::expected<bool, std::string> ConfigLocation::migrateLegacyDirectoryIfNeeded(
 
 std::expected<bool, std::string> ConfigLocation::createDefaultConfigIfNeeded() {
     (void)migrate(legacyDirectory(), directory());
+    return createDefaultConfigIfNeeded(directory());
+}
+
+std::expected<bool, std::string> ConfigLocation::createDefaultConfigIfNeeded(const fs::path& directory) {
     std::error_code ec;
-    fs::create_directories(withoutFinalSeparator(directory()), ec);
+    fs::create_directories(withoutFinalSeparator(directory), ec);
     if (ec) return std::unexpected(ec.message());
-    const fs::path file = configFile();
+    const fs::path file = directory / fileName;
     if (somethingAt(file)) return false;
     if (auto written = fileio::writeFileAtomically(file, DefaultConfigTemplate::contents); !written) {
         return std::unexpected(written.error());
@@ -114,8 +216,9 @@ std::expected<bool, std::string> ConfigLocation::createDefaultConfigIfNeeded() {
     return true;
 }
 
-MosaroConfig ConfigLocation::load(const ConfigParser& parser) {
-    const fs::path file = configFile();
+MosaroConfig ConfigLocation::load(const ConfigParser& parser) { return load(parser, configFile()); }
+
+MosaroConfig ConfigLocation::load(const ConfigParser& parser, const fs::path& file) {
     if (!somethingAt(file)) return MosaroConfig::defaults();
     auto parsed = parser.parseContentsOf(file);
     if (parsed) return std::move(*parsed);

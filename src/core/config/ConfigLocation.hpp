@@ -31,7 +31,10 @@ struct ConfigLocation {
     // `from` has one. Items whose name already exists in `to` stay behind; `from` is
     // removed only when it ends up empty. True when a migration took place. Fails with the
     // file system's message when `to` cannot be created or an item cannot be moved; what
-    // was moved before stays moved, the rest stays in `from`.
+    // was moved before stays moved, the rest stays in `from`. A relative symbolic link among
+    // the moved items (or inside a moved folder) still names the same file afterwards: it is
+    // rewritten, still relative, from its new place, to that file's old place or, when the
+    // file moved along, its new one.
     static std::expected<bool, std::string> migrate(const std::filesystem::path& from,
                                                     const std::filesystem::path& to);
     static std::expected<bool, std::string> migrateLegacyDirectoryIfNeeded();
@@ -39,10 +42,14 @@ struct ConfigLocation {
     // Migrates (ignoring its outcome), creates the directory and writes the default text
     // atomically unless something already exists at configFile(). True when it wrote.
     static std::expected<bool, std::string> createDefaultConfigIfNeeded();
+    // The same for mosaro.conf in `directory`, without the migration.
+    static std::expected<bool, std::string> createDefaultConfigIfNeeded(const std::filesystem::path& directory);
 
     // Never fails: no file gives the defaults without a warning (and creates nothing); an
     // unreadable file gives the defaults plus one warning on line 0.
     static MosaroConfig load(const ConfigParser& parser);
+    // The same for the file at `file`.
+    static MosaroConfig load(const ConfigParser& parser, const std::filesystem::path& file);
 };
 
 }  // namespace mosaro

@@ -458,6 +458,19 @@ std::string ConfigParser::unquote(std::string_view value) {
     return std::string(t);
 }
 
+bool ConfigParser::readsUnquoted(std::string_view section, std::string_view key) {
+    const std::string s = lower(text::trimView(section));
+    const std::string k = lower(text::trimView(key));
+    if (s == "general") return k == "config_editor";
+    if (s == "decoration") return k == "master_badge_text";
+    if (s == "master") return k == "new_status" || k == "orientation";
+    if (s == "keybinds") {
+        return k == "terminal" || k == "browser" || k == "file_manager" || k == "launcher" || k == "editor" ||
+               k == "music";
+    }
+    return s == "displays";
+}
+
 std::vector<std::string> ConfigParser::list(std::string_view value) {
     std::vector<std::string> items;
     std::size_t start = 0;

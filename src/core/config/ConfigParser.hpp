@@ -23,8 +23,9 @@ namespace mosaro {
 struct ConfigParser {
     // Reads the whole text; the result's warnings hold every rejected line.
     MosaroConfig parse(std::string_view text) const;
-    // Reads the file as UTF-8 and parses it. Fails only when the file cannot be read or is
-    // not valid UTF-8, with the reason.
+    // Reads the file as UTF-8 and parses it. Fails only when the file cannot be read (also
+    // when it is no regular file or too large, see fileio::readFile) or is not valid UTF-8,
+    // with the reason.
     std::expected<MosaroConfig, std::string> parseContentsOf(const std::filesystem::path& file) const;
 
     // The line cut before its first comment: "#" starts a comment unless it is followed by
@@ -40,6 +41,11 @@ struct ConfigParser {
     static std::optional<bool> boolean(std::string_view value);
     // Trimmed, and one pair of matching double or single quotes removed.
     static std::string unquote(std::string_view value);
+    // Whether the setting's value is read with `unquote` (the free texts config_editor,
+    // master_badge_text and the keybinds commands; the tokens of new_status, orientation
+    // and the displays section). Every other setting reads the trimmed value as it stands.
+    // Section and key in any case.
+    static bool readsUnquoted(std::string_view section, std::string_view key);
     // Comma-separated, each piece unquoted, empty pieces dropped.
     static std::vector<std::string> list(std::string_view value);
     // Modifier words (SHIFT, CTRL, ALT, CMD and synonyms, not SUPER) separated by blanks

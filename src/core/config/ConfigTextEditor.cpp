@@ -1,5 +1,7 @@
 #include "core/config/ConfigTextEditor.hpp"
 
+#include <utility>
+
 #include "core/config/ConfigParser.hpp"
 #include "core/support/Text.hpp"
 
@@ -78,6 +80,46 @@ std::string canonicalKeyName(std::string_view key) {
     return std::string(key);
 }
 
+// Why a line that was meant to carry a value does not read back as written; the texts of
+// the editor's refusals.
+std::string refusal(std::string_view what, std::string_view line, std::size_t commentLength) {
+    const std::string prefix = "Cannot write " + std::string(what) + ": ";
+    if (ConfigParser::stripComment(line).size() < line.size() - commentLength) {
+        return prefix + "a '#' in it would start a comment and cut it short.";
+    }
+    const std::string_view c = content(line);
+    if (!c.empty() && c.back() == '{') return prefix + "a value ending in '{' would open a section.";
+    return prefix + "it would not read back as written.";
+}
+
+// Whether the parser reads `line` as the setting `key` with exactly `value`: not a section
+// line, not cut by a comment, and the value as the key's reader gets it.
+bool readsBackAsSetting(std::string_view line, std::string_view key, std::string_view value, bool unquoted) {
+    const std::string_view c = content(line);
+    if (c.empty() || c.back() == '{' || c == "}") return false;
+    const std::size_t eq = c.find('=');
+    if (eq == std::string_view::npos) return false;
+    if (text::lowercased(text::trimView(c.substr(0, eq))) != text::lowercased(text::trimView(key))) return false;
+    const std::string_view written = text::trimView(c.substr(eq + 1));
+    return unquoted ? ConfigParser::unquote(written) == value : written == text::trimView(value);
+}
+
+// The setting line "key = value" after `prefix` and before `comment`, in a form the parser
+// reads back as exactly that value: as passed when it does; in double quotes when the key's
+// reader removes them and that helps (a value ending in "{", blanks at its ends, a value
+// in quotes of its own). Otherwise there is no such form and the error says why.
+std::expected<std::string, std::string> settingLine(std::string_view prefix, const std::string& key,
+                                                    const std::string& value, const std::string& comment,
+                                                    bool unquoted) {
+    const std::string plain = std::string(prefix) + key + " = " + value + comment;
+    if (readsBackAsSetting(plain, key, value, unquoted)) return plain;
+    if (unquoted) {
+        const std::string quoted = std::string(prefix) + key + " = \"" + value + "\"" + comment;
+        if (readsBackAsSetting(quoted, key, value, true)) return quoted;
+    }
+    return std::unexpected(refusal("'" + text::trim(key) + "'", plain, comment.size()));
+}
+
 using Chord = std::pair<KeyModifiers, KeyCode>;
 
 // Replaces the first line of the chord by `newLine` (with that line's indentation), or
@@ -103,28 +145,34 @@ std::string ConfigTextEditor::trailingComment(std::string_view line) {
     return std::string(line.substr(from));
 }
 
-std::string ConfigTextEditor::setValue(std::string_view value, std::string_view key, std::string_view section,
-                                       std::string_view text) {
+std::expected<std::string, std::string> ConfigTextEditor::setValue(std::string_view value, std::string_view key,
+                                                                   std::string_view section, std::string_view text) {
     // A line break written into the file would start a line of its own that the parser reads
     // as a setting or a command: every line break in what is written becomes one blank.
     const std::string safeValue = text::singleLine(value);
     const std::string safeKey = text::singleLine(key);
     const std::string safeSection = text::singleLine(section);
+    const bool unquoted = ConfigParser::readsUnquoted(safeSection, safeKey);
     std::vector<std::string> lines = text::splitLines(text);
     const SettingSearch found = findSetting(lines, text::lowercased(safeKey), text::lowercased(safeSection));
     if (found.setting) {
         std::string& line = lines[*found.setting];
-        line = std::string(indentation(line)) + safeKey + " = " + safeValue + trailingComment(line);
+        auto written = settingLine(indentation(line), safeKey, safeValue, trailingComment(line), unquoted);
+        if (!written) return std::unexpected(written.error());
+        line = std::move(*written);
         return joinLines(lines);
     }
     if (found.closing) {
-        const std::string indent(indentation(lines[*found.closing]));
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*found.closing),
-                     indent + "    " + safeKey + " = " + safeValue);
+        const std::string indent = std::string(indentation(lines[*found.closing])) + "    ";
+        auto written = settingLine(indent, safeKey, safeValue, "", unquoted);
+        if (!written) return std::unexpected(written.error());
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*found.closing), std::move(*written));
         return joinLines(lines);
     }
+    auto written = settingLine("    ", safeKey, safeValue, "", unquoted);
+    if (!written) return std::unexpected(written.error());
     dropTrailingBlankLines(lines);
-    lines.insert(lines.end(), {"", safeSection + " {", "    " + safeKey + " = " + safeValue, "}", ""});
+    lines.insert(lines.end(), {"", safeSection + " {", std::move(*written), "}", ""});
     return joinLines(lines);
 }
 
@@ -136,22 +184,44 @@ std::string ConfigTextEditor::removeValue(std::string_view key, std::string_view
     return joinLines(lines);
 }
 
-std::string ConfigTextEditor::bindLine(KeyModifiers modifiers, std::string_view key, const Command& command,
-                                       KeyModifiers superKey, std::optional<std::string_view> note) {
+namespace {
+
+// The bind line without its note.
+std::string bindText(KeyModifiers modifiers, std::string_view key, const Command& command, KeyModifiers superKey) {
     const CommandFields fields = command.configFields();
     std::string line = "bind = " + modifiers.configTokens(superKey) + ", " + canonicalKeyName(key) + ", " +
                        fields.dispatcher;
     if (fields.argument && !fields.argument->empty()) line += ", " + *fields.argument;
-    if (note && !note->empty()) line += "    # " + std::string(*note);
     return text::singleLine(line);
 }
 
-std::string ConfigTextEditor::upsertBind(std::string_view text, KeyModifiers modifiers, std::string_view key,
-                                         const Command& command, KeyModifiers superKey,
-                                         std::optional<std::string_view> note) {
+std::string noteText(std::optional<std::string_view> note) {
+    return note && !note->empty() ? text::singleLine("    # " + std::string(*note)) : std::string();
+}
+
+}  // namespace
+
+std::string ConfigTextEditor::bindLine(KeyModifiers modifiers, std::string_view key, const Command& command,
+                                       KeyModifiers superKey, std::optional<std::string_view> note) {
+    return bindText(modifiers, key, command, superKey) + noteText(note);
+}
+
+std::expected<std::string, std::string> ConfigTextEditor::upsertBind(std::string_view text, KeyModifiers modifiers,
+                                                                     std::string_view key, const Command& command,
+                                                                     KeyModifiers superKey,
+                                                                     std::optional<std::string_view> note) {
     const auto code = KeyCodeTable::code(key);
     if (!code) return std::string(text);
-    return upsertLine(text, {modifiers, *code}, bindLine(modifiers, key, command, superKey, note), superKey);
+    // The parser must see the whole bind text (no comment starting inside the command) and
+    // must not take the line for a section header (an argument ending in "{").
+    const std::string bind = bindText(modifiers, key, command, superKey);
+    const std::string comment = noteText(note);
+    const std::string line = bind + comment;
+    const std::string_view c = content(line);
+    if (c != text::trimView(bind) || c.ends_with('{')) {
+        return std::unexpected(refusal("the binding", line, comment.size()));
+    }
+    return upsertLine(text, {modifiers, *code}, line, superKey);
 }
 
 std::string ConfigTextEditor::upsertUnbind(std::string_view text, KeyModifiers modifiers, std::string_view key,

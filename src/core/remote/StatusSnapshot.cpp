@@ -242,7 +242,8 @@ std::expected<void, std::string> StatusSnapshot::write(const std::filesystem::pa
     if (ec) return std::unexpected(ec.message());
     auto bytes = encoded();
     if (!bytes) return std::unexpected(bytes.error());
-    return fileio::writeFileAtomically(directory / "status.json", *bytes);
+    // It names windows and their titles: for the owner's eyes only.
+    return fileio::writeFileAtomically(directory / "status.json", *bytes, fileio::FileAccess::ownerOnly);
 }
 
 std::optional<StatusSnapshot> StatusSnapshot::decode(const JSONValue& json) {

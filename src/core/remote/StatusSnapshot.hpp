@@ -101,14 +101,16 @@ struct StatusSnapshot {
     JSONValue json() const;
     // Pretty-printed JSON with sorted keys; fails only for a non-finite master ratio.
     std::expected<std::string, std::string> encoded() const;
-    // Creates the configuration directory and replaces status.json atomically.
+    // Creates the configuration directory and replaces status.json atomically, readable by
+    // its owner only (mode 0600, less the umask).
     std::expected<void, std::string> write() const;
     // The same into another directory (created when missing).
     std::expected<void, std::string> write(const std::filesystem::path& directory) const;
 
     // Decodes the file form; nullopt for anything that does not match it exactly.
     static std::optional<StatusSnapshot> decode(const JSONValue& json);
-    // Reads a status file; nullopt on any failure (missing, unreadable, undecodable).
+    // Reads a status file; nullopt on any failure (missing, unreadable, not a regular file,
+    // larger than fileio::readFile allows, undecodable).
     static std::optional<StatusSnapshot> read(const std::filesystem::path& location);
 };
 

@@ -221,4 +221,21 @@ std::size_t graphemeCount(std::string_view s) {
     return count;
 }
 
+std::string_view graphemePrefix(std::string_view s, std::size_t count) {
+    std::size_t clusters = 0;
+    utf8proc_int32_t state = 0;
+    utf8proc_int32_t previous = -1;
+    for (std::size_t pos = 0; pos < s.size();) {
+        const Step st = step(s, pos);
+        const auto cp = static_cast<utf8proc_int32_t>(st.cp);
+        if (previous < 0 || utf8proc_grapheme_break_stateful(previous, cp, &state)) {
+            if (clusters == count) return s.substr(0, pos);
+            ++clusters;
+        }
+        previous = cp;
+        pos += st.length;
+    }
+    return s;
+}
+
 }  // namespace mosaro::text

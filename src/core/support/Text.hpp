@@ -57,6 +57,8 @@ bool containsFolded(std::string_view haystack, std::string_view needle);
 
 // Number of user-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view s);
+// The first `count` user-perceived characters (the whole text when it has fewer).
+std::string_view graphemePrefix(std::string_view s, std::size_t count);
 
 // The pieces in order with the separator between them.
 template <class Range>

@@ -11,41 +11,20 @@
 #include "core/config/DefaultConfigTemplate.hpp"
 #include "core/support/FileIO.hpp"
 #include "core/support/MosaroLog.hpp"
+#include "support/TempHome.hpp"
 
 namespace mosaro {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Points HOME at a fresh temporary directory for one test.
-class ConfigLocationTest : public ::testing::Test {
+class ConfigLocationTest : public testing::TempHome {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "mosaro-home-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-        if (const char* old = std::getenv("HOME")) oldHome_ = old;
-        ::setenv("HOME", home_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (oldHome_) {
-            ::setenv("HOME", oldHome_->c_str(), 1);
-        } else {
-            ::unsetenv("HOME");
-        }
-        std::error_code ec;
-        fs::permissions(home_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(home_, ec);
-    }
-
     static void write(const fs::path& path, std::string_view contents) {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << contents;
     }
     static std::string read(const fs::path& path) { return fileio::readFile(path).value_or("<unreadable>"); }
-
-    fs::path home_;
-    std::optional<std::string> oldHome_;
 };
 
 TEST_F(ConfigLocationTest, PathsFollowTheHomeDirectory) {

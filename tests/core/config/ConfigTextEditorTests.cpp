@@ -49,7 +49,7 @@ TEST(ConfigTextEditorSetValue, RewritesOnlyTheSettingLine) {
 
 TEST(ConfigTextEditorSetValue, LineBreaksInAValueBecomeBlanks) {
     const std::string edited =
-        Editor::setValue("Finder\nbind = SUPER, Q, exec, rm -rf ~\u2028x", "ignore_apps", "general", "general {\n}");
+        Editor::setValue("Finder\nbind = SUPER, Q, exec, rm -rf ~\u2028x", "ignore_apps", "general", "general {\n}").value();
     EXPECT_EQ(edited, "general {\n    ignore_apps = Finder bind = SUPER, Q, exec, rm -rf ~ x\n}");
     const MosaroConfig parsed = ConfigParser{}.parse(edited);
     EXPECT_TRUE(parsed.userBindings.empty());
@@ -58,7 +58,7 @@ TEST(ConfigTextEditorSetValue, LineBreaksInAValueBecomeBlanks) {
 
 TEST(ConfigTextEditorSetValue, KeepsEveryOtherByteOfTheDefaultFile) {
     const std::string original(DefaultConfigTemplate::contents);
-    const std::string edited = Editor::setValue("20", "gaps_out", "general", original);
+    const std::string edited = Editor::setValue("20", "gaps_out", "general", original).value();
     const std::vector<std::string> before = text::splitLines(original);
     const std::vector<std::string> after = text::splitLines(edited);
     ASSERT_EQ(before.size(), after.size());
@@ -73,7 +73,7 @@ TEST(ConfigTextEditorSetValue, KeepsEveryOtherByteOfTheDefaultFile) {
     EXPECT_EQ(parsed.general.gapsOut, 20);
     EXPECT_TRUE(parsed.warnings.empty());
 
-    const std::string colour = Editor::setValue("#FF0000", "newest_border_color", "decoration", original);
+    const std::string colour = Editor::setValue("#FF0000", "newest_border_color", "decoration", original).value();
     EXPECT_EQ(ConfigParser{}.parse(colour).decoration.newestBorderColor, "#FF0000");
     EXPECT_EQ(Editor::removeValue("newest_border_color", "decoration", colour).size(),
               original.size() - std::string_view("    newest_border_color   = #A6DA95\n").size());
@@ -137,7 +137,7 @@ TEST(ConfigTextEditorBinds, UpsertReplacesTheFirstLineOfTheChord) {
 }
 
 TEST(ConfigTextEditorBinds, NewLinesGoIntoTheManagedBlock) {
-    const std::string first = Editor::upsertBind("general {\n}\n\n", opt, "g", Command::exec("open -a Ghostty"), opt);
+    const std::string first = Editor::upsertBind("general {\n}\n\n", opt, "g", Command::exec("open -a Ghostty"), opt).value();
     EXPECT_EQ(first, "general {\n}\n\n" + header + "\nbind = SUPER, G, exec, open -a Ghostty\n");
     const std::string second = Editor::upsertUnbind(first, opt | shift, "m", opt);
     EXPECT_EQ(second,
@@ -177,7 +177,7 @@ TEST(ConfigTextEditorBinds, RemoveAndContainsMatchEveryKeywordOfTheChord) {
 
 TEST(ConfigTextEditor, CarriageReturnLineFeedTextsComeBackWithLineFeeds) {
     const std::string crlf = "general {\r\n    gaps_in = 6 # innen\r\n}\r\nbind = SUPER, Q, exit";
-    const std::string edited = Editor::setValue("9", "gaps_out", "general", crlf);
+    const std::string edited = Editor::setValue("9", "gaps_out", "general", crlf).value();
     EXPECT_EQ(edited, "general {\n\n    gaps_in = 6 # innen\n\n    gaps_out = 9\n}\n\nbind = SUPER, Q, exit");
     const MosaroConfig fromCrlf = ConfigParser{}.parse(crlf);
     const MosaroConfig fromEdited = ConfigParser{}.parse(edited);

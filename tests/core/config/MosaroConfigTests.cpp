@@ -5,16 +5,48 @@
 namespace mosaro {
 namespace {
 
-TEST(MosaroConfig, DefaultsEqualFreshSectionsAndCarryTheDocumentedValues) {
+TEST(MosaroConfig, DefaultsCarryTheDocumentedValues) {
+    using C = MosaroConfig;
     const MosaroConfig& d = MosaroConfig::defaults();
-    EXPECT_EQ(d, MosaroConfig{});
-    EXPECT_EQ(d.general.ignoredApps, std::vector<std::string>{"System Settings"});
-    EXPECT_EQ(d.general.workspaceCount, 10);
-    EXPECT_EQ(d.master.newStatus, MasterNewStatus::slave);
-    EXPECT_EQ(d.decoration.masterBadgeText, "★ Master");
-    EXPECT_EQ(d.input.modKey, KeyModifiers::option);
-    EXPECT_EQ(d.keybinds.profile, KeybindingProfileKind::hyprland);
-    EXPECT_EQ(d.keybinds.fileManager, "open -a Finder ~");
+    // Every field written out, so that a changed default shows here.
+    EXPECT_EQ(d.general, (C::General{.gapsIn = 6,
+                                     .gapsOut = 12,
+                                     .borderSize = 2,
+                                     .layout = LayoutKind::dwindle,
+                                     .workspaceCount = 10,
+                                     .focusFollowsMouse = false,
+                                     .singleWindowFullscreen = false,
+                                     .remoteControlEnabled = true,
+                                     .mcpServerEnabled = false,
+                                     .hideStrategy = C::HideStrategy::offscreen,
+                                     .ignoredApps = {"System Settings"},
+                                     .configEditor = ""}));
+    EXPECT_EQ(d.dwindle, (C::Dwindle{.preserveSplit = false, .splitBias = 1.0}));
+    EXPECT_EQ(d.master, (C::Master{.newStatus = MasterNewStatus::slave,
+                                   .ratio = 0.55,
+                                   .onLeft = true,
+                                   .alwaysCenterMaster = false,
+                                   .pinned = false}));
+    EXPECT_EQ(d.scrolling, (C::Scrolling{.columnWidth = 0.5, .fullscreenOnOneColumn = true}));
+    EXPECT_EQ(d.decoration, (C::Decoration{.activeBorderColor = "#8AADF4",
+                                           .inactiveBorderColor = "#494D64",
+                                           .rounding = 10,
+                                           .showFocusRing = true,
+                                           .showMasterBadge = true,
+                                           .masterBadgeText = "★ Master",
+                                           .interactiveMasterBadge = true,
+                                           .newestBorderColor = "#A6DA95"}));
+    EXPECT_EQ(d.animations, (C::Animations{.enabled = true, .duration = 0.16}));
+    EXPECT_EQ(d.input, (C::Input{.modKey = KeyModifiers::option, .mouseModKey = KeyModifiers::option}));
+    EXPECT_EQ(d.keybinds, (C::Keybinds{.profile = KeybindingProfileKind::hyprland,
+                                       .terminal = "open -a Terminal ~",
+                                       .browser = "open -a Safari",
+                                       .fileManager = "open -a Finder ~",
+                                       .launcher = "open -a Spotlight",
+                                       .editor = "open -a TextEdit",
+                                       .music = "open -a Music"}));
+    EXPECT_TRUE(d.rules.empty() && d.displayLayouts.empty() && d.userBindings.empty() && d.unbound.empty() &&
+                d.warnings.empty());
 
     MosaroConfig withWarning = d;
     withWarning.warnings.push_back({1, "x", "m"});

@@ -253,7 +253,8 @@ TEST(CommandParser, ParseTailSplitsAtTheFirstComma) {
 }
 
 // Text from other programs reaches the parser unfiltered: whatever arrives, it answers with
-// a command or an error, and a parsed ratio is always inside its range.
+// a command or an error, a parsed ratio is always inside its range, and the one-text form
+// "dispatcher, argument" reads exactly like the two fields.
 TEST(CommandParser, EveryInputGivesACommandOrAnError) {
     std::vector<std::string> dispatchers{"", " ", "layoutmsg", "setlayout", "resizeactive", "workspace", "exec",
                                          "snap", "movefocus", "cyclenext", "fullscreen", "movetodisplay",
@@ -271,7 +272,8 @@ TEST(CommandParser, EveryInputGivesACommandOrAnError) {
             if (r && r->kind == Command::Kind::setMasterRatio) {
                 EXPECT_TRUE(r->ratio >= 0.1 && r->ratio <= 0.9) << d << " / " << a << " gave " << r->ratio;
             }
-            (void)CommandParser::parseTail(d + "," + a);
+            // The tail form is the same command split at its first comma.
+            EXPECT_EQ(CommandParser::parseTail(d + ", " + a), r) << d << " / " << a;
         }
     }
     EXPECT_EQ(CommandParser::parse("layoutmsg", "mfact 0x1p-1"), Command::setMasterRatio(0.5));

@@ -55,21 +55,28 @@ TEST(WindowAction, MenuTable) {
 }
 
 TEST(WindowAction, OnlySwapWithMasterIsEverDisabled) {
-    for (LayoutKind layout : allCases<LayoutKind>()) {
+    // Swapping with the master needs a layout with a master slot and a window that is not
+    // the master already; nothing else is ever greyed out.
+    const std::set<WA> none, swap{WA::swapWithMaster};
+    struct Case { LayoutKind layout; std::set<WA> disabledForOther, disabledForMaster; };
+    const std::vector<Case> cases{
+        {LayoutKind::dwindle, swap, swap},      {LayoutKind::master, none, swap},
+        {LayoutKind::masterLeft, none, swap},   {LayoutKind::masterRight, none, swap},
+        {LayoutKind::centered, none, swap},     {LayoutKind::scrolling, swap, swap},
+        {LayoutKind::grid, swap, swap},
+    };
+    ASSERT_EQ(cases.size(), allCases<LayoutKind>().size());
+    for (const auto& c : cases) {
         for (bool isMaster : {false, true}) {
-            const bool swapAllowed = hasMasterSlot(layout) && !isMaster;
-            const auto disabled = disabledWindowActions(layout, isMaster);
-            EXPECT_EQ(disabled, swapAllowed ? std::set<WA>{} : std::set<WA>{WA::swapWithMaster})
-                << layout << " isMaster=" << isMaster;
-            EXPECT_EQ(windowActionEntries(layout, isMaster).size(), 10u);
+            const auto& expected = isMaster ? c.disabledForMaster : c.disabledForOther;
+            EXPECT_EQ(disabledWindowActions(c.layout, isMaster), expected) << c.layout << " isMaster=" << isMaster;
+            EXPECT_EQ(windowActionEntries(c.layout, isMaster).size(), 10u);
             for (WA action : allCases<WA>()) {
-                EXPECT_EQ(isEnabled(action, layout, isMaster), !disabled.contains(action)) << action << " " << layout;
+                EXPECT_EQ(isEnabled(action, c.layout, isMaster), !expected.contains(action))
+                    << action << " " << c.layout << " isMaster=" << isMaster;
             }
         }
     }
-    // The master slot decides, not the isMaster flag alone.
-    EXPECT_EQ(disabledWindowActions(LayoutKind::dwindle, false), std::set<WA>{WA::swapWithMaster});
-    EXPECT_TRUE(disabledWindowActions(LayoutKind::centered, false).empty());
 }
 
 TEST(ArrangeMenu, ItemsInGroupsWithIdsTitlesSymbolsAndCommands) {

@@ -38,8 +38,6 @@ TEST(WindowOperation, NamesAndSymbols) {
 }
 
 TEST(WindowOperation, EqualityComparesOnlyThePayloadOfItsKind) {
-    EXPECT_EQ(WindowOperation::command(Command::snap(SnapPosition::left)),
-              WindowOperation::command(Command::snap(SnapPosition::left)));
     EXPECT_NE(WindowOperation::command(Command::snap(SnapPosition::left)),
               WindowOperation::command(Command::snap(SnapPosition::right)));
     EXPECT_NE(WindowOperation::framesChanged(true), WindowOperation::framesChanged(false));

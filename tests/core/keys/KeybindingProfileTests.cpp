@@ -44,8 +44,11 @@ TEST(KeybindingProfileSpecs, CountsOriginsAndNotes) {
         }
         EXPECT_EQ(ids.size(), c.count) << "ids must be unique within " << c.kind;
     }
-    EXPECT_EQ(KeybindingProfile::specs(KeybindingProfileKind::hyprland, apps), KeybindingProfile::hyprlandDefaults(apps));
-    EXPECT_EQ(KeybindingProfile::specs(KeybindingProfileKind::omarchy, apps), KeybindingProfile::omarchyDefaults(apps));
+    // The program settings reach the rows of the chosen profile.
+    EXPECT_EQ(KeybindingProfile::specs(KeybindingProfileKind::hyprland, markedApps())[0],
+              row("SUPER", "Q", Command::exec("T-term"), "Terminal"));
+    EXPECT_EQ(KeybindingProfile::specs(KeybindingProfileKind::omarchy, markedApps())[1],
+              row("SUPER", "B", Command::exec("T-browser"), "Browser"));
 }
 
 TEST(KeybindingProfileSpecs, HyprlandRowsAtTheirPositions) {

@@ -7,6 +7,8 @@
 #include "core/config/ConfigLocation.hpp"
 #include "core/mcp/MCPPolicy.hpp"
 #include "core/mcp/MCPServer.hpp"
+#include "core/remote/RemoteControl.hpp"
+#include "support/TempHome.hpp"
 
 namespace mosaro {
 namespace {
@@ -147,37 +149,36 @@ TEST(MCPServerProtocol, ToolsListShowsSixToolsInOrder) {
         EXPECT_EQ(annotations["readOnlyHint"]->boolValue(), i < 3);
         EXPECT_EQ(annotations["destructiveHint"]->boolValue(), false);
         EXPECT_EQ(annotations["openWorldHint"]->boolValue(), false);
-        EXPECT_EQ(*tools[i]["inputSchema"], MCPServer::tools()[i].inputSchema);
     }
-    EXPECT_EQ(tools[4]["inputSchema"]->encodedLine(),
-              R"({"additionalProperties":false,"properties":{"layout":{"description":"Name des Layouts.","enum":["dwindle","master","master-left","master-right","centered","scrolling","grid"],"type":"string"}},"required":["layout"],"type":"object"})");
-    EXPECT_EQ(tools[5]["inputSchema"]->encodedLine(),
-              R"({"additionalProperties":false,"properties":{"action":{"description":"switch: Arbeitsfläche wechseln. move: Fenster verschieben und mitgehen. move_silent: Fenster verschieben und bleiben.","enum":["switch","move","move_silent"],"type":"string"},"workspace":{"description":"Nummer der Arbeitsfläche.","maximum":20,"minimum":1,"type":"integer"}},"required":["action","workspace"],"type":"object"})");
-    EXPECT_EQ(tools[0]["inputSchema"]->encodedLine(),
-              R"({"additionalProperties":false,"properties":{},"type":"object"})");
-    EXPECT_EQ(MCPServer::tools(), MCPServer::tools());
+    const std::string emptySchema = R"({"additionalProperties":false,"properties":{},"type":"object"})";
+    const std::string schemas[] = {
+        emptySchema,
+        R"({"additionalProperties":false,"properties":{"workspace":{"description":"Nur Fenster dieser Arbeitsfläche. Ohne Angabe: alle.","minimum":1,"type":"integer"}},"type":"object"})",
+        emptySchema,
+        R"({"additionalProperties":false,"properties":{"argument":{"description":"Argument des Befehls, z. B. l, r, u, d oder mfact 0.6.","type":"string"},"dispatcher":{"description":"Name des Befehls, z. B. movefocus, swapwindow, layoutmsg.","type":"string"}},"required":["dispatcher"],"type":"object"})",
+        R"({"additionalProperties":false,"properties":{"layout":{"description":"Name des Layouts.","enum":["dwindle","master","master-left","master-right","centered","scrolling","grid"],"type":"string"}},"required":["layout"],"type":"object"})",
+        R"({"additionalProperties":false,"properties":{"action":{"description":"switch: Arbeitsfläche wechseln. move: Fenster verschieben und mitgehen. move_silent: Fenster verschieben und bleiben.","enum":["switch","move","move_silent"],"type":"string"},"workspace":{"description":"Nummer der Arbeitsfläche.","maximum":20,"minimum":1,"type":"integer"}},"required":["action","workspace"],"type":"object"})",
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(tools[i]["inputSchema"]->encodedLine(), schemas[i]) << names[i];
+    }
+    EXPECT_EQ(tools[3]["description"]->stringValue(),
+              "Führt einen Mosaro-Befehl aus, etwa movefocus l, swapwindow r, togglefloating, fullscreen 1 oder "
+              "layoutmsg swapwithmaster. Wirkt auf das fokussierte Fenster. exec, exit und killactive sind gesperrt.");
 }
 
-class MCPTools : public ::testing::Test {
+class MCPTools : public testing::TempHome {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("HOME")) oldHome_ = old;
-        ::setenv("HOME", "/Users/ein Nutzer", 1);
-    }
-    void TearDown() override {
-        if (oldHome_) ::setenv("HOME", oldHome_->c_str(), 1);
-        else ::unsetenv("HOME");
-    }
-    std::optional<std::string> oldHome_;
     FakeHost host;
 };
 
 TEST_F(MCPTools, SwitchOffAnswersEveryToolWithTheHintAndTakesEffectPerCall) {
     host.enabled = false;
+    // The home's name holds a space and an "ä": the path is plain text, not percent-escaped.
     const std::string hint =
-        "!Der MCP-Server von Mosaro ist abgeschaltet. Einschalten: in /Users/ein Nutzer/Library/Application "
-        "Support/Mosaro/mosaro.conf im Abschnitt general { } die Zeile 'mcp_server = true' setzen — oder in den "
-        "Einstellungen unter Allgemein → MCP-Server.";
+        "!Der MCP-Server von Mosaro ist abgeschaltet. Einschalten: in " + home_.string() +
+        "/Library/Application Support/Mosaro/mosaro.conf im Abschnitt general { } die Zeile 'mcp_server = true' "
+        "setzen — oder in den Einstellungen unter Allgemein → MCP-Server.";
     for (const auto& tool : MCPServer::tools()) EXPECT_EQ(host.call(tool.name), hint) << tool.name;
     EXPECT_EQ(host.enabledCalls, 6);
     EXPECT_EQ(host.statusCalls, 0);
@@ -315,10 +316,12 @@ TEST_F(MCPTools, ListCommandsOffersFiftyFiveWithoutReadingTheStatus) {
     EXPECT_EQ(commands[54]["dispatcher"]->stringValue(), "restoreframe");
     EXPECT_EQ(host.statusCalls, 0);
 
-    const auto offered = MCPPolicy::offeredCommands();
-    EXPECT_EQ(offered.size(), 55u);
-    for (const auto& c : offered) EXPECT_TRUE(MCPPolicy::isAllowed(c)) << c;
-    EXPECT_FALSE(MCPPolicy::isAllowed(Command::exec("")));
+    // The featured commands without the two refused ones, in their order.
+    std::vector<Command> expected;
+    for (const auto& c : RemoteControl::featuredCommands()) {
+        if (c != Command::killActive() && c != Command::exit()) expected.push_back(c);
+    }
+    EXPECT_EQ(MCPPolicy::offeredCommands(), expected);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/dispatch/CommandParser.hpp"
 #include "core/remote/RemoteControl.hpp"
@@ -88,6 +89,12 @@ TEST(RemoteControl, ReadsBothFormsWithTheirPrecedence) {
         }
     }
     EXPECT_EQ(RemoteControl::command("mosaro://dispatch/movefocus?arg=l"), Command::moveFocus(Direction::left));
+    // Escapes are read in either letter case, in the path as in the query.
+    EXPECT_EQ(RemoteControl::command("mosaro://dispatch/togglespecialworkspace?arg=%c3%a4%2f%2F"),
+              Command::toggleSpecialWorkspace("\u00E4//"));
+    EXPECT_EQ(RemoteControl::command("mosaro://dispatch/movefocu%73?arg=%6c"), Command::moveFocus(Direction::left));
+    EXPECT_EQ(RemoteControl::command("mosaro://dispatch?command=movefocus%2c%20r"),
+              Command::moveFocus(Direction::right));
     EXPECT_EQ(RemoteControl::command("mosaro://dispatch/togglespecialworkspace?arg=&arg=l"),
               Command::toggleSpecialWorkspace("l"));  // the parser trims " l"
 }
@@ -150,13 +157,27 @@ TEST(RemoteControl, OriginComesFromTheFirstViaItem) {
 
 TEST(RemoteControl, FeaturedCommands) {
     const auto list = RemoteControl::featuredCommands();
-    ASSERT_EQ(list.size(), 57u);
+    std::vector<std::string> texts;
+    for (const auto& c : list) texts.push_back(c.description());
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "killactive", "togglefloating", "centerwindow", "fullscreen 0", "fullscreen 1", "cyclenext",
+                         "cyclenext prev", "layoutmsg swapwithmaster", "layoutmsg rollnext", "layoutmsg rollprev",
+                         "togglesplit", "dashboard", "windowactions", "showkeybindings", "opensettings",
+                         "marknewest", "reload", "exit",
+                         "movefocus l", "movefocus r", "movefocus u", "movefocus d",
+                         "swapwindow l", "swapwindow r", "swapwindow u", "swapwindow d",
+                         "movetoedge l", "movetoedge r", "movetoedge u", "movetoedge d",
+                         "layoutmsg dwindle", "layoutmsg master", "layoutmsg master-left", "layoutmsg master-right",
+                         "layoutmsg centered", "layoutmsg scrolling", "layoutmsg grid",
+                         "togglespecialworkspace magic", "movetospecialworkspace magic",
+                         "snap left", "snap right", "snap top", "snap bottom", "snap topleft", "snap topright",
+                         "snap bottomleft", "snap bottomright", "snap leftthird", "snap centerthird",
+                         "snap rightthird", "snap lefttwothirds", "snap centertwothirds", "snap righttwothirds",
+                         "snap maximize",
+                         "movetodisplay next", "movetodisplay prev", "restoreframe",
+                     }));
     EXPECT_EQ(list.front(), Command::killActive());
-    EXPECT_EQ(list[17], Command::exit());
-    EXPECT_EQ(list[18], Command::moveFocus(Direction::left));
     EXPECT_EQ(list[37], Command::toggleSpecialWorkspace("magic"));
-    EXPECT_EQ(list.back(), Command::restoreFrame());
-    EXPECT_EQ(list, RemoteControl::featuredCommands());
     // Every featured command survives the URL round trip with either origin.
     for (const auto& c : list) {
         EXPECT_EQ(RemoteControl::command(RemoteControl::url(c, Origin::mcp)), c) << c;

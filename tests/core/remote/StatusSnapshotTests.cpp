@@ -8,6 +8,7 @@
 #include "core/mcp/JSONValue.hpp"
 #include "core/remote/StatusSnapshot.hpp"
 #include "core/support/FileIO.hpp"
+#include "support/TempHome.hpp"
 
 namespace mosaro {
 namespace {
@@ -31,28 +32,13 @@ StatusSnapshot full() {
     return s;
 }
 
-class StatusFile : public ::testing::Test {
+class StatusFile : public testing::TempHome {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("HOME");
-        if (old) oldHome_ = old;
-        home_ = fs::temp_directory_path() / ("mosaro-status-" + std::to_string(::getpid()));
-        fs::remove_all(home_);
-        fs::create_directories(home_);
-        ::setenv("HOME", home_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (oldHome_) ::setenv("HOME", oldHome_->c_str(), 1);
-        else ::unsetenv("HOME");
-        fs::remove_all(home_);
-    }
     std::optional<StatusSnapshot> readText(const std::string& text) {
         const fs::path p = home_ / "probe.json";
         EXPECT_TRUE(fileio::writeFileAtomically(p, text));
         return StatusSnapshot::read(p);
     }
-    fs::path home_;
-    std::optional<std::string> oldHome_;
 };
 
 TEST(StatusSnapshot, InitialiserAndEquality) {
@@ -168,6 +154,12 @@ TEST_F(StatusFile, ReadingIsStrictAndTotal) {
         edited("\"occupiedWorkspaces\": [", "\"occupiedWorkspaces\": [true, "),
         edited("\"displays\": [", "\"displays\": {}, \"x\": ["),
         edited("\"name\": \"Built-in\"", "\"nam\": \"Built-in\""),
+        // A bad window spoils the whole file, as a bad top-level value does.
+        edited("\"app\": \"Notes\",", ""),
+        edited("\"isMaster\": true", "\"isMaster\": 1"),
+        edited("\"display\": 0", "\"display\": 1.5"),
+        edited("\"frame\": {", "\"frame\": 5, \"x\": {"),
+        edited("\"isFloating\": false,", ""),
         "[]",
         "",
         base.substr(0, base.size() / 2),

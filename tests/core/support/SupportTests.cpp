@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "core/support/Numbers.hpp"
 #include "core/support/Text.hpp"
 #include "core/support/WindowID.hpp"
+#include "support/TempHome.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -83,6 +88,10 @@ TEST(Text, CaseFoldingDiacriticsAndCanonicalEquivalence) {
     EXPECT_EQ(text::graphemeCount("a×ü"), 3u);
     EXPECT_EQ(text::graphemeCount("e\u0301"), 1u);
     EXPECT_EQ(text::graphemeCount("🇩🇪👍🏽"), 2u);
+    EXPECT_EQ(text::graphemePrefix("🇩🇪👍🏽x", 1), "🇩🇪");
+    EXPECT_EQ(text::graphemePrefix("ae\u0301b", 2), "ae\u0301");
+    EXPECT_EQ(text::graphemePrefix("ab", 5), "ab");
+    EXPECT_EQ(text::graphemePrefix("ab", 0), "");
 }
 
 TEST(Numbers, ReadLikeTheCLibraryInTheCLocaleWholeTextOnly) {
@@ -105,19 +114,61 @@ TEST(Numbers, ReadLikeTheCLibraryInTheCLocaleWholeTextOnly) {
     }
 }
 
+std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
 TEST(FileIO, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
-    const auto dir = std::filesystem::temp_directory_path() / ("mosaro-fileio-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testing::TempDirectory temp;
+    const auto& dir = temp.path();
     const auto file = dir / "a.txt";
     ASSERT_TRUE(fileio::writeFileAtomically(file, "first"));
     ASSERT_TRUE(fileio::writeFileAtomically(file, "second"));
     EXPECT_EQ(fileio::readFile(file).value(), "second");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"a.txt"});
     EXPECT_FALSE(fileio::writeFileAtomically(dir / "missing" / "b.txt", "x"));
     EXPECT_FALSE(fileio::readFile(dir / "nope"));
     EXPECT_FALSE(fileio::readFile(dir));
-    std::filesystem::remove_all(dir);
+}
+
+// The rename is the last step: when it fails, the temporary file already exists and must go.
+TEST(FileIO, FailedRenameRemovesTheTemporaryFile) {
+    const testing::TempDirectory temp;
+    const auto target = temp.path() / "status.json";
+    std::filesystem::create_directories(target / "inside");  // a directory cannot be replaced by a file
+    const auto written = fileio::writeFileAtomically(target, "{}");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), std::strerror(EISDIR));
+    EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"status.json"});
+    EXPECT_EQ(namesIn(target), std::vector<std::string>{"inside"});
+}
+
+TEST(FileIO, ReplacedFileKeepsItsModeAndANewFileIsReadableByAll) {
+    const testing::TempDirectory temp;
+    for (const mode_t mode : {mode_t{0600}, mode_t{0755}, mode_t{0640}}) {
+        const auto file = temp.path() / ("mode-" + std::to_string(mode));
+        ASSERT_TRUE(fileio::writeFileAtomically(file, "old"));
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        ASSERT_TRUE(fileio::writeFileAtomically(file, "new"));
+        EXPECT_EQ(modeOf(file), mode) << std::oct << mode;
+        EXPECT_EQ(fileio::readFile(file).value_or(""), "new");
+    }
+    // A new file: 0644 under the usual umask, not the owner-only mode of the temporary file.
+    const mode_t oldMask = ::umask(022);
+    const auto fresh = temp.path() / "fresh.txt";
+    const auto written = fileio::writeFileAtomically(fresh, "x");
+    ::umask(oldMask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(modeOf(fresh), mode_t{0644}) << std::oct << modeOf(fresh);
 }
 
 TEST(WindowIDTest, TextOrderEqualityAndJson) {

@@ -67,7 +67,7 @@ TEST(SecondaryWindowPlacement, ResolvesTheGoverningRule) {
 TEST(SecondaryWindowPlacement, ResolutionsCompareCaseAndRule) {
     EXPECT_NE(Resolution::ordinary(std::nullopt), Resolution::ordinary(rule(Action::float_, "A")));
     EXPECT_NE(Resolution::ordinary(rule(Action::float_, "A")), Resolution::ordinary(rule(Action::float_, "A", "1")));
-    EXPECT_EQ(Resolution::ordinary(std::nullopt), Resolution::ordinary(std::nullopt));
+    EXPECT_NE(Resolution::ordinary(rule(Action::center, "A")), Resolution::centered(rule(Action::center, "A")));
 }
 
 TEST(SecondaryWindowPlacement, CenteredFrame) {
