@@ -4,6 +4,7 @@
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -76,8 +77,13 @@ X11Connection::~X11Connection() {
 
 bool X11Connection::isBroken() const { return xcb_connection_has_error(connection_) != 0; }
 
-void X11Connection::pump() {
-    while (auto* raw = xcb_poll_for_event(connection_)) {
+void X11Connection::pump(bool fresh) {
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const bool readSocket = fresh || now - lastSocketRead_ >= 200e-6;
+    if (readSocket) lastSocketRead_ = now;
+    for (;;) {
+        auto* raw = readSocket ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_);
+        if (!raw) break;
         EventPtr event(raw);
         for (const auto& [id, observer] : observers_) observer(*event);
         queue_.push_back(std::move(event));

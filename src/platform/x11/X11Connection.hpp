@@ -71,8 +71,10 @@ public:
     std::optional<std::uint8_t> xinputOpcode() const { return xinputOpcode_; }
     bool hasXTest() const { return hasXTest_; }
 
-    // Reads pending events into the queue (observers see them now). Never blocks.
-    void pump();
+    // Reads pending events into the queue (observers see them now). Never blocks. Reading
+    // the socket costs a system call, so a cache read looks at it at most every 200 µs
+    // (`fresh`); events XCB has already read are always taken.
+    void pump(bool fresh = true);
     // Hands every queued event to the listeners, then flushes the requests they made; true
     // when there was any.
     bool dispatch();
@@ -123,6 +125,7 @@ private:
     bool hasXTest_ = false;
 
     std::deque<EventPtr> queue_;
+    double lastSocketRead_ = 0;
     std::map<std::uint64_t, EventFunction> observers_;
     std::map<std::uint64_t, EventFunction> listeners_;
     std::uint64_t nextId_ = 1;

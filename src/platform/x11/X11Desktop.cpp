@@ -77,6 +77,7 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
             else if (e.atom == atoms._NET_CURRENT_DESKTOP) desktopStale_ = true;
         } else if (auto it = clientData_.find(e.window); it != clientData_.end()) {
             it->second.properties.reset();
+            propertiesMissing_ = true;
         }
         return;
     }
@@ -91,7 +92,10 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
         return;
     case XCB_DESTROY_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
-        if (auto it = clientData_.find(e.window); it != clientData_.end()) it->second.gone = true;
+        if (auto it = clientData_.find(e.window); it != clientData_.end()) {
+            it->second.gone = true;
+            someGone_ = true;
+        }
         parked_.erase(e.window);
         return;
     }
@@ -103,17 +107,26 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
         monitorsStale_ = true;
 }
 
-std::vector<xcb_window_t> X11Desktop::clients() {
-    connection_.pump();
+void X11Desktop::refresh() {
+    connection_.pump(false);
     if (clientListStale_) readClientList();
-    std::vector<xcb_window_t> missing;
-    for (auto w : clientList_) {
-        auto& data = clientData_[w];
-        if (!data.gone && !data.properties) missing.push_back(w);
+    if (propertiesMissing_) {
+        propertiesMissing_ = false;
+        std::vector<xcb_window_t> missing;
+        for (auto w : clientList_) {
+            const auto& data = clientData_[w];
+            if (!data.gone && !data.properties) missing.push_back(w);
+        }
+        if (!missing.empty()) readProperties(missing);
     }
-    if (!missing.empty()) readProperties(missing);
-    if (std::any_of(clientList_.begin(), clientList_.end(), [&](xcb_window_t w) { return clientData_[w].gone; }))
+    if (someGone_) {
+        someGone_ = false;
         std::erase_if(clientList_, [&](xcb_window_t w) { return clientData_[w].gone; });
+    }
+}
+
+std::vector<xcb_window_t> X11Desktop::clients() {
+    refresh();
     return clientList_;
 }
 
@@ -128,6 +141,7 @@ void X11Desktop::readClientList() {
         if (!clientData_.contains(w)) {
             xcb_change_window_attributes(connection_.xcb(), w, XCB_CW_EVENT_MASK, &clientEventMask);
             clientData_[w] = Client{};
+            propertiesMissing_ = true;
         }
     // Forget windows that left the list (a window that is back later is read afresh).
     std::erase_if(clientData_, [&](const auto& entry) {
@@ -218,6 +232,7 @@ void X11Desktop::readProperties(std::span<const xcb_window_t> windows) {
         }
         if (failed) {
             data.gone = true;
+            someGone_ = true;
             continue;
         }
         data.properties = std::make_shared<const ClientProperties>(std::move(p));
@@ -225,22 +240,20 @@ void X11Desktop::readProperties(std::span<const xcb_window_t> windows) {
 }
 
 bool X11Desktop::isClient(xcb_window_t window) {
-    const auto list = clients();
-    return std::find(list.begin(), list.end(), window) != list.end();
+    refresh();
+    // The cache holds exactly the listed clients.
+    auto it = clientData_.find(window);
+    return it != clientData_.end() && !it->second.gone;
 }
 
 std::shared_ptr<const ClientProperties> X11Desktop::properties(xcb_window_t window) {
     if (!isClient(window)) return nullptr;
-    auto& data = clientData_[window];
-    if (!data.properties && !data.gone) {
-        xcb_window_t one[] = {window};
-        readProperties(one);
-    }
+    const auto& data = clientData_[window];
     return data.gone ? nullptr : data.properties;
 }
 
 std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_window_t> windows) {
-    clients();
+    refresh();
     auto* c = connection_.xcb();
     std::vector<std::optional<Rect>> result(windows.size());
     struct Pending {
@@ -264,6 +277,7 @@ std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_win
         auto& data = clientData_[windows[p.index]];
         if (!position || !geometry) {
             data.gone = true;
+            someGone_ = true;
             continue;
         }
         const double border = geometry->border_width;
@@ -296,7 +310,7 @@ pid_t X11Desktop::processOf(xcb_window_t window) {
 }
 
 xcb_window_t X11Desktop::activeWindow() {
-    connection_.pump();
+    connection_.pump(false);
     if (activeStale_) {
         activeStale_ = false;
         ++roundTrips_;
@@ -307,7 +321,7 @@ xcb_window_t X11Desktop::activeWindow() {
 }
 
 std::optional<std::uint32_t> X11Desktop::currentDesktop() {
-    connection_.pump();
+    connection_.pump(false);
     if (desktopStale_) {
         desktopStale_ = false;
         ++roundTrips_;
@@ -329,7 +343,7 @@ bool X11Desktop::isIconic(const ClientProperties& p) const {
 }
 
 const std::vector<Monitor>& X11Desktop::monitors() {
-    connection_.pump();
+    connection_.pump(false);
     if (monitorsStale_ || monitors_.empty()) readMonitors();
     return monitors_;
 }

@@ -124,6 +124,8 @@ private:
     };
 
     void observe(const xcb_generic_event_t& event);
+    // Takes the server's news and reads what has become stale (client list, properties).
+    void refresh();
     void readClientList();
     void readProperties(std::span<const xcb_window_t> windows);
     void readMonitors();
@@ -133,6 +135,8 @@ private:
     std::vector<xcb_window_t> clientList_;
     bool clientListStale_ = true;
     std::unordered_map<xcb_window_t, Client> clientData_;
+    bool propertiesMissing_ = false;  // some client's properties are to be read
+    bool someGone_ = false;           // some listed client has vanished
     std::uint64_t geometryEpoch_ = 1;
     xcb_window_t active_ = XCB_NONE;
     bool activeStale_ = true;

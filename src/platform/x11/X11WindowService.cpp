@@ -139,10 +139,16 @@ std::optional<RunningApplication> X11WindowService::describe(pid_t pid, const st
         if (!app.name && !p->className.empty()) app.name = p->className;
         if (isNormal(*p)) app.activationPolicy = ActivationPolicy::regular;
     }
-    if (!app.name)
-        if (auto name = processName(pid); !name.empty()) app.name = name;
-    app.executablePath = executableOf(pid);
+    const auto& facts = factsOf(pid);
+    if (!app.name && !facts.name.empty()) app.name = facts.name;
+    app.executablePath = facts.executable;
     return app;
+}
+
+const X11WindowService::ProcessFacts& X11WindowService::factsOf(pid_t pid) {
+    auto it = processFacts_.find(pid);
+    if (it == processFacts_.end()) it = processFacts_.emplace(pid, ProcessFacts{processName(pid), executableOf(pid)}).first;
+    return it->second;
 }
 
 std::vector<RunningApplication> X11WindowService::runningApplications() {
@@ -465,6 +471,7 @@ void X11WindowService::listen(const xcb_generic_event_t& event) {
         knownProcesses_ = std::move(now);
         for (auto pid : gone) {
             lastFocused_.erase(pid);
+            processFacts_.erase(pid);  // the number may be given to another process
             auto handlers = terminated_.items;
             for (auto& [id, h] : handlers) h(pid);
         }

@@ -97,6 +97,13 @@ private:
     X11Connection& connection_;
     Subscription listener_;
     std::map<pid_t, xcb_window_t> lastFocused_;
+    // The process name and executable of each process with clients (read from /proc once).
+    struct ProcessFacts {
+        std::string name;
+        std::string executable;
+    };
+    const ProcessFacts& factsOf(pid_t pid);
+    std::map<pid_t, ProcessFacts> processFacts_;
     xcb_window_t lastActive_ = XCB_NONE;
     std::optional<std::set<pid_t>> knownProcesses_;
     std::optional<std::uint32_t> lastDesktop_;
