@@ -25,6 +25,7 @@
 #include "engine/WindowManager.hpp"
 #include "platform/linux/LoopApplicationService.hpp"
 #include "platform/linux/PollLoop.hpp"
+#include "platform/linux/PosixProcessService.hpp"
 #include "platform/linux/SilentSoundService.hpp"
 #include "platform/linux/XdgOpener.hpp"
 #include "platform/x11/X11Platform.hpp"
@@ -33,23 +34,6 @@ using namespace mosaro;
 using namespace mosaro::platform;
 
 namespace {
-
-// Until the process runner of the Linux programs exists, `exec` commands report that they
-// cannot start anything.
-class NoProcesses final : public ProcessService {
-public:
-    void run(const ChildSpec&, std::function<void(ChildResult)> done) override {
-        ChildResult result;
-        result.spawnFailed = true;
-        result.errorOutput = "no process runner in the driver";
-        if (done) done(result);
-    }
-    bool isExecutable(const std::string& path) override { return access(path.c_str(), X_OK) == 0; }
-    std::optional<std::string> environment(const std::string& name) override {
-        const char* value = std::getenv(name.c_str());
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    }
-};
 
 // Starting at login is the application's business.
 class NoLoginItem final : public LoginItemService {
@@ -101,7 +85,7 @@ int main(int argc, char** argv) {
     (*x11)->connection().setBrokenHandler([&loop] { loop.quit(); });
 
     XdgOpener opener(loop);
-    NoProcesses processes;
+    PosixProcessService processes(loop);
     NoLoginItem loginItem;
     SilentSoundService sound;
     LoopApplicationService application(loop);
