@@ -2,8 +2,11 @@
 // The master menu, the window-action menu and the dashboard: made once, reused for every
 // opening, closed through one hide operation each.
 
+#include <functional>
+#include <optional>
 #include <set>
 
+#include "core/support/Geometry.hpp"
 #include "core/support/WindowID.hpp"
 
 namespace mosaro {
@@ -11,7 +14,15 @@ namespace mosaro {
 class MasterMenuOverlay {
 public:
     bool isVisible() const { return visible_; }
-    void hide() { visible_ = false; }
+    void hide() {
+        bool wasVisible = visible_;
+        visible_ = false;
+        if (wasVisible && onClose) onClose();
+    }
+    // The panel's frame (engine coordinates) while shown.
+    std::optional<Rect> frameInAX() const { return std::nullopt; }
+    // Set once by the engine; called when a visible menu is hidden.
+    std::function<void()> onClose;
 
 private:
     bool visible_ = false;
@@ -21,6 +32,10 @@ class WindowActionOverlay {
 public:
     bool isVisible() const { return visible_; }
     void hide() { visible_ = false; }
+    // The panel's frame (engine coordinates) while shown.
+    std::optional<Rect> frameInAX() const { return std::nullopt; }
+    // Grows the menu over the system's pop-over at its button while one is shown.
+    void coverSystemPopoverIfNeeded() {}
 
 private:
     bool visible_ = false;
