@@ -21,6 +21,7 @@
 #include "XServer.hpp"
 #include "core/support/MosaroLog.hpp"
 #include "engine/WindowManager.hpp"
+#include "platform/HeadlessPanelService.hpp"
 #include "platform/linux/LoopApplicationService.hpp"
 #include "platform/linux/PollLoop.hpp"
 #include "platform/linux/SilentSoundService.hpp"
@@ -93,6 +94,7 @@ struct Session {
     NoProcesses processes;
     NoLoginItem loginItem;
     SilentSoundService sound;
+    HeadlessPanelService panels;
     LoopApplicationService application{loop};
     std::unique_ptr<WindowManager> engine;
     std::string error;
@@ -122,7 +124,7 @@ struct Session {
         char pattern[] = "/tmp/mosaro-bench-XXXXXX";
         configDirectory = mkdtemp(pattern);
         MosaroLog::setSink([](const LogRecord&) {});
-        engine = std::make_unique<WindowManager>(x11->platform({opener, processes, loginItem, sound, application}), configDirectory);
+        engine = std::make_unique<WindowManager>(x11->platform({opener, processes, loginItem, sound, application, panels}), configDirectory);
         engine->start();
         loop.runUntil([] { return false; }, Duration(0.5));  // let the first layout settle
     }

@@ -31,7 +31,7 @@ X11Platform::~X11Platform() {
 
 Platform X11Platform::platform(const SystemServices& system) {
     return Platform{*windows_, *displays_, *windows_, *keyboard_, *pointer_, *capture_, system.opener, system.processes,
-                    system.loginItem, system.sound, system.application, loop_, loop_};
+                    system.loginItem, system.sound, system.application, loop_, loop_, system.panels};
 }
 
 }  // namespace mosaro::platform::x11

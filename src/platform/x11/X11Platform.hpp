@@ -1,8 +1,8 @@
 #pragma once
 // The X11 backend as one object: a connection to the X display, the desktop cache and every
 // service that talks to the X server, attached to a main loop. The smaller system services
-// (opener, processes, login item, sound, this application) are not X's business; the
-// program hands them in when it asks for the platform bundle.
+// (opener, processes, login item, sound, this application) and the overlay panels are not
+// X's business; the program hands them in when it asks for the platform bundle.
 
 #include <expected>
 #include <memory>
@@ -32,6 +32,7 @@ public:
         LoginItemService& loginItem;
         SoundService& sound;
         ApplicationService& application;
+        PanelService& panels;
     };
     Platform platform(const SystemServices& system);
 

@@ -23,6 +23,7 @@
 #include "core/support/MosaroLog.hpp"
 #include "core/support/Text.hpp"
 #include "engine/WindowManager.hpp"
+#include "platform/HeadlessPanelService.hpp"
 #include "platform/linux/LoopApplicationService.hpp"
 #include "platform/linux/PollLoop.hpp"
 #include "platform/linux/PosixProcessService.hpp"
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
     NoLoginItem loginItem;
     SilentSoundService sound;
     LoopApplicationService application(loop);
-    WindowManager engine((*x11)->platform({opener, processes, loginItem, sound, application}), configDirectory);
+    HeadlessPanelService panels;
+    WindowManager engine((*x11)->platform({opener, processes, loginItem, sound, application, panels}), configDirectory);
 
     Subscription signalWatch;
     if (signalFd >= 0)
