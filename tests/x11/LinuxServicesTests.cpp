@@ -50,6 +50,9 @@ TEST(PollLoop, TasksPostedFromOtherThreadsWakeTheLoop) {
     std::thread quitter([&] { loop.quit(); });
     loop.run();  // returns because of the quit from the other thread
     quitter.join();
+    // A quit asked for before the loop runs (a signal during start-up) is not lost.
+    loop.quit();
+    loop.run();
 }
 
 TEST(PollLoop, WatchesReportReadableDescriptorsUntilCancelled) {

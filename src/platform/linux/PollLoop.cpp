@@ -84,17 +84,17 @@ void PollLoop::drainWakeDescriptor() {
 }
 
 void PollLoop::run() {
-    quit_.store(false);
-    while (!quit_.load()) runOnce(Duration(3600));
+    // A quit asked for before the loop ran (a signal during start-up) ends it at once; the
+    // request is used up, so the loop can run again later.
+    while (!quit_.exchange(false)) runOnce(Duration(3600));
 }
 
 bool PollLoop::runUntil(const std::function<bool()>& done, Duration timeout) {
-    quit_.store(false);
     const double end = steadySeconds() + std::max(0.0, timeout.count());
     for (;;) {
         if (done()) return true;
         const double left = end - steadySeconds();
-        if (left <= 0 || quit_.load()) return done();
+        if (left <= 0 || quit_.exchange(false)) return done();
         runOnce(Duration(left));
     }
 }

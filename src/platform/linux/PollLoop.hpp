@@ -45,9 +45,10 @@ public:
     // for what the hook did looks again first.
     [[nodiscard]] Subscription beforeWait(std::function<bool()> hook);
 
-    // Runs until `quit` is called.
+    // Runs until `quit` is called (returns at once when it was called before).
     void run();
-    // Ends `run` (and `runUntil`) after the current turn; callable from any thread.
+    // Ends `run` (or `runUntil`) after the current turn, or the next one to start; callable
+    // from any thread.
     void quit();
     bool quitRequested() const { return quit_.load(); }
     // Runs turns until `done` returns true or `timeout` has passed; true when `done` held.

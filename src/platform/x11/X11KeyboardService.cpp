@@ -52,7 +52,13 @@ public:
         interest_ = interest;
         if (service_ && enabled_) service_->regrab();
     }
-    bool deliver(const KeyEvent& event) { return enabled_ && handler_ ? handler_(event) : false; }
+    // The handler may end the tap itself (a command that stops the engine): it runs from a
+    // copy, and nothing of the tap is touched after it.
+    bool deliver(const KeyEvent& event) {
+        if (!enabled_ || !handler_) return false;
+        auto handler = handler_;
+        return handler(event);
+    }
     const KeyInterest& interest() const { return interest_; }
     void detach() { service_ = nullptr; }
 

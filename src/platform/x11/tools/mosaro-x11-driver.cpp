@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
     PosixProcessService processes(loop);
     NoLoginItem loginItem;
     SilentSoundService sound;
-    LoopApplicationService application(loop);
     HeadlessPanelService panels;
+    LoopApplicationService application(loop);
     WindowManager engine((*x11)->platform({opener, processes, loginItem, sound, application, panels}), configDirectory);
 
     Subscription signalWatch;
