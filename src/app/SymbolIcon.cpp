@@ -10,10 +10,106 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace mosaro::app {
 
 namespace {
+
+// A line drawn with round ends, as an area.
+QPainterPath stroked(const QPainterPath& line, double width) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(line).simplified();
+}
+
+QPainterPath disc(double x, double y, double r) {
+    QPainterPath p;
+    p.addEllipse(QPointF(x, y), r, r);
+    return p;
+}
+
+QPainterPath ring(double r, double width) { return disc(8, 8, r).subtracted(disc(8, 8, r - width)); }
+
+// The symbols of the key-binding views: an area of its own fill rule each.
+QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck) {
+    if (symbol == "pencil") {
+        QPainterPath body;
+        body.addPolygon(QPolygonF({QPointF(2, 14), QPointF(2.8, 10.4), QPointF(10.6, 2.6), QPointF(13.4, 5.4),
+                                   QPointF(5.6, 13.2), QPointF(2, 14)}));
+        QPainterPath cap;
+        cap.addPolygon(QPolygonF({QPointF(11.4, 1.8), QPointF(12.4, 0.8), QPointF(15.2, 3.6), QPointF(14.2, 4.6),
+                                  QPointF(11.4, 1.8)}));
+        return body.united(cap);
+    }
+    if (symbol == "doc.text") {
+        QPainterPath page;
+        page.addPolygon(QPolygonF({QPointF(2.5, 0.8), QPointF(9.8, 0.8), QPointF(13.5, 4.5), QPointF(13.5, 15.2),
+                                   QPointF(2.5, 15.2), QPointF(2.5, 0.8)}));
+        QPainterPath inside;
+        inside.addPolygon(QPolygonF({QPointF(3.9, 2.2), QPointF(9.2, 2.2), QPointF(12.1, 5.1), QPointF(12.1, 13.8),
+                                     QPointF(3.9, 13.8), QPointF(3.9, 2.2)}));
+        QPainterPath out = page.subtracted(inside);
+        for (const auto& [y, w] : {std::pair{6.0, 5.6}, std::pair{8.6, 5.6}, std::pair{11.2, 3.6}}) {
+            QPainterPath line;
+            line.addRect(5.2, y, w, 1.2);
+            out = out.united(line);
+        }
+        return out;
+    }
+    if (symbol == "record.circle") return ring(7.3, 1.4).united(disc(8, 8, 3.6));
+    if (symbol == "arrow.uturn.backward") {
+        QPainterPath line;
+        line.moveTo(4.5, 5.5);
+        line.lineTo(10, 5.5);
+        line.arcTo(QRectF(6.5, 5.5, 7, 7), 90, -180);
+        line.lineTo(5.5, 12.5);
+        QPainterPath head;
+        head.addPolygon(QPolygonF({QPointF(0.8, 5.5), QPointF(5.2, 1.9), QPointF(5.2, 9.1), QPointF(0.8, 5.5)}));
+        return stroked(line, 1.7).united(head);
+    }
+    if (symbol == "moon.zzz") {
+        const QPainterPath moon = disc(6.6, 9.4, 5.6).subtracted(disc(9.6, 7.2, 4.6));
+        QPainterPath z;
+        z.moveTo(10.2, 1.4);
+        z.lineTo(14.2, 1.4);
+        z.lineTo(10.2, 5.6);
+        z.lineTo(14.2, 5.6);
+        return moon.united(stroked(z, 1.2));
+    }
+    if (symbol == "keyboard") {
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(0.6, 3.2, 14.8, 9.6), 1.8, 1.8);
+        QPainterPath inside;
+        inside.addRoundedRect(QRectF(1.9, 4.5, 12.2, 7), 0.9, 0.9);
+        QPainterPath out = frame.subtracted(inside);
+        for (const double y : {5.6, 7.7}) {
+            for (const double x : {3.0, 5.3, 7.6, 9.9, 12.2}) {
+                QPainterPath key;
+                key.addRect(x - 0.1, y, 1.2, 1.2);
+                out = out.united(key);
+            }
+        }
+        QPainterPath space;
+        space.addRect(4.6, 9.8, 6.8, 1.1);
+        return out.united(space);
+    }
+    if (symbol == "questionmark.circle") {
+        QPainterPath mark;
+        mark.moveTo(5.9, 6.3);
+        mark.arcTo(QRectF(5.9, 4.1, 4.2, 4.2), 180, -240);
+        mark.lineTo(8, 9.4);
+        return ring(7.3, 1.4).united(stroked(mark, 1.5)).united(disc(8, 11.7, 0.95));
+    }
+    if (symbol == "checkmark.circle.fill") {
+        filledWithCheck = true;
+        return disc(8, 8, 7.4);
+    }
+    return {};
+}
+
 
 // The drawings, in a 16 × 16 box.
 QPainterPath drawing(std::string_view symbol, bool& filledWithCheck) {
@@ -64,6 +160,8 @@ QPainterPath drawing(std::string_view symbol, bool& filledWithCheck) {
         path.addPolygon(seal);
         path.closeSubpath();
         filledWithCheck = true;
+    } else if (const QPainterPath keys = keyBindingDrawing(symbol, filledWithCheck); !keys.isEmpty()) {
+        path = keys;
     }
     return path;
 }
@@ -119,6 +217,13 @@ std::vector<std::string_view> SymbolIcon::themeNames(std::string_view symbol) {
     if (symbol == "book") return {"help-contents", "accessories-dictionary"};
     if (symbol == "hourglass") return {"appointment-soon", "content-loading"};
     if (symbol == "checkmark.seal.fill") return {"emblem-ok", "emblem-default"};
+    if (symbol == "pencil") return {"document-edit", "edit-entry", "accessories-text-editor"};
+    if (symbol == "doc.text") return {"text-x-generic", "document-open"};
+    if (symbol == "record.circle") return {"media-record"};
+    if (symbol == "arrow.uturn.backward") return {"edit-undo", "document-revert"};
+    if (symbol == "keyboard") return {"input-keyboard"};
+    if (symbol == "questionmark.circle") return {"help-about", "dialog-question"};
+    if (symbol == "checkmark.circle.fill") return {"emblem-ok-symbolic", "emblem-default"};
     return {};
 }
 
