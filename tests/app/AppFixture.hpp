@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -36,11 +37,13 @@ protected:
         app = std::make_unique<app::MosaroApp>(desktop.platform(), configDirectory);
         return *app;
     }
-    // The scene windows that are open (shown), by identifier.
+    // The scene windows that are open (shown), by identifier in alphabetical order (Qt keeps
+    // its top-level widgets in no particular order).
     static std::vector<std::string> openWindows() {
         std::vector<std::string> out;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->objectName().startsWith(QLatin1String("mosaro."))) out.push_back(w->objectName().toStdString());
+        std::sort(out.begin(), out.end());
         return out;
     }
 

@@ -4,8 +4,8 @@
 
 #include <unordered_map>
 
-// The native translation needs the X backend's key-symbol table and an X connection.
-#if defined(MOSARO_HAVE_X11) && __has_include("platform/KeyNameTable.hpp")
+// The native translation needs the X backend (its key-symbol table) and an X connection.
+#if defined(MOSARO_HAVE_X11)
 #include <xcb/xcb_keysyms.h>
 
 #include "platform/KeyNameTable.hpp"
