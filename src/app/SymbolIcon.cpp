@@ -4,112 +4,18 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTransform>
 #include <QPalette>
 
 #include <cmath>
 #include <numbers>
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace mosaro::app {
 
 namespace {
-
-// A line drawn with round ends, as an area.
-QPainterPath stroked(const QPainterPath& line, double width) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(line).simplified();
-}
-
-QPainterPath disc(double x, double y, double r) {
-    QPainterPath p;
-    p.addEllipse(QPointF(x, y), r, r);
-    return p;
-}
-
-QPainterPath ring(double r, double width) { return disc(8, 8, r).subtracted(disc(8, 8, r - width)); }
-
-// The symbols of the key-binding views: an area of its own fill rule each.
-QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck) {
-    if (symbol == "pencil") {
-        QPainterPath body;
-        body.addPolygon(QPolygonF({QPointF(2, 14), QPointF(2.8, 10.4), QPointF(10.6, 2.6), QPointF(13.4, 5.4),
-                                   QPointF(5.6, 13.2), QPointF(2, 14)}));
-        QPainterPath cap;
-        cap.addPolygon(QPolygonF({QPointF(11.4, 1.8), QPointF(12.4, 0.8), QPointF(15.2, 3.6), QPointF(14.2, 4.6),
-                                  QPointF(11.4, 1.8)}));
-        return body.united(cap);
-    }
-    if (symbol == "doc.text") {
-        QPainterPath page;
-        page.addPolygon(QPolygonF({QPointF(2.5, 0.8), QPointF(9.8, 0.8), QPointF(13.5, 4.5), QPointF(13.5, 15.2),
-                                   QPointF(2.5, 15.2), QPointF(2.5, 0.8)}));
-        QPainterPath inside;
-        inside.addPolygon(QPolygonF({QPointF(3.9, 2.2), QPointF(9.2, 2.2), QPointF(12.1, 5.1), QPointF(12.1, 13.8),
-                                     QPointF(3.9, 13.8), QPointF(3.9, 2.2)}));
-        QPainterPath out = page.subtracted(inside);
-        for (const auto& [y, w] : {std::pair{6.0, 5.6}, std::pair{8.6, 5.6}, std::pair{11.2, 3.6}}) {
-            QPainterPath line;
-            line.addRect(5.2, y, w, 1.2);
-            out = out.united(line);
-        }
-        return out;
-    }
-    if (symbol == "record.circle") return ring(7.3, 1.4).united(disc(8, 8, 3.6));
-    if (symbol == "arrow.uturn.backward") {
-        QPainterPath line;
-        line.moveTo(4.5, 5.5);
-        line.lineTo(10, 5.5);
-        line.arcTo(QRectF(6.5, 5.5, 7, 7), 90, -180);
-        line.lineTo(5.5, 12.5);
-        QPainterPath head;
-        head.addPolygon(QPolygonF({QPointF(0.8, 5.5), QPointF(5.2, 1.9), QPointF(5.2, 9.1), QPointF(0.8, 5.5)}));
-        return stroked(line, 1.7).united(head);
-    }
-    if (symbol == "moon.zzz") {
-        const QPainterPath moon = disc(6.6, 9.4, 5.6).subtracted(disc(9.6, 7.2, 4.6));
-        QPainterPath z;
-        z.moveTo(10.2, 1.4);
-        z.lineTo(14.2, 1.4);
-        z.lineTo(10.2, 5.6);
-        z.lineTo(14.2, 5.6);
-        return moon.united(stroked(z, 1.2));
-    }
-    if (symbol == "keyboard") {
-        QPainterPath frame;
-        frame.addRoundedRect(QRectF(0.6, 3.2, 14.8, 9.6), 1.8, 1.8);
-        QPainterPath inside;
-        inside.addRoundedRect(QRectF(1.9, 4.5, 12.2, 7), 0.9, 0.9);
-        QPainterPath out = frame.subtracted(inside);
-        for (const double y : {5.6, 7.7}) {
-            for (const double x : {3.0, 5.3, 7.6, 9.9, 12.2}) {
-                QPainterPath key;
-                key.addRect(x - 0.1, y, 1.2, 1.2);
-                out = out.united(key);
-            }
-        }
-        QPainterPath space;
-        space.addRect(4.6, 9.8, 6.8, 1.1);
-        return out.united(space);
-    }
-    if (symbol == "questionmark.circle") {
-        QPainterPath mark;
-        mark.moveTo(5.9, 6.3);
-        mark.arcTo(QRectF(5.9, 4.1, 4.2, 4.2), 180, -240);
-        mark.lineTo(8, 9.4);
-        return ring(7.3, 1.4).united(stroked(mark, 1.5)).united(disc(8, 11.7, 0.95));
-    }
-    if (symbol == "checkmark.circle.fill") {
-        filledWithCheck = true;
-        return disc(8, 8, 7.4);
-    }
-    return {};
-}
-
 
 // The drawings, in a 16 × 16 box.
 QPainterPath drawing(std::string_view symbol, bool& filledWithCheck) {
@@ -160,8 +66,241 @@ QPainterPath drawing(std::string_view symbol, bool& filledWithCheck) {
         path.addPolygon(seal);
         path.closeSubpath();
         filledWithCheck = true;
-    } else if (const QPainterPath keys = keyBindingDrawing(symbol, filledWithCheck); !keys.isEmpty()) {
-        path = keys;
+    } else if (symbol == "doc.text") {
+        path.addRoundedRect(QRectF(3, 1, 10, 14), 1.5, 1.5);
+        path.addRect(4.3, 2.3, 7.4, 11.4);
+        path.addRect(5.5, 5, 5, 1.1);
+        path.addRect(5.5, 7.5, 5, 1.1);
+        path.addRect(5.5, 10, 3.5, 1.1);
+    } else if (symbol == "keyboard") {
+        path.addRoundedRect(QRectF(0.5, 3.5, 15, 9), 1.5, 1.5);
+        path.addRect(1.7, 4.7, 12.6, 6.6);
+        for (double x : {3.0, 5.3, 7.6, 9.9, 12.0}) path.addRect(x, 5.8, 1.4, 1.4);
+        path.addRect(4.5, 8.6, 7, 1.4);
+    } else if (symbol == "arrow.clockwise") {
+        // A ring open at the upper right whose upper end carries the head, pointing the way
+        // the clock turns.
+        QPainterPath arc;
+        const QRectF ring(2.5, 3, 11, 11);
+        arc.arcMoveTo(ring, 60);
+        arc.arcTo(ring, 60, 300);
+        QPainterPathStroker stroker;
+        stroker.setWidth(1.7);
+        stroker.setCapStyle(Qt::FlatCap);
+        QPainterPath head;
+        head.addPolygon(QPolygonF({QPointF(13.3, 5.2), QPointF(12.0, 1.5), QPointF(9.4, 6.0)}));
+        head.closeSubpath();
+        path = stroker.createStroke(arc).united(head);
+        path.setFillRule(Qt::WindingFill);
+    }
+    return path;
+}
+
+QPainterPath moreDrawings(std::string_view symbol);
+QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck);
+
+QPainterPath anyDrawing(std::string_view symbol, bool& filledWithCheck) {
+    QPainterPath path = drawing(symbol, filledWithCheck);
+    if (path.isEmpty()) path = moreDrawings(symbol);
+    return path.isEmpty() ? keyBindingDrawing(symbol, filledWithCheck) : path;
+}
+
+// Lines of the given width as a shape to fill.
+QPainterPath stroked(const QPainterPath& line, double width = 1.6) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(line).simplified();
+}
+
+QPainterPath polyline(std::initializer_list<QPointF> points) {
+    QPainterPath line;
+    bool first = true;
+    for (const QPointF& p : points) {
+        if (first) line.moveTo(p);
+        else line.lineTo(p);
+        first = false;
+    }
+    return line;
+}
+
+QPainterPath roundedRect(double x, double y, double w, double h, double r) {
+    QPainterPath rect;
+    rect.addRoundedRect(x, y, w, h, r, r);
+    return rect;
+}
+
+QPainterPath circle(double cx, double cy, double r) {
+    QPainterPath c;
+    c.addEllipse(QPointF(cx, cy), r, r);
+    return c;
+}
+
+// The drawings of the diagnostics views, as outlines or filled shapes.
+QPainterPath moreDrawings(std::string_view symbol) {
+    QPainterPath path;
+    if (symbol == "magnifyingglass") {
+        path = stroked(circle(6.5, 6.5, 4.5)).united(stroked(polyline({{10, 10}, {14.5, 14.5}}), 2.2));
+    } else if (symbol == "xmark.circle.fill") {
+        path = circle(8, 8, 7).subtracted(stroked(polyline({{5.2, 5.2}, {10.8, 10.8}})).united(stroked(polyline({{10.8, 5.2}, {5.2, 10.8}}))));
+    } else if (symbol == "chevron.right") {
+        path = stroked(polyline({{6, 3}, {11, 8}, {6, 13}}), 2);
+    } else if (symbol == "chevron.down") {
+        path = stroked(polyline({{3, 6}, {8, 11}, {13, 6}}), 2);
+    } else if (symbol == "person.fill") {
+        path = circle(8, 4.8, 3.2);
+        QPainterPath body;
+        body.moveTo(1.8, 15);
+        body.cubicTo(1.8, 10, 4.5, 9, 8, 9);
+        body.cubicTo(11.5, 9, 14.2, 10, 14.2, 15);
+        body.closeSubpath();
+        path = path.united(body);
+    } else if (symbol == "clock.arrow.circlepath") {
+        QPainterPath arc;
+        arc.arcMoveTo(1.5, 1.5, 13, 13, 200);
+        arc.arcTo(1.5, 1.5, 13, 13, 200, -330);
+        path = stroked(arc).united(stroked(polyline({{8, 4.5}, {8, 8}, {10.5, 9.5}})));
+        path = path.united(stroked(polyline({{0.8, 6.2}, {2, 9}, {4.6, 7.6}})));
+    } else if (symbol == "exclamationmark.triangle.fill") {
+        QPainterPath triangle;
+        triangle.moveTo(8, 1);
+        triangle.lineTo(15.5, 14.5);
+        triangle.lineTo(0.5, 14.5);
+        triangle.closeSubpath();
+        path = triangle.subtracted(stroked(polyline({{8, 5.5}, {8, 9.5}}), 1.8)).subtracted(circle(8, 12.2, 1));
+    } else if (symbol == "doc.on.clipboard") {
+        path = stroked(roundedRect(2.5, 2.5, 11, 12.5, 1.5), 1.4).united(roundedRect(5, 1, 6, 3, 1));
+    } else if (symbol == "trash") {
+        path = stroked(polyline({{3.5, 4.5}, {4.5, 15}, {11.5, 15}, {12.5, 4.5}}), 1.4)
+                   .united(stroked(polyline({{1.5, 3.5}, {14.5, 3.5}}), 1.4))
+                   .united(stroked(polyline({{6, 3}, {6.5, 1.5}, {9.5, 1.5}, {10, 3}}), 1.2));
+    } else if (symbol == "cpu") {
+        path = stroked(roundedRect(3, 3, 10, 10, 1.5), 1.4).united(roundedRect(5.5, 5.5, 5, 5, 1));
+        for (double p : {5.5, 8.0, 10.5}) {
+            path = path.united(stroked(polyline({{p, 0.8}, {p, 3}}), 1.2)).united(stroked(polyline({{p, 13}, {p, 15.2}}), 1.2));
+            path = path.united(stroked(polyline({{0.8, p}, {3, p}}), 1.2)).united(stroked(polyline({{13, p}, {15.2, p}}), 1.2));
+        }
+    } else if (symbol == "display" || symbol == "display.2") {
+        const bool two = symbol == "display.2";
+        path = stroked(roundedRect(1.5, two ? 4 : 2, two ? 10 : 13, two ? 7.5 : 9.5, 1.2), 1.4)
+                   .united(stroked(polyline({{two ? 4.5 : 5, 14}, {two ? 8.5 : 11, 14}}), 1.4));
+        if (two) path = path.united(stroked(polyline({{4.5, 1.5}, {14.5, 1.5}, {14.5, 9}}), 1.4));
+    } else if (symbol == "macwindow") {
+        path = stroked(roundedRect(1.5, 2.5, 13, 11, 1.5), 1.4).united(roundedRect(1.5, 2.5, 13, 3.2, 1.5));
+    } else if (symbol == "square.stack.3d.up") {
+        path = stroked(polyline({{8, 1.5}, {14.5, 4.5}, {8, 7.5}, {1.5, 4.5}, {8, 1.5}}), 1.4)
+                   .united(stroked(polyline({{1.5, 8}, {8, 11}, {14.5, 8}}), 1.4))
+                   .united(stroked(polyline({{1.5, 11.5}, {8, 14.5}, {14.5, 11.5}}), 1.4));
+    } else if (symbol == "square.slash") {
+        path = stroked(roundedRect(2, 2, 12, 12, 2), 1.4).united(stroked(polyline({{3, 13}, {13, 3}}), 1.4));
+    } else if (symbol == "app.badge") {
+        path = stroked(roundedRect(1.5, 3.5, 11, 11, 2.5), 1.4).united(circle(12.5, 3.5, 2.6));
+    } else if (symbol == "lock.shield") {
+        QPainterPath shield;
+        shield.moveTo(8, 1);
+        shield.lineTo(14, 3.2);
+        shield.cubicTo(14, 10, 11, 13.5, 8, 15);
+        shield.cubicTo(5, 13.5, 2, 10, 2, 3.2);
+        shield.closeSubpath();
+        path = stroked(shield, 1.4).united(roundedRect(5.8, 7.2, 4.4, 3.6, 0.8));
+        QPainterPath shackle;
+        shackle.arcMoveTo(6.4, 4.6, 3.2, 4.4, 0);
+        shackle.arcTo(6.4, 4.6, 3.2, 4.4, 0, 180);
+        path = path.united(stroked(shackle, 1.1));
+    } else if (symbol == "slider.horizontal.3") {
+        for (auto [y, x] : {std::pair{3.5, 5.0}, {8.0, 10.5}, {12.5, 7.0}})
+            path = path.united(stroked(polyline({{1.5, y}, {14.5, y}}), 1.3)).united(circle(x, y, 2));
+    } else if (symbol == "gauge.with.dots.needle.bottom.50percent") {
+        QPainterPath arc;
+        arc.arcMoveTo(1.5, 2, 13, 13, 200);
+        arc.arcTo(1.5, 2, 13, 13, 200, -220);
+        path = stroked(arc, 1.4).united(stroked(polyline({{8, 8.5}, {11, 5.5}}), 1.6)).united(circle(8, 8.5, 1.6));
+    } else if (symbol == "gearshape.2") {
+        bool check = false;
+        QPainterPath gear = drawing("gearshape", check);
+        QTransform big;
+        big.translate(0, 2);
+        big.scale(0.72, 0.72);
+        QTransform small;
+        small.translate(9, 0);
+        small.scale(0.45, 0.45);
+        path = big.map(gear);
+        path.addPath(small.map(gear));
+    } else if (symbol == "plus.rectangle.on.rectangle" || symbol == "xmark.rectangle" || symbol == "rectangle.3.group" ||
+               symbol == "square.grid.3x2") {
+        path = stroked(roundedRect(1.5, 3, 13, 10, 1.5), 1.4);
+        if (symbol == "plus.rectangle.on.rectangle")
+            path = path.united(stroked(polyline({{8, 5.5}, {8, 10.5}}), 1.4)).united(stroked(polyline({{5.5, 8}, {10.5, 8}}), 1.4));
+        else if (symbol == "xmark.rectangle")
+            path = path.united(stroked(polyline({{6, 6}, {10, 10}}), 1.4)).united(stroked(polyline({{10, 6}, {6, 10}}), 1.4));
+        else
+            path = path.united(stroked(polyline({{8, 3}, {8, 13}}), 1.2)).united(stroked(polyline({{8, 8}, {14.5, 8}}), 1.2));
+    } else if (symbol == "tray.and.arrow.down" || symbol == "tray.and.arrow.up") {
+        const bool down = symbol == "tray.and.arrow.down";
+        path = stroked(polyline({{1.5, 9.5}, {1.5, 14.5}, {14.5, 14.5}, {14.5, 9.5}}), 1.4)
+                   .united(stroked(polyline({{8, 1.5}, {8, 10.5}}), 1.4))
+                   .united(stroked(down ? polyline({{5, 7.5}, {8, 10.5}, {11, 7.5}}) : polyline({{5, 4.5}, {8, 1.5}, {11, 4.5}}), 1.4));
+    } else if (symbol == "crown") {
+        path = polyline({{1.5, 4}, {5, 8}, {8, 2.5}, {11, 8}, {14.5, 4}, {13, 12}, {3, 12}});
+        path.closeSubpath();
+        path.addRect(3, 13, 10, 1.6);
+    } else if (symbol == "scope") {
+        path = stroked(circle(8, 8, 5.5), 1.4).united(circle(8, 8, 1.8));
+        for (auto [a, b] : {std::pair{QPointF(8, 0.8), QPointF(8, 3.5)}, {QPointF(8, 12.5), QPointF(8, 15.2)},
+                            {QPointF(0.8, 8), QPointF(3.5, 8)}, {QPointF(12.5, 8), QPointF(15.2, 8)}})
+            path = path.united(stroked(polyline({a, b}), 1.4));
+    } else if (symbol == "arrow.up.to.line") {
+        path = stroked(polyline({{2, 2}, {14, 2}}), 1.6)
+                   .united(stroked(polyline({{8, 5}, {8, 15}}), 1.6))
+                   .united(stroked(polyline({{4.5, 8.5}, {8, 5}, {11.5, 8.5}}), 1.6));
+    } else if (symbol == "power") {
+        QPainterPath arc;
+        arc.arcMoveTo(2, 2.5, 12, 12, 60);
+        arc.arcTo(2, 2.5, 12, 12, 60, 300);
+        path = stroked(arc, 1.6).united(stroked(polyline({{8, 1}, {8, 7.5}}), 1.6));
+    } else if (symbol == "command") {
+        QPainterPath knot;
+        for (auto [cx, cy] : {std::pair{4.0, 4.0}, {12.0, 4.0}, {4.0, 12.0}, {12.0, 12.0}}) knot.addEllipse(QPointF(cx, cy), 2.3, 2.3);
+        knot.addRect(4, 4, 8, 8);
+        path = stroked(knot, 1.3);
+    }
+    return path;
+}
+
+// The drawings of the key-binding views.
+QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck) {
+    QPainterPath path;
+    if (symbol == "pencil") {
+        QPainterPath body;
+        body.addPolygon(QPolygonF({QPointF(2, 14), QPointF(2.8, 10.4), QPointF(10.6, 2.6), QPointF(13.4, 5.4),
+                                   QPointF(5.6, 13.2), QPointF(2, 14)}));
+        QPainterPath cap;
+        cap.addPolygon(QPolygonF({QPointF(11.4, 1.8), QPointF(12.4, 0.8), QPointF(15.2, 3.6), QPointF(14.2, 4.6),
+                                  QPointF(11.4, 1.8)}));
+        path = body.united(cap);
+    } else if (symbol == "record.circle") {
+        path = circle(8, 8, 7.3).subtracted(circle(8, 8, 5.9)).united(circle(8, 8, 3.6));
+    } else if (symbol == "arrow.uturn.backward") {
+        QPainterPath line;
+        line.moveTo(4.5, 5.5);
+        line.lineTo(10, 5.5);
+        line.arcTo(QRectF(6.5, 5.5, 7, 7), 90, -180);
+        line.lineTo(5.5, 12.5);
+        QPainterPath head;
+        head.addPolygon(QPolygonF({QPointF(0.8, 5.5), QPointF(5.2, 1.9), QPointF(5.2, 9.1), QPointF(0.8, 5.5)}));
+        path = stroked(line, 1.7).united(head);
+    } else if (symbol == "moon.zzz") {
+        path = circle(6.6, 9.4, 5.6).subtracted(circle(9.6, 7.2, 4.6)).united(stroked(polyline({{10.2, 1.4}, {14.2, 1.4}, {10.2, 5.6}, {14.2, 5.6}}), 1.2));
+    } else if (symbol == "questionmark.circle") {
+        QPainterPath mark;
+        mark.moveTo(5.9, 6.3);
+        mark.arcTo(QRectF(5.9, 4.1, 4.2, 4.2), 180, -240);
+        mark.lineTo(8, 9.4);
+        path = circle(8, 8, 7.3).subtracted(circle(8, 8, 5.9)).united(stroked(mark, 1.5)).united(circle(8, 11.7, 0.95));
+    } else if (symbol == "checkmark.circle.fill") {
+        filledWithCheck = true;
+        path = circle(8, 8, 7.4);
     }
     return path;
 }
@@ -174,7 +313,7 @@ public:
         QColor colour = colour_.value_or(palette.color(mode == QIcon::Selected ? QPalette::HighlightedText : QPalette::WindowText));
         if (mode == QIcon::Disabled) colour = palette.color(QPalette::Disabled, QPalette::WindowText);
         bool check = false;
-        const QPainterPath path = drawing(symbol_, check);
+        const QPainterPath path = anyDrawing(symbol_, check);
         const double side = std::min(rect.width(), rect.height());
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -207,7 +346,7 @@ private:
 
 bool isDrawn(std::string_view symbol) {
     bool check = false;
-    return !drawing(symbol, check).isEmpty();
+    return !anyDrawing(symbol, check).isEmpty();
 }
 
 }  // namespace
@@ -217,13 +356,16 @@ std::vector<std::string_view> SymbolIcon::themeNames(std::string_view symbol) {
     if (symbol == "book") return {"help-contents", "accessories-dictionary"};
     if (symbol == "hourglass") return {"appointment-soon", "content-loading"};
     if (symbol == "checkmark.seal.fill") return {"emblem-ok", "emblem-default"};
-    if (symbol == "pencil") return {"document-edit", "edit-entry", "accessories-text-editor"};
-    if (symbol == "doc.text") return {"text-x-generic", "document-open"};
+    if (symbol == "doc.text") return {"text-x-generic", "accessories-text-editor"};
+    if (symbol == "keyboard") return {"input-keyboard", "preferences-desktop-keyboard"};
+    if (symbol == "arrow.clockwise") return {"view-refresh"};
+    if (symbol == "doc.on.clipboard") return {"edit-copy"};
+    if (symbol == "trash") return {"user-trash", "edit-delete"};
+    if (symbol == "pencil") return {"document-edit", "edit-entry"};
     if (symbol == "record.circle") return {"media-record"};
     if (symbol == "arrow.uturn.backward") return {"edit-undo", "document-revert"};
-    if (symbol == "keyboard") return {"input-keyboard"};
     if (symbol == "questionmark.circle") return {"help-about", "dialog-question"};
-    if (symbol == "checkmark.circle.fill") return {"emblem-ok-symbolic", "emblem-default"};
+    if (symbol == "checkmark.circle.fill") return {"emblem-default"};
     return {};
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <algorithm>
 // The application over the in-memory desktop with the virtual clock: the engine fixture's
 // desktop, clock, log capture and configuration directory, plus a temporary HOME (the
 // presenter opens the configuration file through it) and the presenter reset after each
@@ -7,7 +9,6 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -37,13 +38,12 @@ protected:
         app = std::make_unique<app::MosaroApp>(desktop.platform(), configDirectory);
         return *app;
     }
-    // The scene windows that are open (shown), by identifier in alphabetical order (Qt keeps
-    // its top-level widgets in no particular order).
+    // The scene windows that are open (shown), by identifier.
     static std::vector<std::string> openWindows() {
         std::vector<std::string> out;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->objectName().startsWith(QLatin1String("mosaro."))) out.push_back(w->objectName().toStdString());
-        std::sort(out.begin(), out.end());
+        std::sort(out.begin(), out.end());  // Qt lists top-level widgets in no fixed order
         return out;
     }
 
