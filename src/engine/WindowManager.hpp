@@ -55,6 +55,7 @@
 #include "engine/WindowRegistry.hpp"
 #include "engine/overlays/FocusRingOverlay.hpp"
 #include "engine/overlays/MasterBadgeController.hpp"
+#include "engine/overlays/DashboardOverlay.hpp"
 #include "engine/overlays/MenuOverlays.hpp"
 #include "engine/overlays/Watchers.hpp"
 #include "platform/Platform.hpp"

@@ -1,10 +1,9 @@
 #pragma once
-// The master menu, the window-action menu and the dashboard: made once, reused for every
-// opening, closed through one hide operation each.
+// The master menu and the window-action menu: made once, reused for every opening, closed
+// through one hide operation each.
 
 #include <functional>
 #include <optional>
-#include <set>
 
 #include "core/support/Geometry.hpp"
 #include "core/support/WindowID.hpp"
@@ -41,15 +40,5 @@ private:
     bool visible_ = false;
 };
 
-class DashboardOverlay {
-public:
-    bool isVisible() const { return visible_; }
-    void hide() { visible_ = false; }
-    // Drops the windows that are no longer tileable from an open dashboard.
-    void retain(const std::set<WindowID>&) {}
-
-private:
-    bool visible_ = false;
-};
 
 }  // namespace mosaro
