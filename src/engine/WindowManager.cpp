@@ -78,6 +78,9 @@ void WindowManager::stop() {
     actionOverlay_.hide();
     masterMenu_.hide();
     restoreAllWindows();
+    // The last published status reaches the disk and no writer thread outlives the stop;
+    // a later publish starts a new one.
+    statusWriter_.reset();
 }
 
 void WindowManager::applyEnabled(bool on) {

@@ -130,6 +130,8 @@ public:
     void setDisplayLayout(std::optional<LayoutKind> kind, const std::string& displayKey, OperationSource source);
     std::filesystem::path configFile() const { return configDirectory_ / "mosaro.conf"; }
     const std::filesystem::path& configDirectory() const { return configDirectory_; }
+    // The `config_editor` setting of the last load: the command that opens the file.
+    const std::string& configEditorCommand() const { return configEditorCommand_; }
 
     // ------------------------------------------------------------ key bindings
     void saveBinding(const ResolvedBinding& binding, KeyModifiers modifiers, std::uint16_t keyCode);
@@ -226,6 +228,7 @@ private:
     void loadConfiguration(bool createIfMissing);
     // status
     void publishStatus();
+    friend struct WindowManagerStatusAccess;  // tests publish and record directly
     // decorations
     void startMinimizeButtonWatcher();
     void startMasterBadgeInteraction();
@@ -237,6 +240,7 @@ private:
     EventTapMonitor eventTap_;
 
     std::unique_ptr<ConfigWatcher> configWatcher_;
+    std::string configEditorCommand_;
     platform::Subscription refreshTask_;
     std::vector<platform::Subscription> observers_;
     std::map<WindowID, Rect> currentFrames_;

@@ -201,10 +201,14 @@ std::expected<bool, std::string> ConfigLocation::migrateLegacyDirectoryIfNeeded(
 
 std::expected<bool, std::string> ConfigLocation::createDefaultConfigIfNeeded() {
     (void)migrate(legacyDirectory(), directory());
+    return createDefaultConfigIfNeeded(directory());
+}
+
+std::expected<bool, std::string> ConfigLocation::createDefaultConfigIfNeeded(const fs::path& directory) {
     std::error_code ec;
-    fs::create_directories(withoutFinalSeparator(directory()), ec);
+    fs::create_directories(withoutFinalSeparator(directory), ec);
     if (ec) return std::unexpected(ec.message());
-    const fs::path file = configFile();
+    const fs::path file = directory / fileName;
     if (somethingAt(file)) return false;
     if (auto written = fileio::writeFileAtomically(file, DefaultConfigTemplate::contents); !written) {
         return std::unexpected(written.error());
@@ -212,8 +216,9 @@ std::expected<bool, std::string> ConfigLocation::createDefaultConfigIfNeeded() {
     return true;
 }
 
-MosaroConfig ConfigLocation::load(const ConfigParser& parser) {
-    const fs::path file = configFile();
+MosaroConfig ConfigLocation::load(const ConfigParser& parser) { return load(parser, configFile()); }
+
+MosaroConfig ConfigLocation::load(const ConfigParser& parser, const fs::path& file) {
     if (!somethingAt(file)) return MosaroConfig::defaults();
     auto parsed = parser.parseContentsOf(file);
     if (parsed) return std::move(*parsed);

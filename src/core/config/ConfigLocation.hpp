@@ -42,10 +42,14 @@ struct ConfigLocation {
     // Migrates (ignoring its outcome), creates the directory and writes the default text
     // atomically unless something already exists at configFile(). True when it wrote.
     static std::expected<bool, std::string> createDefaultConfigIfNeeded();
+    // The same for mosaro.conf in `directory`, without the migration.
+    static std::expected<bool, std::string> createDefaultConfigIfNeeded(const std::filesystem::path& directory);
 
     // Never fails: no file gives the defaults without a warning (and creates nothing); an
     // unreadable file gives the defaults plus one warning on line 0.
     static MosaroConfig load(const ConfigParser& parser);
+    // The same for the file at `file`.
+    static MosaroConfig load(const ConfigParser& parser, const std::filesystem::path& file);
 };
 
 }  // namespace mosaro
