@@ -26,6 +26,7 @@ KeyModifiers EventTapMonitor::modifiers(std::uint64_t flags) {
 
 std::expected<void, EventTapMonitor::Failure> EventTapMonitor::start() {
     if (tap_) return {};
+    if (dispatchDepth_ == 0) retired_.reset();
     if (!windows_->isProcessTrusted()) return std::unexpected(Failure::accessibilityDenied);
     auto tap = keyboard_->createTap([this](const platform::KeyEvent& event) { return shouldConsume(event); });
     if (!tap) {
@@ -40,8 +41,10 @@ std::expected<void, EventTapMonitor::Failure> EventTapMonitor::start() {
 }
 
 void EventTapMonitor::stop() {
-    if (tap_) tap_->setEnabled(false);
-    tap_.reset();
+    if (!tap_) return;
+    tap_->setEnabled(false);
+    if (dispatchDepth_ > 0) retired_ = std::move(tap_);
+    else tap_.reset();
 }
 
 void EventTapMonitor::setInterest(const platform::KeyInterest& interest) {
@@ -50,10 +53,19 @@ void EventTapMonitor::setInterest(const platform::KeyInterest& interest) {
 }
 
 void EventTapMonitor::reenable() {
-    if (tap_) tap_->setEnabled(true);
+    if (!tap_) return;
+    tap_->setEnabled(true);
+    MosaroLog::hotkeys.error("Event tap was disabled by the system and has been re-enabled.");
 }
 
 bool EventTapMonitor::shouldConsume(const platform::KeyEvent& event) {
+    ++dispatchDepth_;
+    const bool consume = decide(event);
+    --dispatchDepth_;
+    return consume;
+}
+
+bool EventTapMonitor::decide(const platform::KeyEvent& event) {
     switch (event.type) {
     case platform::KeyEventType::tapDisabledByTimeout:
     case platform::KeyEventType::tapDisabledByUserInput:

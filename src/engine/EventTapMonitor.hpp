@@ -22,13 +22,17 @@ public:
     static std::string description(Failure failure);
 
     EventTapMonitor(platform::KeyboardService& keyboard, platform::WindowService& windows);
+    EventTapMonitor(const EventTapMonitor&) = delete;
+    EventTapMonitor& operator=(const EventTapMonitor&) = delete;
 
     std::function<bool(KeyModifiers, std::uint16_t)> handler;
     std::function<void(KeyModifiers)> modifiersChanged;
 
     // Installs the tap unless one is installed already.
     std::expected<void, Failure> start();
-    // Disables and removes the tap; the callbacks stay assigned.
+    // Disables and removes the tap; the callbacks stay assigned. Called from inside a
+    // callback (a key that stops the engine), the disabled tap is kept until the next start
+    // or the monitor's end, because the system is still delivering through it.
     void stop();
     bool isInstalled() const { return tap_ != nullptr; }
     bool isEnabled() const { return tap_ && tap_->isEnabled(); }
@@ -40,11 +44,14 @@ public:
 
 private:
     bool shouldConsume(const platform::KeyEvent& event);
+    bool decide(const platform::KeyEvent& event);
     void reenable();
 
     platform::KeyboardService* keyboard_;
     platform::WindowService* windows_;
     std::unique_ptr<platform::KeyboardTap> tap_;
+    std::unique_ptr<platform::KeyboardTap> retired_;
+    int dispatchDepth_ = 0;
     platform::KeyInterest interest_;
 };
 

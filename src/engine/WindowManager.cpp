@@ -81,6 +81,9 @@ void WindowManager::stop() {
     // The last published status reaches the disk and no writer thread outlives the stop;
     // a later publish starts a new one.
     statusWriter_.reset();
+    // No thread keeps waiting for an `exec` child (or a background program it left holding
+    // its error pipe) once the engine has stopped.
+    platform_.processes.stopWatching();
 }
 
 void WindowManager::applyEnabled(bool on) {

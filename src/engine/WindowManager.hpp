@@ -64,6 +64,9 @@ class ConfigWatcher;
 class StatusWriter;
 class CommandExecutor;
 
+// The application's own windows that commands open.
+enum class WindowScene { onboarding, settings, cheatSheet, userGuide, diagnostics, macSetup, about };
+
 class WindowManager {
 public:
     // `configDirectory` holds mosaro.conf and status.json.
@@ -161,6 +164,9 @@ public:
     void watchDecoratedWindows();
     void repositionDecorations();
     bool handleOverlayKey(KeyModifiers modifiers, std::uint16_t keyCode);
+    // Opens one of the application's windows (`showkeybindings`, `opensettings`); set by the
+    // application to its window presenter. Unset: those commands do nothing.
+    std::function<void(WindowScene)> presentWindow;
     void presentMasterMenu(const WindowID& window);
     void presentActionOverlayForFocusedWindow();
     void presentDashboard();
@@ -217,8 +223,17 @@ private:
     void execute(const Command& command);
     void place(const WindowID& id, const AXWindow& window, const Rect& target, const Rect& previous);
     void moveFocusedWindowToEdge(Direction direction);
-    std::optional<WindowID> focusOrigin() const;
+    std::optional<WindowID> focusOrigin();
     std::map<WindowID, Rect> navigationFrames(const std::optional<WindowID>& including) const;
+    void snap(SnapPosition position);
+    void moveToDisplay(bool reverse);
+    void restoreFrame();
+    void moveFocus(Direction direction);
+    void relayout();
+    // The focused window when the registry knows it.
+    AXWindowRef focusedWindow() const;
+    // Its `currentFrames` entry, else its frame read now (unreadable values 0).
+    Rect currentFrame(const WindowID& id, const AXWindow& window) const;
     // keys
     void startEventTap();
     bool handleKey(KeyModifiers modifiers, std::uint16_t keyCode);
@@ -274,6 +289,8 @@ private:
     std::map<WindowID, WindowOperationRecord::WindowReference> windowReferences_;
     std::unique_ptr<StatusWriter> statusWriter_;
     std::unique_ptr<CommandExecutor> commandExecutor_;
+    // Keep the tap's key interest in step with the bindings, tiling and shortcut capture.
+    std::vector<platform::Subscription> keyInterestObservers_;
     // Tasks and callbacks hold this weakly: a call that arrives after the engine is gone
     // does nothing.
     std::shared_ptr<WindowManager*> self_ = std::make_shared<WindowManager*>(this);

@@ -27,7 +27,8 @@ struct ChildResult {
     int exitStatus = 0;          // the exit status, or the signal number when killed
     bool killedBySignal = false;
     bool spawnFailed = false;    // the program could not be started at all
-    std::string errorOutput;     // the tail of its standard error (bounded)
+    std::string errorOutput;     // the tail of its standard error (bounded); when the
+                                 // program could not be started, the reason
 };
 
 struct ChildSpec {
@@ -43,6 +44,10 @@ public:
     // Starts a child without a shell of our own; `done` runs on the main thread when it has
     // ended (not at all when the engine stops first and the runner is shut down).
     virtual void run(const ChildSpec& spec, std::function<void(ChildResult)> done) = 0;
+    // Stops watching every child started so far: their `done` is never called and nothing
+    // of the service keeps waiting for them; the children themselves run on. Later runs are
+    // watched as usual. Called when the engine stops.
+    virtual void stopWatching() {}
     // Whether a file exists and is executable (for choosing a shell).
     virtual bool isExecutable(const std::string& path) = 0;
     virtual std::optional<std::string> environment(const std::string& name) = 0;

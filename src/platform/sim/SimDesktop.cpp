@@ -194,6 +194,10 @@ void SimDesktop::setScreens(std::vector<Screen> screens, bool notify) {
     for (auto& [id, h] : handlers) h();
 }
 
+void SimDesktop::setResponseDelay(pid_t pid, Duration delay) {
+    if (auto* app = findApp(pid)) app->responseDelay = delay;
+}
+
 void SimDesktop::setWindowListReadable(pid_t pid, bool readable) {
     if (auto* app = findApp(pid)) app->listReadable = readable;
 }
@@ -320,7 +324,7 @@ void SimDesktop::notifyFrame(ElementRef window) {
 
 std::vector<RunningApplication> SimDesktop::runningApplications() {
     std::vector<RunningApplication> result;
-    result.push_back(RunningApplication{ownPid, std::string("Mosaro"), ActivationPolicy::accessory, "/usr/bin/mosaro"});
+    result.push_back(RunningApplication{ownPid, std::string("Mosaro"), ownPolicy_, "/usr/bin/mosaro"});
     for (const auto& a : apps_) result.push_back(a.info);
     return result;
 }
@@ -347,6 +351,7 @@ bool SimDesktop::activateApplication(pid_t pid) {
 std::expected<std::vector<ElementRef>, WindowReadError> SimDesktop::windows(pid_t pid) {
     auto* app = findApp(pid);
     if (!app) return std::unexpected(WindowReadError::notAnApplication);
+    if (app->responseDelay > Duration(0)) clock_.advance(app->responseDelay);
     if (!app->listReadable) return std::unexpected(WindowReadError::timedOut);
     return app->windows;
 }
@@ -367,6 +372,9 @@ WindowAttributes SimDesktop::attributes(ElementRef element) {
         return a;
     }
     auto* w = findWindow(element);
+    if (w) {
+        if (auto* app = findApp(w->pid); app && app->responseDelay > Duration(0)) clock_.advance(app->responseDelay);
+    }
     if (!w || !w->readable) return a;
     const auto& s = w->spec;
     a.title = s.title;
@@ -554,6 +562,11 @@ void SimDesktop::run(const ChildSpec& spec, std::function<void(ChildResult)> don
         return;
     }
     pendingChildren_.push_back(std::move(done));
+}
+
+void SimDesktop::stopWatching() {
+    pendingChildren_.clear();
+    ++stopWatchingCalls_;
 }
 
 bool SimDesktop::isExecutable(const std::string& path) {

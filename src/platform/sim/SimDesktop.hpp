@@ -108,6 +108,11 @@ public:
 
     // Faults.
     void setWindowListReadable(pid_t pid, bool readable);
+    // A slow client: every read of the application's window list and of its windows'
+    // attributes moves the clock on by `delay` before it answers.
+    void setResponseDelay(pid_t pid, Duration delay);
+    // This application's own entry in the application list ("Mosaro", accessory by default).
+    void setOwnActivationPolicy(ActivationPolicy policy) { ownPolicy_ = policy; }
     void setIgnoresWrites(ElementRef window, bool ignores);
     void setAttributesReadable(ElementRef window, bool readable);
     void setObserverRefused(pid_t pid, bool refused);
@@ -149,6 +154,7 @@ public:
     // Completes the next pending child (in start order) with this result.
     void finishChild(ChildResult result);
     std::size_t pendingChildren() const { return pendingChildren_.size(); }
+    int stopWatchingCalls() const { return stopWatchingCalls_; }
     void setChildResult(std::optional<ChildResult> immediate) { immediateChildResult_ = immediate; }
     void setCapturePermission(bool granted) { capturePermission_ = granted; }
     void setLoginItemStatus(LoginItemStatus s) { loginStatus_ = s; }
@@ -203,6 +209,8 @@ public:
     bool revealPath(const std::string& path) override;
     // ProcessService
     void run(const ChildSpec& spec, std::function<void(ChildResult)> done) override;
+    // Drops the pending children's callbacks (they never finish).
+    void stopWatching() override;
     bool isExecutable(const std::string& path) override;
     std::optional<std::string> environment(const std::string& name) override;
     // LoginItemService
@@ -220,6 +228,7 @@ private:
         RunningApplication info;
         std::vector<ElementRef> windows;
         bool listReadable = true;
+        Duration responseDelay{0};
         bool observerRefused = false;
         std::optional<ElementRef> focused;
     };
@@ -251,6 +260,7 @@ private:
     std::uint64_t newElement() { return nextElement_++; }
 
     VirtualClock& clock_;
+    ActivationPolicy ownPolicy_ = ActivationPolicy::accessory;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool trusted_ = true;
     pid_t nextPid_ = 100;
@@ -284,6 +294,7 @@ private:
     std::map<std::string, bool> executables_;
     LoginItemStatus loginStatus_ = LoginItemStatus::notRegistered;
     int terminationRequests_ = 0;
+    int stopWatchingCalls_ = 0;
 };
 
 }  // namespace mosaro::platform::sim

@@ -1,0 +1,174 @@
+#include "diagnostics/DiagnosticsCollector.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "core/config/KeybindingProfileKind.hpp"
+#include "core/layout/LayoutKind.hpp"
+#include "core/support/Geometry.hpp"
+#include "engine/WindowManager.hpp"
+
+namespace mosaro {
+
+namespace {
+
+constexpr const char* dash = "—";
+
+using Row = DiagnosticsReport::Row;
+
+std::string applicationName(const WindowManager& engine, const WindowID& id) {
+    if (const AXWindowRef window = engine.registry()[id]) return window->applicationName();
+    return id.description();
+}
+
+std::vector<Row> applicationRows(WindowManager& engine, const DiagnosticsSources& sources,
+                                 const std::optional<ProcessSnapshot>& self) {
+    const ApplicationBundle bundle = sources.system.bundle();
+    const std::string path = engine.platform().application.executablePath();
+    const bool outsideInstallation = self && !self->path.starts_with(bundle.installedLocation);
+    std::string uptime = dash;
+    if (self && self->launchDate) {
+        const std::chrono::duration<double> running = engine.platform().clock.wallNow() - *self->launchDate;
+        uptime = DiagnosticsCollector::duration(running.count());
+    }
+    return {
+        Row::make("Version", bundle.shortVersion.value_or(dash) + " (Build " + bundle.buildVersion.value_or(dash) + ")"),
+        Row::make("Bundle-Kennung", bundle.identifier.value_or(dash)),
+        Row::make("Signatur", CodeSignature::describeMainBundle()),
+        Row::make("Ort", path.empty() ? std::string(dash) : path, outsideInstallation),
+        Row::make("Laufzeit", uptime),
+        Row::make("macOS", sources.system.operatingSystemVersion()),
+        Row::make("Architektur", DiagnosticsCollector::architecture()),
+    };
+}
+
+std::vector<Row> permissionRows(WindowManager& engine) {
+    const bool granted = engine.accessibilityGranted.get();
+    const bool enabled = engine.isEnabled.get();
+    const bool loginItem = engine.platform().loginItem.status() == platform::LoginItemStatus::enabled;
+    return {
+        Row::make("Bedienungshilfen", granted ? "freigegeben" : "NICHT freigegeben", !granted),
+        Row::make("Kachelung", enabled ? "aktiv" : "angehalten", !enabled),
+        Row::make("Anmeldeobjekt", loginItem ? "ja" : "nein"),
+    };
+}
+
+std::vector<Row> configurationRows(const WindowManager& engine) {
+    const MosaroConfig& config = engine.config.get();
+    const std::size_t warnings = engine.configWarnings->size();
+    const KeybindingTable& bindings = engine.bindings.get();
+    std::string chords = std::to_string(bindings.count()) + " belegt";
+    if (!bindings.failures().empty()) chords += ", " + std::to_string(bindings.failures().size()) + " fehlerhaft";
+    const std::string modifier = config.input.modKey.symbolic();
+    return {
+        Row::make("Datei", engine.configFile().string()),
+        Row::make("Warnungen", warnings == 0 ? std::string("keine") : std::to_string(warnings), warnings > 0),
+        Row::make("Layout", std::string(displayName(config.general.layout))),
+        Row::make("Profil", std::string(displayName(config.keybinds.profile))),
+        Row::make("Modifikator", modifier.empty() ? std::string(dash) : modifier),
+        Row::make("Tastenkürzel", chords, !bindings.failures().empty()),
+        Row::make("Abstände", "innen " + DiagnosticsCollector::whole(config.general.gapsIn) + ", außen " +
+                                  DiagnosticsCollector::whole(config.general.gapsOut)),
+    };
+}
+
+std::vector<Row> windowRows(const WindowManager& engine) {
+    const WorkspaceState& state = engine.state.get();
+    const std::size_t active = state.activeWindows().size();
+    const std::size_t tiled = state.tiledActiveWindows().size();
+    return {
+        Row::make("Verwaltet", std::to_string(state.allManagedWindows().size())),
+        Row::make("Auf dieser Arbeitsfläche", std::to_string(active)),
+        Row::make("Davon gekachelt", std::to_string(tiled)),
+        // Every tiled window is an active one; the guard keeps a broken state from wrapping.
+        Row::make("Schwebend", std::to_string(active >= tiled ? active - tiled : 0)),
+        Row::make("Arbeitsfläche", std::to_string(state.activeWorkspace) + " von " +
+                                       std::to_string(engine.config->general.workspaceCount)),
+        Row::make("Hauptfenster", DiagnosticsCollector::masterDescription(engine)),
+        Row::make("Zuletzt geöffnet", DiagnosticsCollector::newestDescription(engine)),
+        Row::make("Letzter Befehl", engine.lastCommand->value_or(dash)),
+    };
+}
+
+std::vector<Row> displayRows(const WindowManager& engine) {
+    std::vector<Row> rows;
+    const std::vector<platform::Screen> screens = engine.displayLayout().screens();
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const Rect area = DisplayLayout::usableArea(screens[i]);
+        rows.push_back(Row::make(std::to_string(i + 1) + " · " + screens[i].name,
+                                 DiagnosticsCollector::whole(area.width) + " × " + DiagnosticsCollector::whole(area.height) +
+                                     " nutzbar, Skalierung " + DiagnosticsCollector::whole(screens[i].backingScale) + "×"));
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::string DiagnosticsCollector::whole(double value) {
+    const auto number = truncatedInt64(value);
+    return number ? std::to_string(*number) : std::string(dash);
+}
+
+std::string DiagnosticsCollector::duration(double interval) {
+    // NaN and negative intervals count as no time at all.
+    if (!(interval > 0)) return "0 s";
+    const auto total = truncatedInt64(interval);
+    if (!total) return dash;
+    const std::int64_t seconds = *total;
+    if (seconds < 60) return std::to_string(seconds) + " s";
+    if (seconds < 3600) return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+    return std::to_string(seconds / 3600) + " h " + std::to_string(seconds % 3600 / 60) + " min";
+}
+
+std::string DiagnosticsCollector::architecture() {
+#if defined(__x86_64__)
+    return "Intel (x86_64)";
+#elif defined(__aarch64__)
+    return "ARM (aarch64)";
+#elif defined(__i386__)
+    return "Intel (i386)";
+#elif defined(__arm__)
+    return "ARM (arm)";
+#elif defined(__riscv)
+    return "RISC-V (riscv64)";
+#else
+    return "unbekannt";
+#endif
+}
+
+std::string DiagnosticsCollector::masterDescription(const WindowManager& engine) {
+    if (!hasMasterSlot(engine.config->general.layout)) return "— (Layout ohne Hauptfenster)";
+    const std::vector<WindowID> tiled = engine.state->tiledActiveWindows();
+    if (tiled.empty()) return dash;
+    return applicationName(engine, tiled.front());
+}
+
+std::string DiagnosticsCollector::newestDescription(const WindowManager& engine) {
+    const std::optional<WindowID>& newest = engine.state->newestWindow;
+    if (!newest) return "— (seit dem Start keines)";
+    return applicationName(engine, *newest);
+}
+
+DiagnosticsReport DiagnosticsCollector::diagnosticsReport(WindowManager& engine, const DiagnosticsSources& sources) {
+    DiagnosticsReport report;
+    report.processes = ProcessSnapshot::mosaroProcesses(sources.processes);
+    std::optional<ProcessSnapshot> self;
+    if (const auto it = std::find_if(report.processes.begin(), report.processes.end(),
+                                     [](const ProcessSnapshot& p) { return p.isSelf; });
+        it != report.processes.end()) {
+        self = *it;
+    }
+    report.application = applicationRows(engine, sources, self);
+    report.permissions = permissionRows(engine);
+    report.configuration = configurationRows(engine);
+    report.windows = windowRows(engine);
+    report.displays = displayRows(engine);
+    report.inventory = ApplicationInventory::windowInventory(engine);
+    report.capturedAt = engine.platform().clock.wallNow();
+    report.displayDetails = DisplayInspector::displayDetails(engine, report.inventory, sources.displays);
+    report.unmanaged = ApplicationInventory::unmanagedApplications(engine, sources.probeBudget);
+    return report;
+}
+
+}  // namespace mosaro

@@ -1,0 +1,44 @@
+#pragma once
+// Builds the diagnostics report in one synchronous pass on the main thread: the running
+// instances, the German rows of each section, the window inventory, the display details
+// and the unmanaged applications. Nothing is cached and nothing is written; every value
+// that cannot be read becomes "—" (or an empty list), so a capture never fails.
+
+#include <string>
+
+#include "diagnostics/ApplicationInventory.hpp"
+#include "diagnostics/DiagnosticsReport.hpp"
+#include "diagnostics/DisplayInspector.hpp"
+#include "diagnostics/ProcessSnapshot.hpp"
+#include "diagnostics/SystemFacts.hpp"
+
+namespace mosaro {
+
+class WindowManager;
+
+// Where the report reads what the engine and its platform do not tell.
+struct DiagnosticsSources {
+    ProcessSource& processes;
+    DisplayHardwareProvider& displays;
+    SystemFacts& system;
+    ProbeBudget probeBudget{};
+};
+
+struct DiagnosticsCollector {
+    static DiagnosticsReport diagnosticsReport(WindowManager& engine, const DiagnosticsSources& sources);
+
+    // An uptime: "42 s", "5 min 7 s", "26 h 3 min"; the fraction of a second is cut off,
+    // negative time counts as none, and a time too long to count is "—".
+    static std::string duration(double seconds);
+    // The processor the program was built for: "Intel (x86_64)", "ARM (aarch64)", …
+    static std::string architecture();
+    // The master window's application for the "Hauptfenster" row.
+    static std::string masterDescription(const WindowManager& engine);
+    // The newest window's application for the "Zuletzt geöffnet" row.
+    static std::string newestDescription(const WindowManager& engine);
+    // A whole number: the fraction cut off toward zero; "—" for a value that is not finite
+    // or does not fit an integer.
+    static std::string whole(double value);
+};
+
+}  // namespace mosaro

@@ -1,0 +1,50 @@
+#include "diagnostics/ProcessSnapshot.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace mosaro {
+
+namespace {
+
+bool isInstance(const ProcessInfo& process, pid_t own, const std::optional<std::string>& ownExecutable) {
+    if (process.id == own) return true;
+    if (ownExecutable && process.executablePath == ownExecutable) return true;
+    if (process.name == ProcessSnapshot::programName) return true;
+    return process.executablePath &&
+           std::filesystem::path(*process.executablePath).filename() == ProcessSnapshot::programName;
+}
+
+}  // namespace
+
+ProcessSnapshot ProcessSnapshot::of(const ProcessInfo& process, pid_t own) {
+    ProcessSnapshot snapshot;
+    snapshot.id = process.id;
+    snapshot.path = process.executablePath.value_or("unbekannt");
+    snapshot.launchDate = process.launchDate;
+    if (process.usage) {
+        snapshot.residentBytes = process.usage->residentBytes;
+        snapshot.footprintBytes = process.usage->footprintBytes;
+        snapshot.cpuSeconds = process.usage->cpuSeconds;
+    }
+    snapshot.isSelf = process.id == own;
+    return snapshot;
+}
+
+std::vector<ProcessSnapshot> ProcessSnapshot::mosaroProcesses(ProcessSource& source) {
+    const pid_t own = source.ownProcessIdentifier();
+    const std::optional<std::string> ownExecutable = source.ownExecutablePath();
+    // Keyed by identifier: a process listed twice by the system still gives one snapshot,
+    // and the map's order is the ascending order of the result.
+    std::map<pid_t, ProcessSnapshot> instances;
+    for (const ProcessInfo& process : source.userProcesses()) {
+        if (isInstance(process, own, ownExecutable)) instances.insert_or_assign(process.id, of(process, own));
+    }
+    std::vector<ProcessSnapshot> result;
+    result.reserve(instances.size());
+    for (auto& [id, snapshot] : instances) result.push_back(std::move(snapshot));
+    return result;
+}
+
+}  // namespace mosaro

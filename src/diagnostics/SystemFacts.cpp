@@ -1,0 +1,89 @@
+#include "diagnostics/SystemFacts.hpp"
+
+#include <sys/utsname.h>
+
+#include <map>
+
+#include "core/support/FileIO.hpp"
+#include "core/support/MosaroLog.hpp"
+#include "core/support/Text.hpp"
+
+#ifndef MOSARO_VERSION
+#define MOSARO_VERSION ""
+#endif
+#ifndef MOSARO_BUILD_NUMBER
+#define MOSARO_BUILD_NUMBER ""
+#endif
+#ifndef MOSARO_INSTALL_PREFIX
+#define MOSARO_INSTALL_PREFIX "/usr/local"
+#endif
+
+namespace mosaro {
+
+namespace {
+
+std::optional<std::string> nonEmpty(std::string_view s) {
+    if (s.empty()) return std::nullopt;
+    return std::string(s);
+}
+
+// The value of an os-release line: unquoted, or in single quotes (taken literally), or in
+// double quotes (with backslash escapes).
+std::string unquoted(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') return std::string(value.substr(1, value.size() - 2));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        std::string out;
+        const std::string_view inner = value.substr(1, value.size() - 2);
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            if (inner[i] == '\\' && i + 1 < inner.size()) ++i;
+            out += inner[i];
+        }
+        return out;
+    }
+    return std::string(value);
+}
+
+}  // namespace
+
+ApplicationBundle LinuxSystemFacts::bundle() {
+    ApplicationBundle b;
+    b.shortVersion = nonEmpty(MOSARO_VERSION);
+    b.buildVersion = nonEmpty(MOSARO_BUILD_NUMBER);
+    b.identifier = std::string(MosaroLog::subsystem);
+    b.installedLocation = std::string(MOSARO_INSTALL_PREFIX);
+    if (b.installedLocation.empty() || b.installedLocation.back() != '/') b.installedLocation += '/';
+    return b;
+}
+
+std::string LinuxSystemFacts::operatingSystemVersion() {
+    struct utsname names {};
+    const std::string release = ::uname(&names) == 0 ? std::string(names.release) : std::string();
+    auto osRelease = fileio::readFile("/etc/os-release");
+    if (!osRelease) osRelease = fileio::readFile("/usr/lib/os-release");
+    return operatingSystemText(osRelease.value_or(""), release);
+}
+
+std::string LinuxSystemFacts::operatingSystemText(std::string_view osRelease, std::string_view kernelRelease) {
+    std::map<std::string, std::string> values;
+    for (const std::string& line : text::splitLines(osRelease)) {
+        const std::string_view trimmedLine = text::trimView(line);
+        if (trimmedLine.empty() || trimmedLine.front() == '#') continue;
+        const auto equals = trimmedLine.find('=');
+        if (equals == std::string_view::npos) continue;
+        values.emplace(std::string(trimmedLine.substr(0, equals)), unquoted(trimmedLine.substr(equals + 1)));
+    }
+    std::string name;
+    if (const auto it = values.find("PRETTY_NAME"); it != values.end() && !text::isBlank(it->second)) {
+        name = it->second;
+    } else if (const auto n = values.find("NAME"); n != values.end() && !text::isBlank(n->second)) {
+        name = n->second;
+        if (const auto v = values.find("VERSION"); v != values.end() && !text::isBlank(v->second)) name += " " + v->second;
+    } else {
+        name = "Linux";
+    }
+    name = text::singleLine(name);
+    if (kernelRelease.empty()) return name;
+    return name + ", Kernel " + text::singleLine(kernelRelease);
+}
+
+}  // namespace mosaro

@@ -1,0 +1,46 @@
+#pragma once
+// What the diagnostics report says about the program itself and the system it runs on,
+// beyond what the platform services tell: the version and build, the application's
+// identifier, the folder an installed copy lives in, the operating system's version.
+// `LinuxSystemFacts` reads them from the build and from the system; the tests give a fake.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mosaro {
+
+struct ApplicationBundle {
+    std::optional<std::string> shortVersion;  // "0.1.0"
+    std::optional<std::string> buildVersion;  // absent when the build was not numbered
+    std::optional<std::string> identifier;
+    // Where an installed copy lives, with the final "/": a copy run from elsewhere is worth
+    // a warning (an old build from a build folder, say).
+    std::string installedLocation;
+};
+
+class SystemFacts {
+public:
+    virtual ~SystemFacts() = default;
+    virtual ApplicationBundle bundle() = 0;
+    virtual std::string operatingSystemVersion() = 0;
+};
+
+class LinuxSystemFacts final : public SystemFacts {
+public:
+    ApplicationBundle bundle() override;
+    // The distribution's name from /etc/os-release and the kernel release.
+    std::string operatingSystemVersion() override;
+
+    // "Debian GNU/Linux 12 (bookworm), Kernel 6.1.0-18-amd64": PRETTY_NAME (else NAME and
+    // VERSION) of an os-release text, and the kernel release; "Linux" stands in for a
+    // missing name, and an empty release is left out.
+    static std::string operatingSystemText(std::string_view osRelease, std::string_view kernelRelease);
+};
+
+// Linux programs carry no code signature.
+struct CodeSignature {
+    static std::string describeMainBundle() { return "unsigniert"; }
+};
+
+}  // namespace mosaro

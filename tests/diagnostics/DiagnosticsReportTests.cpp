@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "core/keys/KeybindingSpec.hpp"
+#include "diagnostics/DiagnosticsCollector.hpp"
+#include "diagnostics/DiagnosticsFixture.hpp"
+#include "diagnostics/SystemFacts.hpp"
+
+namespace mosaro {
+namespace {
+
+using platform::sim::SimDesktop;
+using platform::sim::SimWindowSpec;
+
+TEST(DiagnosticsCollector, Duration) {
+    const std::pair<double, std::string> cases[] = {
+        {0, "0 s"},
+        {59.9, "59 s"},
+        {60, "1 min 0 s"},
+        {307, "5 min 7 s"},
+        {3599, "59 min 59 s"},
+        {3600, "1 h 0 min"},
+        {3661, "1 h 1 min"},
+        {25 * 3600 + 60 + 1, "25 h 1 min"},
+        {-5, "0 s"},
+        {std::nan(""), "0 s"},
+        {std::numeric_limits<double>::infinity(), "—"},
+        {1e300, "—"},
+    };
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(DiagnosticsCollector::duration(seconds), text) << seconds;
+}
+
+TEST(DiagnosticsCollector, WholeNumbersCutTheFractionAndGuardTheConversion) {
+    const std::pair<double, std::string> cases[] = {
+        {12.9, "12"}, {-0.5, "0"}, {-12.9, "-12"}, {std::nan(""), "—"}, {-std::numeric_limits<double>::infinity(), "—"},
+        {1e19, "—"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(DiagnosticsCollector::whole(value), text) << value;
+}
+
+class ReportTest : public testing::DiagnosticsFixture {
+protected:
+    ReportTest() {
+        desktop.setScreens({SimDesktop::screen({0, 0, 1512, 982}, "Eingebaut", 0, 33),
+                            SimDesktop::screen({1512, 0, 2560, 1440}, "Dell")});
+        makeEngine();
+        processes.own = 500;
+        processes.processes = {ProcessInfo{.id = 500,
+                                           .name = "mosaro",
+                                           .executablePath = "/usr/bin/mosaro",
+                                           .launchDate = clock.wallNow() - std::chrono::seconds(3661),
+                                           .usage = ProcessUsage{1, 2, 3}}};
+    }
+
+    DiagnosticsReport capture() { return DiagnosticsCollector::diagnosticsReport(*engine, {processes, displays, system}); }
+    static std::string value(const std::vector<DiagnosticsReport::Row>& rows, std::string_view label) {
+        for (const auto& r : rows)
+            if (r.label == label) return r.value;
+        ADD_FAILURE() << "no row " << label;
+        return {};
+    }
+    static bool warns(const std::vector<DiagnosticsReport::Row>& rows, std::string_view label) {
+        for (const auto& r : rows)
+            if (r.label == label) return r.isWarning;
+        ADD_FAILURE() << "no row " << label;
+        return false;
+    }
+
+    testing::FakeProcessSource processes;
+    testing::FakeDisplayHardware displays;
+    testing::FakeSystemFacts system;
+};
+
+TEST_F(ReportTest, SectionsHaveTheirRowsInOrder) {
+    const auto report = capture();
+    auto labels = [](const std::vector<DiagnosticsReport::Row>& rows) {
+        std::vector<std::string> out;
+        for (const auto& r : rows) out.push_back(r.label);
+        return out;
+    };
+    EXPECT_EQ(labels(report.application),
+              (std::vector<std::string>{"Version", "Bundle-Kennung", "Signatur", "Ort", "Laufzeit", "macOS", "Architektur"}));
+    EXPECT_EQ(labels(report.permissions), (std::vector<std::string>{"Bedienungshilfen", "Kachelung", "Anmeldeobjekt"}));
+    EXPECT_EQ(labels(report.configuration), (std::vector<std::string>{"Datei", "Warnungen", "Layout", "Profil",
+                                                                      "Modifikator", "Tastenkürzel", "Abstände"}));
+    EXPECT_EQ(labels(report.windows),
+              (std::vector<std::string>{"Verwaltet", "Auf dieser Arbeitsfläche", "Davon gekachelt", "Schwebend",
+                                        "Arbeitsfläche", "Hauptfenster", "Zuletzt geöffnet", "Letzter Befehl"}));
+    EXPECT_EQ(labels(report.displays), (std::vector<std::string>{"1 · Eingebaut", "2 · Dell"}));
+    EXPECT_EQ(report.displays[0].value, "1512 × 949 nutzbar, Skalierung 1×");
+    EXPECT_EQ(report.capturedAt, clock.wallNow());
+    ASSERT_EQ(report.processes.size(), 1u);
+    EXPECT_NE(report.application[0].id, report.application[1].id);
+}
+
+TEST_F(ReportTest, ApplicationRows) {
+    auto report = capture();
+    EXPECT_EQ(value(report.application, "Version"), "0.1.0 (Build 42)");
+    EXPECT_EQ(value(report.application, "Bundle-Kennung"), "app.mosaro.Mosaro");
+    EXPECT_EQ(value(report.application, "Signatur"), "unsigniert");
+    EXPECT_EQ(value(report.application, "Ort"), "/usr/bin/mosaro");
+    EXPECT_FALSE(warns(report.application, "Ort"));
+    EXPECT_EQ(value(report.application, "Laufzeit"), "1 h 1 min");
+    EXPECT_EQ(value(report.application, "macOS"), "Debian GNU/Linux 12 (bookworm), Kernel 6.1.0");
+    EXPECT_EQ(value(report.application, "Architektur"), DiagnosticsCollector::architecture());
+
+    // A copy run from a build folder is worth a look; a build without a number says so.
+    processes.processes[0].executablePath = "/home/u/mosaro/build/mosaro";
+    system.application.buildVersion.reset();
+    system.application.identifier.reset();
+    report = capture();
+    EXPECT_TRUE(warns(report.application, "Ort"));
+    EXPECT_EQ(value(report.application, "Version"), "0.1.0 (Build —)");
+    EXPECT_EQ(value(report.application, "Bundle-Kennung"), "—");
+
+    // Without the own instance in the list: no warning and no uptime.
+    processes.processes.clear();
+    report = capture();
+    EXPECT_FALSE(warns(report.application, "Ort"));
+    EXPECT_EQ(value(report.application, "Laufzeit"), "—");
+}
+
+TEST_F(ReportTest, PermissionRows) {
+    engine->accessibilityGranted.set(false);
+    engine->isEnabled.set(false);
+    desktop.setLoginItemStatus(platform::LoginItemStatus::requiresApproval);
+    auto report = capture();
+    EXPECT_EQ(value(report.permissions, "Bedienungshilfen"), "NICHT freigegeben");
+    EXPECT_TRUE(warns(report.permissions, "Bedienungshilfen"));
+    EXPECT_EQ(value(report.permissions, "Kachelung"), "angehalten");
+    EXPECT_TRUE(warns(report.permissions, "Kachelung"));
+    EXPECT_EQ(value(report.permissions, "Anmeldeobjekt"), "nein");
+
+    engine->accessibilityGranted.set(true);
+    engine->isEnabled.set(true);
+    desktop.setLoginItemStatus(platform::LoginItemStatus::enabled);
+    report = capture();
+    EXPECT_EQ(value(report.permissions, "Bedienungshilfen"), "freigegeben");
+    EXPECT_FALSE(warns(report.permissions, "Bedienungshilfen"));
+    EXPECT_EQ(value(report.permissions, "Kachelung"), "aktiv");
+    EXPECT_EQ(value(report.permissions, "Anmeldeobjekt"), "ja");
+}
+
+TEST_F(ReportTest, ConfigurationRows) {
+    setConfig([](MosaroConfig& c) {
+        c.general.gapsIn = 6.0;
+        c.general.gapsOut = 12.9;
+        c.general.layout = LayoutKind::masterRight;
+        c.keybinds.profile = KeybindingProfileKind::omarchy;
+        c.input.modKey = KeyModifiers::control | KeyModifiers::option;
+    });
+    auto report = capture();
+    EXPECT_EQ(value(report.configuration, "Datei"), (configDirectory / "mosaro.conf").string());
+    EXPECT_EQ(value(report.configuration, "Warnungen"), "keine");
+    EXPECT_FALSE(warns(report.configuration, "Warnungen"));
+    EXPECT_EQ(value(report.configuration, "Layout"), "Master Rechts");
+    EXPECT_EQ(value(report.configuration, "Profil"), "Omarchy");
+    EXPECT_EQ(value(report.configuration, "Modifikator"), "⌃⌥");
+    EXPECT_EQ(value(report.configuration, "Tastenkürzel"), "0 belegt");
+    EXPECT_FALSE(warns(report.configuration, "Tastenkürzel"));
+    EXPECT_EQ(value(report.configuration, "Abstände"), "innen 6, außen 12");
+
+    engine->configWarnings.set({ConfigWarning{3, "foo", "unknown key"}});
+    KeybindingSpec good;
+    good.modifiers = "SUPER";
+    good.key = "Return";
+    good.command = Command::exec("kitty");
+    KeybindingSpec bad = good;
+    bad.key = "NoSuchKey";
+    KeybindingSpec worse = good;
+    worse.modifiers = "HYPERDUPER";
+    engine->bindings.set(KeybindingTable({good, bad, worse}, KeyModifiers::option));
+    setConfig([](MosaroConfig& c) {
+        c.input.modKey = KeyModifiers{};
+        c.general.gapsIn = std::numeric_limits<double>::infinity();
+    });
+    report = capture();
+    EXPECT_EQ(value(report.configuration, "Warnungen"), "1");
+    EXPECT_TRUE(warns(report.configuration, "Warnungen"));
+    EXPECT_EQ(value(report.configuration, "Modifikator"), "—");
+    EXPECT_EQ(value(report.configuration, "Tastenkürzel"), "1 belegt, 2 fehlerhaft");
+    EXPECT_TRUE(warns(report.configuration, "Tastenkürzel"));
+    EXPECT_EQ(value(report.configuration, "Abstände"), "innen —, außen 12");
+}
+
+TEST_F(ReportTest, WindowRows) {
+    auto report = capture();
+    EXPECT_EQ(value(report.windows, "Verwaltet"), "0");
+    EXPECT_EQ(value(report.windows, "Hauptfenster"), "— (Layout ohne Hauptfenster)");  // dwindle by default
+    EXPECT_EQ(value(report.windows, "Zuletzt geöffnet"), "— (seit dem Start keines)");
+    EXPECT_EQ(value(report.windows, "Letzter Befehl"), "—");
+    EXPECT_EQ(value(report.windows, "Arbeitsfläche"), "1 von 10");
+
+    setConfig([](MosaroConfig& c) { c.general.layout = LayoutKind::master; });
+    EXPECT_EQ(value(capture().windows, "Hauptfenster"), "—");  // master layout, empty workspace
+
+    const pid_t app = desktop.addApplication("Firefox");
+    desktop.addWindow(app, SimWindowSpec::at({0, 40, 700, 500}, "a"));
+    desktop.addWindow(app, SimWindowSpec::at({700, 40, 700, 500}, "b"));
+    refreshRegistry();
+    WorkspaceState state = stateWith({"w1", "w2", "w7"});  // w7 has left the registry
+    state.insert("w9", 3, false, WorkspaceState::InsertPosition::back);
+    state.floating.insert("w2");
+    state.newestWindow = WindowID("w2");
+    engine->state.set(state);
+    engine->lastCommand.set("layoutmsg swapwithmaster");
+    report = capture();
+    EXPECT_EQ(value(report.windows, "Verwaltet"), "4");
+    EXPECT_EQ(value(report.windows, "Auf dieser Arbeitsfläche"), "3");
+    EXPECT_EQ(value(report.windows, "Davon gekachelt"), "2");
+    EXPECT_EQ(value(report.windows, "Schwebend"), "1");
+    EXPECT_EQ(value(report.windows, "Hauptfenster"), "Firefox");
+    EXPECT_EQ(value(report.windows, "Zuletzt geöffnet"), "Firefox");
+    EXPECT_EQ(value(report.windows, "Letzter Befehl"), "layoutmsg swapwithmaster");
+
+    state.reorder({"w7", "w1", "w2"});
+    state.newestWindow = WindowID("w7");
+    engine->state.set(state);
+    report = capture();
+    EXPECT_EQ(value(report.windows, "Hauptfenster"), "w7");
+    EXPECT_EQ(value(report.windows, "Zuletzt geöffnet"), "w7");
+
+    setConfig([](MosaroConfig& c) { c.general.layout = LayoutKind::grid; });
+    EXPECT_EQ(value(capture().windows, "Hauptfenster"), "— (Layout ohne Hauptfenster)");
+}
+
+TEST_F(ReportTest, TheCaptureCollectsInventoryDisplaysAndUnmanagedApplications) {
+    desktop.setScreens({[] {
+        auto s = SimDesktop::screen({0, 0, 1440, 900}, "Eingebaut", 0, 25);
+        s.displayNumber = 4;
+        return s;
+    }()});
+    const pid_t app = desktop.addApplication("Firefox");
+    desktop.addWindow(app, SimWindowSpec::at({0, 40, 700, 500}, "a"));
+    refreshRegistry();
+    desktop.addApplication("Leer");
+    DisplayDetails hardware;
+    hardware.displayID = 4;
+    hardware.isOnline = true;
+    displays.online = {hardware};
+
+    const auto report = capture();
+    ASSERT_EQ(report.inventory.size(), 1u);
+    ASSERT_EQ(report.displayDetails.size(), 1u);
+    EXPECT_EQ(report.displayDetails[0].managedWindowCount, 1);
+    ASSERT_EQ(report.unmanaged.size(), 1u);
+    EXPECT_EQ(report.unmanaged[0].name, "Leer");
+}
+
+TEST(LinuxSystemFacts, OperatingSystemText) {
+    EXPECT_EQ(LinuxSystemFacts::operatingSystemText("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n",
+                                                    "6.1.0-18-amd64"),
+              "Debian GNU/Linux 12 (bookworm), Kernel 6.1.0-18-amd64");
+    EXPECT_EQ(LinuxSystemFacts::operatingSystemText("# comment\nNAME=Arch\nVERSION='rolling'\n", ""), "Arch rolling");
+    EXPECT_EQ(LinuxSystemFacts::operatingSystemText("PRETTY_NAME=\"A \\\"quoted\\\" one\"", "5"), "A \"quoted\" one, Kernel 5");
+    EXPECT_EQ(LinuxSystemFacts::operatingSystemText("", "6.1"), "Linux, Kernel 6.1");
+}
+
+}  // namespace
+}  // namespace mosaro

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "diagnostics/DiagnosticsFixture.hpp"
+#include "diagnostics/ProcProcessSource.hpp"
+#include "diagnostics/ProcessSnapshot.hpp"
+#include "support/TempHome.hpp"
+
+namespace mosaro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDirectory;
+
+constexpr std::int64_t bootTime = 1'700'000'000;
+
+// A /proc tree in a temporary directory, one process at a time.
+class FakeProc {
+public:
+    explicit FakeProc(const fs::path& root) : root_(root) { write(root_ / "stat", "cpu  1 2 3\nbtime " + std::to_string(bootTime) + "\nprocesses 9\n"); }
+
+    struct Process {
+        pid_t pid = 0;
+        uid_t uid = ::getuid();
+        std::optional<std::string> comm{};
+        std::optional<std::string> exe{};
+        std::string memory = "VmRSS:\t    2048 kB\nRssAnon:\t    1024 kB\nRssFile:\t     512 kB\nRssShmem:\t     256 kB\n";
+        // The stat line's command field (between the parentheses) and its times in ticks.
+        std::optional<std::string> statName{};
+        std::uint64_t utime = 250, stime = 50, starttime = 1234;
+        bool hasStatus = true;
+    };
+
+    void add(const Process& p) {
+        const fs::path dir = root_ / std::to_string(p.pid);
+        fs::create_directories(dir);
+        if (p.hasStatus) {
+            write(dir / "status", "Name:\t" + p.comm.value_or("x") + "\nUmask:\t0022\nState:\tS (sleeping)\nUid:\t" +
+                                      std::to_string(p.uid) + "\t" + std::to_string(p.uid) + "\t" + std::to_string(p.uid) +
+                                      "\t" + std::to_string(p.uid) + "\n" + p.memory);
+        }
+        if (p.comm) write(dir / "comm", *p.comm + "\n");
+        if (p.exe) fs::create_symlink(*p.exe, dir / "exe");
+        if (p.statName) {
+            write(dir / "stat", std::to_string(p.pid) + " (" + *p.statName + ") S 1 100 100 0 -1 4194304 10 0 0 0 " +
+                                    std::to_string(p.utime) + " " + std::to_string(p.stime) + " 0 0 20 0 4 0 " +
+                                    std::to_string(p.starttime) + " 123456 789 18446744073709551615\n");
+        }
+    }
+
+private:
+    static void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+    fs::path root_;
+};
+
+ProcProcessSource sourceOver(const fs::path& root, pid_t own) {
+    return ProcProcessSource({.root = root, .user = ::getuid(), .ownProcess = own, .clockTicksPerSecond = 100});
+}
+
+TEST(ProcProcessSource, ReadsTheUsersProcessesFromTheProcTree) {
+    TempDirectory dir;
+    FakeProc proc(dir.path());
+    // The command name may hold blanks and parentheses: the fields start after the last ")".
+    proc.add({.pid = 100, .comm = "mosaro", .exe = "/usr/local/bin/mosaro", .statName = "mosaro (x) y"});
+    proc.add({.pid = 200, .uid = ::getuid() + 1, .comm = "mosaro", .exe = "/usr/bin/mosaro", .statName = "mosaro"});
+    proc.add({.pid = 300, .comm = "bash", .exe = "/usr/bin/bash", .statName = "bash"});
+    proc.add({.pid = 400, .comm = "ended", .hasStatus = false});
+    proc.add({.pid = 500, .comm = "nostat", .memory = ""});
+    fs::create_directories(dir.path() / "net");
+    fs::create_directory_symlink(dir.path() / "100", dir.path() / "self");
+
+    auto source = sourceOver(dir.path(), 100);
+    const auto processes = source.userProcesses();
+    ASSERT_EQ(processes.size(), 3u);  // not another user's, not one whose status is gone
+    EXPECT_EQ(processes[0].id, 100);
+    EXPECT_EQ(processes[1].id, 300);
+    EXPECT_EQ(processes[2].id, 500);
+
+    const ProcessInfo& own = processes[0];
+    EXPECT_EQ(own.name, "mosaro");
+    EXPECT_EQ(own.executablePath, "/usr/local/bin/mosaro");
+    ASSERT_TRUE(own.usage);
+    EXPECT_EQ(own.usage->residentBytes, 2048u * 1024);
+    EXPECT_EQ(own.usage->footprintBytes, (1024u + 256u) * 1024);
+    EXPECT_DOUBLE_EQ(own.usage->cpuSeconds, 3.0);  // (250 + 50) ticks at 100 per second
+    ASSERT_TRUE(own.launchDate);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(own.launchDate->time_since_epoch()).count(),
+              bootTime * 1000 + 12340);
+    EXPECT_EQ(source.ownExecutablePath(), "/usr/local/bin/mosaro");
+
+    // Without a stat line there is no processor time and no start; without memory lines 0.
+    const ProcessInfo& bare = processes[2];
+    EXPECT_FALSE(bare.executablePath);
+    EXPECT_FALSE(bare.launchDate);
+    EXPECT_EQ(bare.usage, ProcessUsage{});
+}
+
+TEST(ProcProcessSource, AbsurdValuesNeitherOverflowNorWrap) {
+    TempDirectory dir;
+    FakeProc proc(dir.path());
+    proc.add({.pid = 7,
+              .comm = "mosaro",
+              .memory = "VmRSS:\t18446744073709551615 kB\nRssAnon:\t18446744073709551615 kB\nRssShmem:\t5 kB\n",
+              .statName = "mosaro",
+              .starttime = 18446744073709551615ull});
+    auto source = sourceOver(dir.path(), 7);
+    const auto processes = source.userProcesses();
+    ASSERT_EQ(processes.size(), 1u);
+    EXPECT_EQ(processes[0].usage->residentBytes, UINT64_MAX);
+    EXPECT_EQ(processes[0].usage->footprintBytes, UINT64_MAX);
+    EXPECT_FALSE(processes[0].launchDate);  // beyond what the system clock can hold
+}
+
+TEST(ProcProcessSource, AMissingTreeListsNothing) {
+    auto source = sourceOver("/nonexistent/proc", 1);
+    EXPECT_TRUE(source.userProcesses().empty());
+    EXPECT_FALSE(source.ownExecutablePath());
+}
+
+TEST(ProcessSnapshot, FindsTheInstancesInAFakeProcTree) {
+    TempDirectory dir;
+    FakeProc proc(dir.path());
+    proc.add({.pid = 40, .comm = "QThread", .exe = "/opt/mosaro/bin/mosaro-app", .statName = "QThread"});  // same file as us
+    proc.add({.pid = 100, .comm = "mosaro-app", .exe = "/opt/mosaro/bin/mosaro-app", .statName = "mosaro-app"});  // us
+    proc.add({.pid = 150, .comm = "Mosaro", .exe = "/usr/bin/Mosaro", .statName = "Mosaro"});  // case differs
+    proc.add({.pid = 160, .comm = "mosaro", .exe = "/usr/bin/other", .statName = "mosaro"});   // by name
+    proc.add({.pid = 170, .comm = "MainThread", .exe = "/home/u/build/mosaro"});               // by file name
+    proc.add({.pid = 180, .comm = "bash", .exe = "/usr/bin/bash", .statName = "bash"});
+    proc.add({.pid = 190, .uid = ::getuid() + 1, .comm = "mosaro", .statName = "mosaro"});  // another user's
+
+    auto source = sourceOver(dir.path(), 100);
+    const auto snapshots = ProcessSnapshot::mosaroProcesses(source);
+    std::vector<pid_t> ids;
+    for (const auto& s : snapshots) ids.push_back(s.id);
+    EXPECT_EQ(ids, (std::vector<pid_t>{40, 100, 160, 170}));
+    EXPECT_EQ(std::count_if(snapshots.begin(), snapshots.end(), [](const auto& s) { return s.isSelf; }), 1);
+    EXPECT_TRUE(snapshots[1].isSelf);
+    EXPECT_EQ(snapshots[1].path, "/opt/mosaro/bin/mosaro-app");
+    EXPECT_EQ(snapshots[1].footprintBytes, (1024u + 256u) * 1024);
+    EXPECT_DOUBLE_EQ(snapshots[1].cpuSeconds, 3.0);
+    EXPECT_EQ(snapshots[3].path, "/home/u/build/mosaro");
+    EXPECT_FALSE(snapshots[3].launchDate);
+}
+
+TEST(ProcessSnapshot, UnreadableFactsGiveTheirFallbacks) {
+    testing::FakeProcessSource source;
+    source.own = 9;
+    source.ownExecutable.reset();
+    source.processes = {
+        ProcessInfo{.id = 12, .name = "mosaro"},  // no path, no usage (it ended meanwhile)
+        ProcessInfo{.id = 9, .name = "x", .executablePath = "/a/b", .usage = ProcessUsage{1, 2, 0.5}},
+        ProcessInfo{.id = 9, .name = "x", .executablePath = "/a/b", .usage = ProcessUsage{1, 2, 0.5}},  // listed twice
+    };
+    const auto snapshots = ProcessSnapshot::mosaroProcesses(source);
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_EQ(snapshots[0], (ProcessSnapshot{9, "/a/b", std::nullopt, 1, 2, 0.5, true}));
+    EXPECT_EQ(snapshots[1], (ProcessSnapshot{12, "unbekannt", std::nullopt, 0, 0, 0, false}));
+
+    source.processes.clear();
+    EXPECT_TRUE(ProcessSnapshot::mosaroProcesses(source).empty());
+}
+
+TEST(ProcessSnapshot, TheRealProcTreeHoldsThisProcess) {
+    ProcProcessSource source;
+    const auto snapshots = ProcessSnapshot::mosaroProcesses(source);
+    const auto self = std::find_if(snapshots.begin(), snapshots.end(), [](const auto& s) { return s.isSelf; });
+    ASSERT_NE(self, snapshots.end());
+    EXPECT_EQ(self->id, ::getpid());
+    EXPECT_EQ(self->path, fs::read_symlink("/proc/self/exe").string());
+    EXPECT_GT(self->residentBytes, 0u);
+    EXPECT_TRUE(self->launchDate);
+}
+
+}  // namespace
+}  // namespace mosaro
