@@ -47,12 +47,7 @@ QString AppInfo::releaseNotes() { return QStringLiteral("https://mosaro.example/
 QString AppInfo::download() { return QStringLiteral("https://mosaro.example/download"); }
 QString AppInfo::author() { return QStringLiteral("https://autor.example/"); }
 
-QString AppInfo::operatingSystem() {
-    QString text = QSysInfo::prettyProductName();
-    const QString kernel = QSysInfo::kernelVersion();
-    if (!kernel.isEmpty()) text += QStringLiteral(", Kernel ") + kernel;
-    return text;
-}
+QString AppInfo::operatingSystem() { return QSysInfo::prettyProductName(); }
 
 QString AppInfo::versionLine(const std::string& version, const std::string& build) {
     return QStringLiteral("Version ") + qs(version) + QStringLiteral(" (Build ") + qs(build) + QStringLiteral(")");

@@ -24,8 +24,8 @@ struct AppInfo {
     static QString releaseNotes();
     static QString download();
     static QString author();
-    // The operating system's name and version, e.g. "Debian GNU/Linux 12 (bookworm)",
-    // with the kernel.
+    // The operating system's name and version as the system gives it (os-release), e.g.
+    // "Debian GNU/Linux 12 (bookworm)".
     static QString operatingSystem();
     // "Version 1.2.3 (Build 45)".
     static QString versionLine(const std::string& version, const std::string& build);

@@ -61,6 +61,7 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
         QStringLiteral("Eckenradius"),
         numberBinding(manager_, [](const MosaroConfig& c) { return c.decoration.rounding; }, "rounding", "decoration"), 0, 24, scheduler);
     ring->addWidget(rounding_);
+    GapSlider::alignLabels({borderSize_, rounding_});
     colors_[0] = new ColorRow(QStringLiteral("Aktiv"), binding(manager_, [](const MosaroConfig& c) { return c.decoration.activeBorderColor; },
                                                                "active_border_color", "decoration"));
     colors_[1] = new ColorRow(QStringLiteral("Inaktiv"),

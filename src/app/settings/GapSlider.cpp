@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include <algorithm>
+
 #include "app/settings/SettingsForm.hpp"
 #include "core/support/Geometry.hpp"
 
@@ -69,6 +71,12 @@ GapSlider::GapSlider(const QString& title, SettingBinding<double> value, int min
     connect(slider_, &QSlider::sliderReleased, this, [this] { editEnded(); });
     observer_ = value_.observe([this](const double&) { refresh(); });
     refresh();
+}
+
+void GapSlider::alignLabels(std::initializer_list<GapSlider*> sliders) {
+    int widest = 0;
+    for (const GapSlider* s : sliders) widest = std::max(widest, s->label_->minimumWidth());
+    for (GapSlider* s : sliders) s->label_->setMinimumWidth(widest);
 }
 
 double GapSlider::shownValue() const { return draft_ ? *draft_ : value_.get(); }

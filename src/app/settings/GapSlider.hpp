@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QWidget>
 
+#include <initializer_list>
 #include <optional>
 
 #include "engine/SettingsBinding.hpp"
@@ -38,6 +39,8 @@ public:
     static constexpr double wheelPause = 0.4;  // seconds
 
     QString labelText() const;
+    // Gives the sliders of one section labels of one width, so that their tracks line up.
+    static void alignLabels(std::initializer_list<GapSlider*> sliders);
     QSlider* slider() const { return slider_; }
     const std::optional<double>& draft() const { return draft_; }
 

@@ -154,6 +154,7 @@ GeneralSettingsTab::GeneralSettingsTab(WindowManager& manager, QWidget* parent) 
     gapsOut_ = new GapSlider(QStringLiteral("Zum Bildschirmrand"),
                              numberBinding(manager_, [](const MosaroConfig& c) { return c.general.gapsOut; }, "gaps_out", "general"),
                              0, 80, scheduler);
+    GapSlider::alignLabels({gapsIn_, gapsOut_});
     gaps->addWidget(gapsIn_);
     gaps->addWidget(gapsOut_);
 
