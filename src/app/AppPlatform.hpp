@@ -2,16 +2,19 @@
 // The platform bundle the application runs on. The services of the desktop come from the
 // X11 backend when this build has it and a display is there, else from the in-memory
 // desktop (an empty desktop with one screen: the application runs, but has no other
-// windows to manage). Time, the task queue and quitting are always the application's own,
-// on Qt's event loop, and the login item is always the session's autostart entry.
+// windows to manage). Time, the task queue, child processes, the opener and quitting are
+// always the application's own, on Qt's event loop, and the login item is always the
+// session's autostart entry.
 
 #include <memory>
 #include <string_view>
 
 #include "app/QtApplicationService.hpp"
+#include "app/QtOpener.hpp"
 #include "app/QtScheduler.hpp"
 #include "app/XdgAutostartLoginItem.hpp"
 #include "platform/Platform.hpp"
+#include "platform/linux/PosixProcessService.hpp"
 #include "platform/sim/SimDesktop.hpp"
 
 namespace mosaro::app {
@@ -24,6 +27,9 @@ public:
 
     virtual platform::Platform platform() = 0;
     virtual std::string_view backendName() const = 0;
+    // After the engine has stopped: waits until the desktop has taken every request (the
+    // windows given back) before the process ends.
+    virtual void settle() {}
     QtScheduler& scheduler() { return scheduler_; }
 
     // The real desktop when possible, else the in-memory one; says which in the log.
@@ -33,6 +39,8 @@ protected:
     AppPlatform() = default;
     QtScheduler scheduler_;
     QtApplicationService application_;
+    platform::PosixProcessService processes_{scheduler_};
+    QtOpener opener_;
     XdgAutostartLoginItem loginItem_{XdgAutostartLoginItem::defaultDirectory(), application_.executablePath()};
 };
 

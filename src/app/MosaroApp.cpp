@@ -29,7 +29,6 @@ MosaroApp::~MosaroApp() {
     if (launched_) terminate();
     intake_.reset();
     signals_.reset();
-    editorObserver_.reset();
     WindowPresenter::reset();
     menuBarExtra_.reset();
     windows_.reset();
@@ -48,12 +47,9 @@ std::expected<void, std::string> MosaroApp::listen(const std::filesystem::path& 
 
 void MosaroApp::launch() {
     launched_ = true;
-    WindowPresenter::services.emplace(manager_->platform());
+    WindowPresenter::manager = manager_.get();
     WindowPresenter::openWindowAction = [this](const std::string& identifier) { windows_->open(identifier); };
-    // The editor for mosaro.conf follows the configuration as it is loaded.
-    WindowPresenter::configEditorCommand = manager_->config->general.configEditor;
-    editorObserver_ = manager_->config.observe(
-        [](const MosaroConfig& config) { WindowPresenter::configEditorCommand = config.general.configEditor; });
+    manager_->presentWindow = [](WindowScene scene) { WindowPresenter::present(scene); };
     menuBarExtra_ = std::make_unique<MenuBarExtra>(*manager_, [this] { quit(); });
     signals_ = std::make_unique<SignalBridge>([this](int signal) {
         MosaroLog::windows.info(fmt::format("signal {} \u2014 quitting", signal));

@@ -65,7 +65,6 @@ private:
     std::unique_ptr<MenuBarExtra> menuBarExtra_;
     std::unique_ptr<SignalBridge> signals_;
     std::unique_ptr<URLIntakeServer> intake_;
-    platform::Subscription editorObserver_;
     bool launched_ = false;
     bool quitting_ = false;
 };

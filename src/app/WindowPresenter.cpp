@@ -14,12 +14,13 @@
 #include "core/config/ConfigLocation.hpp"
 #include "core/support/MosaroLog.hpp"
 #include "core/support/Text.hpp"
+#include "engine/CommandExecutor.hpp"
+#include "engine/WindowManager.hpp"
 
 namespace mosaro::app {
 
 std::function<void(const std::string&)> WindowPresenter::openWindowAction;
-std::string WindowPresenter::configEditorCommand;
-std::optional<platform::Platform> WindowPresenter::services;
+WindowManager* WindowPresenter::manager = nullptr;
 
 namespace {
 
@@ -36,9 +37,9 @@ void look(WindowPresenter::Scene scene, std::uint64_t id, int done) {
         WindowPresenter::raise(window, scene);
         return;
     }
-    if (!WindowPresenter::services) return;
+    if (!WindowPresenter::manager) return;
     const bool lastSleep = done + 1 >= WindowPresenter::maxLooks;
-    pendingLooks()[id] = WindowPresenter::services->scheduler.schedule(
+    pendingLooks()[id] = WindowPresenter::manager->platform().scheduler.schedule(
         platform::Duration(WindowPresenter::lookInterval), [scene, id, done, lastSleep] {
             if (lastSleep) {
                 pendingLooks().erase(id);
@@ -49,10 +50,11 @@ void look(WindowPresenter::Scene scene, std::uint64_t id, int done) {
         });
 }
 
-std::string shellOf(platform::ProcessService& processes) {
-    auto shell = processes.environment("SHELL");
-    if (shell && !shell->empty()) return *shell;
-    return "/bin/sh";
+// Runs the editor's command line as the engine runs the command lines of key bindings; kept
+// for the run so that a failure that comes in later is still logged.
+std::unique_ptr<CommandExecutor>& editorRunner() {
+    static std::unique_ptr<CommandExecutor> runner;
+    return runner;
 }
 
 }  // namespace
@@ -113,37 +115,36 @@ std::string WindowPresenter::editorCommandLine(std::string_view editor, const st
 }
 
 void WindowPresenter::openConfigurationFile() {
-    const std::string path = ConfigLocation::configFile().string();
+    // The file the engine reads (the standard one outside of tests).
+    const auto file = manager ? manager->configFile() : ConfigLocation::configFile();
+    const std::string path = file.string();
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) (void)ConfigLocation::createDefaultConfigIfNeeded();
-    const std::string line = editorCommandLine(configEditorCommand, path);
+    if (!std::filesystem::exists(file, ec)) {
+        // Written as the engine writes it at start; a failure is the editor's to report.
+        if (file.lexically_normal() == ConfigLocation::configFile().lexically_normal())
+            (void)ConfigLocation::createDefaultConfigIfNeeded();
+        else
+            (void)ConfigLocation::createDefaultConfigIfNeeded(file.parent_path());
+    }
+    const std::string editor = manager ? manager->configEditorCommand() : std::string();
+    const std::string line = editorCommandLine(editor, path);
     MosaroLog::config.info("opening configuration with: " + line);
-    if (!services) return;
-    if (text::isBlank(configEditorCommand)) {
+    if (!manager) return;
+    auto& services = manager->platform();
+    if (text::isBlank(editor)) {
         // The desktop's default application for the file, started without a shell.
-        if (!services->opener.openPath(path)) MosaroLog::dispatch.error("exec could not start '" + line + "': no opener");
+        if (!services.opener.openPath(path)) MosaroLog::dispatch.error("exec could not start '" + line + "': no opener");
         return;
     }
-    // The user's editor setting is a command-line fragment of their own: their login shell
-    // runs it, as it runs the command lines of key bindings.
-    const std::string trimmed = text::trim(line);
-    platform::ChildSpec spec;
-    spec.program = shellOf(services->processes);
-    spec.arguments = {"-l", "-c", trimmed};
-    services->processes.run(spec, [trimmed](platform::ChildResult result) {
-        if (result.spawnFailed) {
-            MosaroLog::dispatch.error(fmt::format("exec could not start '{}': {}", trimmed, result.errorOutput));
-        } else if (result.killedBySignal || result.exitStatus != 0) {
-            const std::string output = text::isValidUtf8(result.errorOutput) ? result.errorOutput : std::string();
-            MosaroLog::dispatch.error(fmt::format("exec failed with status {}: {} \u2014 {}", result.exitStatus, trimmed,
-                                                  text::trimWhitespaceAndLineBreaks(output)));
-        }
-    });
+    // The setting is the user's own command-line fragment: their login shell runs it.
+    if (!editorRunner()) editorRunner() = std::make_unique<CommandExecutor>(services.processes, services.keyboard);
+    editorRunner()->run(line);
 }
 
 void WindowPresenter::reset() {
     openWindowAction = {};
-    services.reset();
+    manager = nullptr;
+    editorRunner().reset();
     pendingLooks().clear();
 }
 

@@ -4,7 +4,9 @@
 // All members are static and used on the main thread.
 //
 // `openWindowAction` opens (or brings forward) the window of a scene identifier; the
-// application stores it at launch. The presenter then looks for the window and raises it.
+// application stores it at launch, with the engine whose scheduler, configuration file,
+// editor setting and desktop services the presenter uses. The presenter then looks for the
+// window and raises it.
 
 #include <QWidget>
 
@@ -14,12 +16,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Platform.hpp"
+#include "engine/WindowManager.hpp"
 
 namespace mosaro::app {
 
 struct WindowPresenter {
-    enum class Scene { onboarding, settings, cheatSheet, userGuide, diagnostics, macSetup, about };
+    // The engine's commands name the same scenes.
+    using Scene = WindowScene;
     static constexpr std::array<Scene, 7> allScenes{Scene::onboarding, Scene::settings, Scene::cheatSheet, Scene::userGuide,
                                                     Scene::diagnostics, Scene::macSetup, Scene::about};
 
@@ -28,11 +31,8 @@ struct WindowPresenter {
 
     // Set by the application at launch; empty before.
     static std::function<void(const std::string&)> openWindowAction;
-    // The `config_editor` setting, stored by every configuration load.
-    static std::string configEditorCommand;
-    // The services the presenter uses (scheduler for the look for a new window, opener and
-    // processes for the editor); set by the application with the action.
-    static std::optional<platform::Platform> services;  // set with services.emplace(...)
+    // The engine; the application sets its `presentWindow` to `present`.
+    static WindowManager* manager;
 
     static void present(Scene scene);
     static void openConfigurationFile();
@@ -44,7 +44,7 @@ struct WindowPresenter {
     // a blank editor setting opens it with the desktop's default application instead.
     static std::string editorCommandLine(std::string_view editor, const std::string& path);
 
-    // Forgets the action, the services and every pending look (the application's end, tests).
+    // Forgets the action, the engine and every pending look (the application's end, tests).
     static void reset();
 
     static constexpr int maxLooks = 20;

@@ -108,5 +108,7 @@ int main(int argc, char** argv) {
         [[maybe_unused]] const ssize_t n = ::write(readyPipe, "1", 1);
         ::close(readyPipe);
     }
-    return mosaro.run();
+    const int status = mosaro.run();
+    platform->settle();
+    return status;
 }

@@ -13,6 +13,7 @@
 #include "app/URLDeliveryQueue.hpp"
 #include "app/windows/OnboardingWindow.hpp"
 #include "core/config/ConfigLocation.hpp"
+#include "core/support/FileIO.hpp"
 
 namespace mosaro::testing {
 namespace {
@@ -133,6 +134,14 @@ TEST_F(ApplicationTest, EveryScenesWindowHasItsTitleAndSizeRule) {
     EXPECT_EQ(openWindows().size(), 7u);
 }
 
+TEST_F(ApplicationTest, EngineCommandsOpenTheirWindows) {
+    auto& mosaro = makeApp();
+    mosaro.launch();
+    mosaro.manager().perform(Command::openSettings(), OperationSource::keyboard);
+    mosaro.manager().perform(Command::showKeybindings(), OperationSource::remoteControl);
+    EXPECT_EQ(openWindows(), (std::vector<std::string>{"mosaro.settings", "mosaro.cheatsheet"}));
+}
+
 TEST_F(ApplicationTest, PresentingBeforeLaunchOrWithoutAWindowIsLogged) {
     WindowPresenter::present(Scene::settings);
     EXPECT_EQ(linesOf("windows"), (std::vector<std::string>{"mosaro.settings: openWindow action missing \u2014 window cannot be opened"}));
@@ -140,7 +149,7 @@ TEST_F(ApplicationTest, PresentingBeforeLaunchOrWithoutAWindowIsLogged) {
 
     // An action that opens nothing: twenty looks, 25 ms apart, then the error.
     log.clear();
-    WindowPresenter::services.emplace(desktop.platform());
+    WindowPresenter::manager = &makeEngine();
     int opened = 0;
     WindowPresenter::openWindowAction = [&](const std::string&) { ++opened; };
     WindowPresenter::present(Scene::about);
@@ -154,17 +163,17 @@ TEST_F(ApplicationTest, PresentingBeforeLaunchOrWithoutAWindowIsLogged) {
 TEST_F(ApplicationTest, ConfigurationFileOpensWithTheDesktopOrTheConfiguredEditor) {
     auto& mosaro = makeApp();
     mosaro.launch();
-    const std::string path = ConfigLocation::configFile().string();
-    ASSERT_FALSE(std::filesystem::exists(path));
+    const auto file = mosaro.manager().configFile();
+    const std::string path = file.string();
+    std::filesystem::remove(file);
     WindowPresenter::openConfigurationFile();
-    EXPECT_TRUE(std::filesystem::exists(path));  // the default file is written first
+    EXPECT_TRUE(std::filesystem::exists(file));  // the default file is written first
     EXPECT_EQ(desktop.openedPaths(), (std::vector<std::string>{path}));
     EXPECT_EQ(linesOf("config").back(), "opening configuration with: xdg-open '" + path + "'");
 
-    // The editor setting comes with every configuration the engine publishes.
-    auto config = *mosaro.manager().config;
-    config.general.configEditor = "  gedit --new-window ";
-    mosaro.manager().config.set(config);
+    // The editor setting comes with every configuration load.
+    ASSERT_TRUE(fileio::writeFileAtomically(file, "general {\n    config_editor = gedit --new-window\n}\n"));
+    mosaro.manager().reload(OperationSource::settings);
     desktop.setEnvironment("SHELL", "/bin/bash");
     WindowPresenter::openConfigurationFile();
     const std::string line = "gedit --new-window '" + path + "'";

@@ -13,6 +13,7 @@
 
 #include "app/MenuBarExtra.hpp"
 #include "app/StatusBarIcon.hpp"
+#include "core/support/FileIO.hpp"
 #include "engine/EngineFixture.hpp"
 
 namespace mosaro::testing {
@@ -133,9 +134,9 @@ TEST_F(TrayIconTest, FollowsTilingPermissionAndTheConfiguredLayout) {
     engine.applyEnabled(true);
     EXPECT_EQ(extra.appearance(), Appearance::dwindle);
 
-    auto config = *engine.config;
-    config.general.layout = LayoutKind::scrolling;
-    engine.config.set(config);  // what a reload publishes
+    // A new layout in the file shows after the reload, with nothing else done.
+    ASSERT_TRUE(fileio::writeFileAtomically(engine.configFile(), "general {\n    layout = scrolling\n}\n"));
+    engine.reload(OperationSource::configurationFile);
     EXPECT_EQ(extra.appearance(), Appearance::scrolling);
 
     engine.accessibilityGranted.set(false);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "app/URLGate.hpp"
+#include "core/support/FileIO.hpp"
 #include "core/remote/RemoteControl.hpp"
 #include "engine/EngineFixture.hpp"
 
@@ -16,7 +19,9 @@ protected:
         makeEngine();
         gate.emplace(*engine);
     }
+    // In the file, which a start of the engine loads, and in the engine's configuration.
     void setSwitches(bool remote, bool mcp) {
+        ASSERT_TRUE(fileio::writeFileAtomically(engine->configFile(), fmt::format("general {{\n    remote_control = {}\n    mcp_server = {}\n}}\n", remote, mcp)));
         auto config = *engine->config;
         config.general.remoteControlEnabled = remote;
         config.general.mcpServerEnabled = mcp;

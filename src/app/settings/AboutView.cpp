@@ -17,6 +17,7 @@
 #include "app/UpdateController.hpp"
 #include "app/WindowPresenter.hpp"
 #include "app/settings/SettingsForm.hpp"
+#include "engine/WindowManager.hpp"
 
 #ifndef MOSARO_VERSION
 #define MOSARO_VERSION ""
@@ -64,8 +65,8 @@ namespace {
 
 // The application's handler for web addresses when it has one, else the desktop's.
 void openAddress(const QString& address) {
-    if (WindowPresenter::services) {
-        WindowPresenter::services->opener.openURL(utf8(address));
+    if (WindowPresenter::manager) {
+        WindowPresenter::manager->platform().opener.openURL(utf8(address));
         return;
     }
     QDesktopServices::openUrl(QUrl(address));
