@@ -401,6 +401,16 @@ TEST_F(SettingsTabsTest, ClearingTheEditorCommandWritesAnEmptyValue) {
 
 // ------------------------------------------------------------------ About
 
+TEST_F(SettingsTabsTest, TheAboutTabsLinksGoToTheDesktopsHandler) {
+    open();
+    app::WindowPresenter::manager = engine.get();
+    auto* about = dynamic_cast<app::AboutTab*>(window->tabs()->widget(4));
+    ASSERT_NE(about, nullptr);
+    about->view()->findChild<QPushButton*>("link:Webseite")->click();
+    about->view()->findChild<QPushButton*>("link:autor.example")->click();
+    EXPECT_EQ(desktop.openedURLs(), (std::vector<std::string>{"https://mosaro.example/", "https://autor.example/"}));
+}
+
 TEST(AboutTest, ThePageShowsTheBuildTheSystemAndNoUpdateFeed) {
     app::AboutView view;
     EXPECT_EQ(view.versionLabel()->text(), QStringLiteral("Version " MOSARO_VERSION " (Build " MOSARO_BUILD ")"));
