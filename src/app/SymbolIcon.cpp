@@ -4,6 +4,8 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTransform>
 #include <QPalette>
 
 #include <cmath>
@@ -14,158 +16,6 @@
 namespace mosaro::app {
 
 namespace {
-
-// A line drawing turned into an area that can be filled.
-QPainterPath stroked(const QPainterPath& line, double width) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(line);
-}
-
-QPainterPath circleLine(double radius) {
-    QPainterPath circle;
-    circle.addEllipse(QPointF(8, 8), radius, radius);
-    return circle;
-}
-
-QPainterPath segment(QPointF from, QPointF to) {
-    QPainterPath line;
-    line.moveTo(from);
-    line.lineTo(to);
-    return line;
-}
-
-// The outline symbols of the settings and the About page, in a 16 × 16 box. Outlines are
-// strokes turned into areas, united so that overlapping parts stay filled.
-QPainterPath outlineDrawing(std::string_view symbol) {
-    QPainterPath out;
-    auto add = [&out](const QPainterPath& area) { out = out.united(area); };
-    if (symbol == "slider.horizontal.3") {
-        const double knobs[3] = {10.5, 5, 11.5};
-        for (int i = 0; i < 3; ++i) {
-            const double y = 3.5 + 4.5 * i;
-            add(stroked(segment({1.5, y}, {14.5, y}), 1.3));
-            QPainterPath knob;
-            knob.addEllipse(QPointF(knobs[i], y), 2, 2);
-            add(knob);
-        }
-    } else if (symbol == "paintbrush") {
-        add(stroked(segment({14, 2}, {8.6, 7.4}), 2.2));
-        QPainterPath tip;
-        tip.moveTo(9.2, 8.8);
-        tip.lineTo(7.2, 6.8);
-        tip.cubicTo(4.6, 7.4, 3.6, 9.6, 3.2, 11.4);
-        tip.cubicTo(3, 12.6, 2.4, 13.4, 1.5, 14);
-        tip.cubicTo(4.6, 14.4, 8.6, 13.2, 9.2, 8.8);
-        tip.closeSubpath();
-        add(tip);
-    } else if (symbol == "keyboard") {
-        QPainterPath frame;
-        frame.addRoundedRect(QRectF(1, 3.5, 14, 9), 1.6, 1.6);
-        add(stroked(frame, 1.2));
-        for (int row = 0; row < 2; ++row)
-            for (int column = 0; column < 5; ++column) {
-                QPainterPath key;
-                key.addRect(QRectF(3 + 2.2 * column, 5.4 + 2.1 * row, 1.3, 1.2));
-                add(key);
-            }
-        QPainterPath space;
-        space.addRect(QRectF(5, 9.8, 6, 1.2));
-        add(space);
-    } else if (symbol == "app.badge") {
-        QPainterPath tile;
-        tile.addRoundedRect(QRectF(1.5, 3.5, 11, 11), 2.6, 2.6);
-        add(stroked(tile, 1.2));
-        QPainterPath badge;
-        badge.addEllipse(QPointF(12.4, 3.6), 2.6, 2.6);
-        add(badge);
-    } else if (symbol == "info.circle") {
-        add(stroked(circleLine(6.6), 1.2));
-        QPainterPath dot;
-        dot.addEllipse(QPointF(8, 4.9), 1, 1);
-        add(dot);
-        add(stroked(segment({8, 7.3}, {8, 11.4}), 1.5));
-    } else if (symbol == "checkmark.seal") {
-        QPolygonF seal;
-        for (int i = 0; i < 24; ++i) {
-            const double angle = i * std::numbers::pi / 12;
-            const double r = (i % 2 == 0) ? 7.2 : 6.2;
-            seal << QPointF(8 + r * std::cos(angle), 8 + r * std::sin(angle));
-        }
-        seal << seal.front();
-        QPainterPath outline;
-        outline.addPolygon(seal);
-        add(stroked(outline, 1.1));
-        QPainterPath check;
-        check.moveTo(5.2, 8.2);
-        check.lineTo(7.2, 10.2);
-        check.lineTo(10.9, 5.9);
-        add(stroked(check, 1.4));
-    } else if (symbol == "exclamationmark.triangle") {
-        QPainterPath triangle;
-        triangle.moveTo(8, 1.8);
-        triangle.lineTo(14.8, 13.8);
-        triangle.lineTo(1.2, 13.8);
-        triangle.closeSubpath();
-        add(stroked(triangle, 1.3));
-        add(stroked(segment({8, 5.8}, {8, 9.4}), 1.5));
-        QPainterPath dot;
-        dot.addEllipse(QPointF(8, 11.7), 0.9, 0.9);
-        add(dot);
-    } else if (symbol == "doc.text") {
-        QPainterPath page;
-        page.moveTo(3, 1.5);
-        page.lineTo(9.5, 1.5);
-        page.lineTo(13, 5);
-        page.lineTo(13, 14.5);
-        page.lineTo(3, 14.5);
-        page.closeSubpath();
-        add(stroked(page, 1.2));
-        for (const double y : {7.0, 9.3, 11.6}) add(stroked(segment({5.4, y}, {10.6, y}), 1.1));
-    } else if (symbol == "folder") {
-        QPainterPath folder;
-        folder.moveTo(1.5, 3.5);
-        folder.lineTo(6, 3.5);
-        folder.lineTo(7.4, 5.2);
-        folder.lineTo(14.5, 5.2);
-        folder.lineTo(14.5, 13.2);
-        folder.lineTo(1.5, 13.2);
-        folder.closeSubpath();
-        add(stroked(folder, 1.2));
-        add(stroked(segment({1.5, 7}, {14.5, 7}), 1.1));
-    } else if (symbol == "arrow.clockwise") {
-        QPainterPath arc;
-        arc.arcMoveTo(QRectF(2.3, 2.3, 11.4, 11.4), 70);
-        arc.arcTo(QRectF(2.3, 2.3, 11.4, 11.4), 70, -300);
-        add(stroked(arc, 1.4));
-        QPainterPath head;
-        head.moveTo(8.6, 0.4);
-        head.lineTo(12.2, 2.9);
-        head.lineTo(8.6, 5.4);
-        head.closeSubpath();
-        add(head);
-    } else if (symbol == "nosign") {
-        add(stroked(circleLine(6.2), 1.4));
-        add(stroked(segment({3.6, 3.6}, {12.4, 12.4}), 1.4));
-    } else if (symbol == "minus.circle" || symbol == "plus.circle" || symbol == "arrow.down.circle") {
-        add(stroked(circleLine(6.6), 1.2));
-        if (symbol == "arrow.down.circle") {
-            add(stroked(segment({8, 4.4}, {8, 11.2}), 1.4));
-            QPainterPath head;
-            head.moveTo(5.2, 8.6);
-            head.lineTo(8, 11.4);
-            head.lineTo(10.8, 8.6);
-            add(stroked(head, 1.4));
-        } else {
-            add(stroked(segment({4.8, 8}, {11.2, 8}), 1.4));
-            if (symbol == "plus.circle") add(stroked(segment({8, 4.8}, {8, 11.2}), 1.4));
-        }
-    }
-    out.setFillRule(Qt::WindingFill);
-    return out;
-}
 
 // The drawings, in a 16 × 16 box.
 QPainterPath drawing(std::string_view symbol, bool& filledWithCheck) {
@@ -216,8 +66,251 @@ QPainterPath drawing(std::string_view symbol, bool& filledWithCheck) {
         path.addPolygon(seal);
         path.closeSubpath();
         filledWithCheck = true;
+    } else if (symbol == "doc.text") {
+        path.addRoundedRect(QRectF(3, 1, 10, 14), 1.5, 1.5);
+        path.addRect(4.3, 2.3, 7.4, 11.4);
+        path.addRect(5.5, 5, 5, 1.1);
+        path.addRect(5.5, 7.5, 5, 1.1);
+        path.addRect(5.5, 10, 3.5, 1.1);
+    } else if (symbol == "keyboard") {
+        path.addRoundedRect(QRectF(0.5, 3.5, 15, 9), 1.5, 1.5);
+        path.addRect(1.7, 4.7, 12.6, 6.6);
+        for (double x : {3.0, 5.3, 7.6, 9.9, 12.0}) path.addRect(x, 5.8, 1.4, 1.4);
+        path.addRect(4.5, 8.6, 7, 1.4);
+    } else if (symbol == "arrow.clockwise") {
+        // A ring open at the upper right whose upper end carries the head, pointing the way
+        // the clock turns.
+        QPainterPath arc;
+        const QRectF ring(2.5, 3, 11, 11);
+        arc.arcMoveTo(ring, 60);
+        arc.arcTo(ring, 60, 300);
+        QPainterPathStroker stroker;
+        stroker.setWidth(1.7);
+        stroker.setCapStyle(Qt::FlatCap);
+        QPainterPath head;
+        head.addPolygon(QPolygonF({QPointF(13.3, 5.2), QPointF(12.0, 1.5), QPointF(9.4, 6.0)}));
+        head.closeSubpath();
+        path = stroker.createStroke(arc).united(head);
+        path.setFillRule(Qt::WindingFill);
     }
-    if (path.isEmpty()) path = outlineDrawing(symbol);
+    return path;
+}
+
+QPainterPath moreDrawings(std::string_view symbol);
+QPainterPath settingsDrawings(std::string_view symbol);
+
+QPainterPath anyDrawing(std::string_view symbol, bool& filledWithCheck) {
+    QPainterPath path = drawing(symbol, filledWithCheck);
+    if (path.isEmpty()) path = moreDrawings(symbol);
+    return path.isEmpty() ? settingsDrawings(symbol) : path;
+}
+
+// Lines of the given width as a shape to fill.
+QPainterPath stroked(const QPainterPath& line, double width = 1.6) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(line).simplified();
+}
+
+QPainterPath polyline(std::initializer_list<QPointF> points) {
+    QPainterPath line;
+    bool first = true;
+    for (const QPointF& p : points) {
+        if (first) line.moveTo(p);
+        else line.lineTo(p);
+        first = false;
+    }
+    return line;
+}
+
+QPainterPath roundedRect(double x, double y, double w, double h, double r) {
+    QPainterPath rect;
+    rect.addRoundedRect(x, y, w, h, r, r);
+    return rect;
+}
+
+QPainterPath circle(double cx, double cy, double r) {
+    QPainterPath c;
+    c.addEllipse(QPointF(cx, cy), r, r);
+    return c;
+}
+
+// The drawings of the diagnostics views, as outlines or filled shapes.
+QPainterPath moreDrawings(std::string_view symbol) {
+    QPainterPath path;
+    if (symbol == "magnifyingglass") {
+        path = stroked(circle(6.5, 6.5, 4.5)).united(stroked(polyline({{10, 10}, {14.5, 14.5}}), 2.2));
+    } else if (symbol == "xmark.circle.fill") {
+        path = circle(8, 8, 7).subtracted(stroked(polyline({{5.2, 5.2}, {10.8, 10.8}})).united(stroked(polyline({{10.8, 5.2}, {5.2, 10.8}}))));
+    } else if (symbol == "chevron.right") {
+        path = stroked(polyline({{6, 3}, {11, 8}, {6, 13}}), 2);
+    } else if (symbol == "chevron.down") {
+        path = stroked(polyline({{3, 6}, {8, 11}, {13, 6}}), 2);
+    } else if (symbol == "person.fill") {
+        path = circle(8, 4.8, 3.2);
+        QPainterPath body;
+        body.moveTo(1.8, 15);
+        body.cubicTo(1.8, 10, 4.5, 9, 8, 9);
+        body.cubicTo(11.5, 9, 14.2, 10, 14.2, 15);
+        body.closeSubpath();
+        path = path.united(body);
+    } else if (symbol == "clock.arrow.circlepath") {
+        QPainterPath arc;
+        arc.arcMoveTo(1.5, 1.5, 13, 13, 200);
+        arc.arcTo(1.5, 1.5, 13, 13, 200, -330);
+        path = stroked(arc).united(stroked(polyline({{8, 4.5}, {8, 8}, {10.5, 9.5}})));
+        path = path.united(stroked(polyline({{0.8, 6.2}, {2, 9}, {4.6, 7.6}})));
+    } else if (symbol == "exclamationmark.triangle.fill") {
+        QPainterPath triangle;
+        triangle.moveTo(8, 1);
+        triangle.lineTo(15.5, 14.5);
+        triangle.lineTo(0.5, 14.5);
+        triangle.closeSubpath();
+        path = triangle.subtracted(stroked(polyline({{8, 5.5}, {8, 9.5}}), 1.8)).subtracted(circle(8, 12.2, 1));
+    } else if (symbol == "doc.on.clipboard") {
+        path = stroked(roundedRect(2.5, 2.5, 11, 12.5, 1.5), 1.4).united(roundedRect(5, 1, 6, 3, 1));
+    } else if (symbol == "trash") {
+        path = stroked(polyline({{3.5, 4.5}, {4.5, 15}, {11.5, 15}, {12.5, 4.5}}), 1.4)
+                   .united(stroked(polyline({{1.5, 3.5}, {14.5, 3.5}}), 1.4))
+                   .united(stroked(polyline({{6, 3}, {6.5, 1.5}, {9.5, 1.5}, {10, 3}}), 1.2));
+    } else if (symbol == "cpu") {
+        path = stroked(roundedRect(3, 3, 10, 10, 1.5), 1.4).united(roundedRect(5.5, 5.5, 5, 5, 1));
+        for (double p : {5.5, 8.0, 10.5}) {
+            path = path.united(stroked(polyline({{p, 0.8}, {p, 3}}), 1.2)).united(stroked(polyline({{p, 13}, {p, 15.2}}), 1.2));
+            path = path.united(stroked(polyline({{0.8, p}, {3, p}}), 1.2)).united(stroked(polyline({{13, p}, {15.2, p}}), 1.2));
+        }
+    } else if (symbol == "display" || symbol == "display.2") {
+        const bool two = symbol == "display.2";
+        path = stroked(roundedRect(1.5, two ? 4 : 2, two ? 10 : 13, two ? 7.5 : 9.5, 1.2), 1.4)
+                   .united(stroked(polyline({{two ? 4.5 : 5, 14}, {two ? 8.5 : 11, 14}}), 1.4));
+        if (two) path = path.united(stroked(polyline({{4.5, 1.5}, {14.5, 1.5}, {14.5, 9}}), 1.4));
+    } else if (symbol == "macwindow") {
+        path = stroked(roundedRect(1.5, 2.5, 13, 11, 1.5), 1.4).united(roundedRect(1.5, 2.5, 13, 3.2, 1.5));
+    } else if (symbol == "square.stack.3d.up") {
+        path = stroked(polyline({{8, 1.5}, {14.5, 4.5}, {8, 7.5}, {1.5, 4.5}, {8, 1.5}}), 1.4)
+                   .united(stroked(polyline({{1.5, 8}, {8, 11}, {14.5, 8}}), 1.4))
+                   .united(stroked(polyline({{1.5, 11.5}, {8, 14.5}, {14.5, 11.5}}), 1.4));
+    } else if (symbol == "square.slash") {
+        path = stroked(roundedRect(2, 2, 12, 12, 2), 1.4).united(stroked(polyline({{3, 13}, {13, 3}}), 1.4));
+    } else if (symbol == "app.badge") {
+        path = stroked(roundedRect(1.5, 3.5, 11, 11, 2.5), 1.4).united(circle(12.5, 3.5, 2.6));
+    } else if (symbol == "lock.shield") {
+        QPainterPath shield;
+        shield.moveTo(8, 1);
+        shield.lineTo(14, 3.2);
+        shield.cubicTo(14, 10, 11, 13.5, 8, 15);
+        shield.cubicTo(5, 13.5, 2, 10, 2, 3.2);
+        shield.closeSubpath();
+        path = stroked(shield, 1.4).united(roundedRect(5.8, 7.2, 4.4, 3.6, 0.8));
+        QPainterPath shackle;
+        shackle.arcMoveTo(6.4, 4.6, 3.2, 4.4, 0);
+        shackle.arcTo(6.4, 4.6, 3.2, 4.4, 0, 180);
+        path = path.united(stroked(shackle, 1.1));
+    } else if (symbol == "slider.horizontal.3") {
+        for (auto [y, x] : {std::pair{3.5, 5.0}, {8.0, 10.5}, {12.5, 7.0}})
+            path = path.united(stroked(polyline({{1.5, y}, {14.5, y}}), 1.3)).united(circle(x, y, 2));
+    } else if (symbol == "gauge.with.dots.needle.bottom.50percent") {
+        QPainterPath arc;
+        arc.arcMoveTo(1.5, 2, 13, 13, 200);
+        arc.arcTo(1.5, 2, 13, 13, 200, -220);
+        path = stroked(arc, 1.4).united(stroked(polyline({{8, 8.5}, {11, 5.5}}), 1.6)).united(circle(8, 8.5, 1.6));
+    } else if (symbol == "gearshape.2") {
+        bool check = false;
+        QPainterPath gear = drawing("gearshape", check);
+        QTransform big;
+        big.translate(0, 2);
+        big.scale(0.72, 0.72);
+        QTransform small;
+        small.translate(9, 0);
+        small.scale(0.45, 0.45);
+        path = big.map(gear);
+        path.addPath(small.map(gear));
+    } else if (symbol == "plus.rectangle.on.rectangle" || symbol == "xmark.rectangle" || symbol == "rectangle.3.group" ||
+               symbol == "square.grid.3x2") {
+        path = stroked(roundedRect(1.5, 3, 13, 10, 1.5), 1.4);
+        if (symbol == "plus.rectangle.on.rectangle")
+            path = path.united(stroked(polyline({{8, 5.5}, {8, 10.5}}), 1.4)).united(stroked(polyline({{5.5, 8}, {10.5, 8}}), 1.4));
+        else if (symbol == "xmark.rectangle")
+            path = path.united(stroked(polyline({{6, 6}, {10, 10}}), 1.4)).united(stroked(polyline({{10, 6}, {6, 10}}), 1.4));
+        else
+            path = path.united(stroked(polyline({{8, 3}, {8, 13}}), 1.2)).united(stroked(polyline({{8, 8}, {14.5, 8}}), 1.2));
+    } else if (symbol == "tray.and.arrow.down" || symbol == "tray.and.arrow.up") {
+        const bool down = symbol == "tray.and.arrow.down";
+        path = stroked(polyline({{1.5, 9.5}, {1.5, 14.5}, {14.5, 14.5}, {14.5, 9.5}}), 1.4)
+                   .united(stroked(polyline({{8, 1.5}, {8, 10.5}}), 1.4))
+                   .united(stroked(down ? polyline({{5, 7.5}, {8, 10.5}, {11, 7.5}}) : polyline({{5, 4.5}, {8, 1.5}, {11, 4.5}}), 1.4));
+    } else if (symbol == "crown") {
+        path = polyline({{1.5, 4}, {5, 8}, {8, 2.5}, {11, 8}, {14.5, 4}, {13, 12}, {3, 12}});
+        path.closeSubpath();
+        path.addRect(3, 13, 10, 1.6);
+    } else if (symbol == "scope") {
+        path = stroked(circle(8, 8, 5.5), 1.4).united(circle(8, 8, 1.8));
+        for (auto [a, b] : {std::pair{QPointF(8, 0.8), QPointF(8, 3.5)}, {QPointF(8, 12.5), QPointF(8, 15.2)},
+                            {QPointF(0.8, 8), QPointF(3.5, 8)}, {QPointF(12.5, 8), QPointF(15.2, 8)}})
+            path = path.united(stroked(polyline({a, b}), 1.4));
+    } else if (symbol == "arrow.up.to.line") {
+        path = stroked(polyline({{2, 2}, {14, 2}}), 1.6)
+                   .united(stroked(polyline({{8, 5}, {8, 15}}), 1.6))
+                   .united(stroked(polyline({{4.5, 8.5}, {8, 5}, {11.5, 8.5}}), 1.6));
+    } else if (symbol == "power") {
+        QPainterPath arc;
+        arc.arcMoveTo(2, 2.5, 12, 12, 60);
+        arc.arcTo(2, 2.5, 12, 12, 60, 300);
+        path = stroked(arc, 1.6).united(stroked(polyline({{8, 1}, {8, 7.5}}), 1.6));
+    } else if (symbol == "command") {
+        QPainterPath knot;
+        for (auto [cx, cy] : {std::pair{4.0, 4.0}, {12.0, 4.0}, {4.0, 12.0}, {12.0, 12.0}}) knot.addEllipse(QPointF(cx, cy), 2.3, 2.3);
+        knot.addRect(4, 4, 8, 8);
+        path = stroked(knot, 1.3);
+    }
+    return path;
+}
+
+// The drawings of the settings and the About page, as outlines.
+QPainterPath settingsDrawings(std::string_view symbol) {
+    QPainterPath path;
+    if (symbol == "paintbrush") {
+        QPainterPath tip;
+        tip.moveTo(9.2, 8.8);
+        tip.lineTo(7.2, 6.8);
+        tip.cubicTo(4.6, 7.4, 3.6, 9.6, 3.2, 11.4);
+        tip.cubicTo(3, 12.6, 2.4, 13.4, 1.5, 14);
+        tip.cubicTo(4.6, 14.4, 8.6, 13.2, 9.2, 8.8);
+        tip.closeSubpath();
+        path = stroked(polyline({{14, 2}, {8.6, 7.4}}), 2.2).united(tip);
+    } else if (symbol == "info.circle") {
+        path = stroked(circle(8, 8, 6.6), 1.2).united(circle(8, 4.9, 1)).united(stroked(polyline({{8, 7.3}, {8, 11.4}}), 1.5));
+    } else if (symbol == "checkmark.seal") {
+        QPolygonF seal;
+        for (int i = 0; i <= 24; ++i) {
+            const double angle = i * std::numbers::pi / 12;
+            const double r = (i % 2 == 0) ? 7.2 : 6.2;
+            seal << QPointF(8 + r * std::cos(angle), 8 + r * std::sin(angle));
+        }
+        QPainterPath outline;
+        outline.addPolygon(seal);
+        path = stroked(outline, 1.1).united(stroked(polyline({{5.2, 8.2}, {7.2, 10.2}, {10.9, 5.9}}), 1.4));
+    } else if (symbol == "exclamationmark.triangle") {
+        QPainterPath triangle = polyline({{8, 1.8}, {14.8, 13.8}, {1.2, 13.8}});
+        triangle.closeSubpath();
+        path = stroked(triangle, 1.3).united(stroked(polyline({{8, 5.8}, {8, 9.4}}), 1.5)).united(circle(8, 11.7, 0.9));
+    } else if (symbol == "folder") {
+        QPainterPath folder = polyline({{1.5, 3.5}, {6, 3.5}, {7.4, 5.2}, {14.5, 5.2}, {14.5, 13.2}, {1.5, 13.2}});
+        folder.closeSubpath();
+        path = stroked(folder, 1.2).united(stroked(polyline({{1.5, 7}, {14.5, 7}}), 1.1));
+    } else if (symbol == "nosign") {
+        path = stroked(circle(8, 8, 6.2), 1.4).united(stroked(polyline({{3.6, 3.6}, {12.4, 12.4}}), 1.4));
+    } else if (symbol == "minus.circle" || symbol == "plus.circle") {
+        path = stroked(circle(8, 8, 6.6), 1.2).united(stroked(polyline({{4.8, 8}, {11.2, 8}}), 1.4));
+        if (symbol == "plus.circle") path = path.united(stroked(polyline({{8, 4.8}, {8, 11.2}}), 1.4));
+    } else if (symbol == "arrow.down.circle") {
+        path = stroked(circle(8, 8, 6.6), 1.2)
+                   .united(stroked(polyline({{8, 4.4}, {8, 11.2}}), 1.4))
+                   .united(stroked(polyline({{5.2, 8.6}, {8, 11.4}, {10.8, 8.6}}), 1.4));
+    }
+    path.setFillRule(Qt::WindingFill);
     return path;
 }
 
@@ -229,7 +322,7 @@ public:
         QColor colour = colour_.value_or(palette.color(mode == QIcon::Selected ? QPalette::HighlightedText : QPalette::WindowText));
         if (mode == QIcon::Disabled) colour = palette.color(QPalette::Disabled, QPalette::WindowText);
         bool check = false;
-        const QPainterPath path = drawing(symbol_, check);
+        const QPainterPath path = anyDrawing(symbol_, check);
         const double side = std::min(rect.width(), rect.height());
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -262,7 +355,7 @@ private:
 
 bool isDrawn(std::string_view symbol) {
     bool check = false;
-    return !drawing(symbol, check).isEmpty();
+    return !anyDrawing(symbol, check).isEmpty();
 }
 
 }  // namespace
@@ -272,15 +365,17 @@ std::vector<std::string_view> SymbolIcon::themeNames(std::string_view symbol) {
     if (symbol == "book") return {"help-contents", "accessories-dictionary"};
     if (symbol == "hourglass") return {"appointment-soon", "content-loading"};
     if (symbol == "checkmark.seal.fill") return {"emblem-ok", "emblem-default"};
+    if (symbol == "doc.text") return {"text-x-generic", "accessories-text-editor"};
+    if (symbol == "keyboard") return {"input-keyboard", "preferences-desktop-keyboard"};
+    if (symbol == "arrow.clockwise") return {"view-refresh"};
+    if (symbol == "doc.on.clipboard") return {"edit-copy"};
+    if (symbol == "trash") return {"user-trash", "edit-delete"};
     if (symbol == "slider.horizontal.3") return {"preferences-system", "configure"};
     if (symbol == "paintbrush") return {"preferences-desktop-theme", "applications-graphics"};
-    if (symbol == "keyboard") return {"input-keyboard", "preferences-desktop-keyboard"};
     if (symbol == "app.badge") return {"applications-other", "application-x-executable"};
     if (symbol == "info.circle") return {"help-about", "dialog-information"};
     if (symbol == "exclamationmark.triangle") return {"dialog-warning"};
-    if (symbol == "doc.text") return {"document-open", "text-x-generic"};
     if (symbol == "folder") return {"folder-open", "folder"};
-    if (symbol == "arrow.clockwise") return {"view-refresh"};
     if (symbol == "minus.circle") return {"list-remove"};
     if (symbol == "plus.circle") return {"list-add"};
     if (symbol == "arrow.down.circle") return {"system-software-update"};

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,8 @@ private:
     void recordAdoption(const AXWindow& window, const std::optional<MosaroConfig::WindowRule>& rule);
     void center(const AXWindow& window);
     // supervision
+    // Bumped by every start of the loop: a tick of an older loop ends it.
+    std::uint64_t supervisionGeneration_ = 0;
     void startSupervision();
     void scheduleSupervisionTick();
     void supervisionTick();
@@ -217,8 +220,19 @@ private:
     void applyLayout(std::optional<Axis> forcedSplit, bool stabilising);
     std::optional<std::int64_t> focusedIndex(const std::vector<WindowID>& within) const;
     // parking
-    void park(const std::set<WindowID>& visible);
+    // `visible`: the windows to show, in any order.
+    void park(std::vector<WindowID> visible);
     void restoreAllWindows();
+    // Whether the window sits where parking put it: at the parking spot of the current
+    // screens, or still at the place it was parked at before the screens changed.
+    bool isAtParkingSpot(const AXWindow& window, const Rect& frame, std::span<const Rect> screens) const;
+    // Moves a parked window back to its remembered frame (onto the nearest screen when that
+    // frame lies on none of today's screens).
+    void bringBack(const AXWindow& window, std::span<const Rect> screens);
+    // Where each window parked off-screen was left (its position as read after the move).
+    std::map<WindowID, Point> parkedAt_;
+    // Tests and benchmarks reach the engine-internal operations through this.
+    friend struct LayoutTestAccess;
     // commands and movement
     void execute(const Command& command);
     void place(const WindowID& id, const AXWindow& window, const Rect& target, const Rect& previous);

@@ -1,10 +1,150 @@
 // Hiding the windows of other workspaces and bringing them back.
-// (Minimal for now: each keeps the engine consistent while doing the least.)
+//
+// Workspaces exist only in the model; on screen a hidden window is either moved to the
+// parking spot (all of it but a one-point corner beyond the right-most screen) or minimized.
+// Whatever this file hides it also returns: when the window's workspace is shown again, and
+// at the latest when tiling is switched off or the application quits.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/display/ParkingSpot.hpp"
+#include "core/layout/DisplayAssignment.hpp"
+#include "core/layout/OverlayGeometry.hpp"
 #include "engine/WindowManager.hpp"
 
 namespace mosaro {
 
-void WindowManager::park(const std::set<WindowID>&) {}
-void WindowManager::restoreAllWindows() {}
+namespace {
+
+using HideStrategy = MosaroConfig::HideStrategy;
+
+// On a screen: overlapping one of them, and not at the parking spot.
+bool isOnScreen(const Rect& frame, std::span<const Rect> screens) {
+    if (ParkingSpot::isParked(frame, screens)) return false;
+    for (const auto& screen : screens)
+        if (!frame.intersection(screen).isEmpty()) return true;
+    return false;
+}
+
+}  // namespace
+
+bool WindowManager::isAtParkingSpot(const AXWindow& window, const Rect& frame, std::span<const Rect> screens) const {
+    if (ParkingSpot::isParked(frame, screens)) return true;
+    // The screens changed since the window was parked: the old spot may now lie inside a
+    // screen, but the window has not moved since, so it is still ours to bring back.
+    auto it = parkedAt_.find(window.id());
+    return it != parkedAt_.end() && it->second == frame.origin();
+}
+
+void WindowManager::bringBack(const AXWindow& window, std::span<const Rect> screens) {
+    parkedAt_.erase(window.id());
+    if (!window.restoreFrame) return;
+    Rect target = *window.restoreFrame;
+    // A remembered frame on a screen that is gone (or itself at the parking spot) would
+    // leave the window where nobody can reach it: it goes onto the nearest screen instead.
+    if (!isOnScreen(target, screens)) {
+        const auto areas = displayLayout_.usableAreas();
+        if (!areas.empty()) target = OverlayGeometry::clamped(target, areas[DisplayAssignment::displayIndex(target, areas)], 0);
+    }
+    window.setFrame(target);
+}
+
+void WindowManager::park(std::vector<WindowID> visible) {
+    const HideStrategy strategy = config->general.hideStrategy;
+    const auto screens = displayLayout_.fullAreas();
+    const Point spot = ParkingSpot::origin(screens);
+    std::vector<WindowID> parked;
+    std::vector<WindowID> unparked;
+
+    // Both lists in identifier order: one walk tells which registered windows are visible.
+    std::sort(visible.begin(), visible.end());
+    const auto windows = registry_.all();
+    std::vector<bool> isVisible(windows.size(), false);
+    for (std::size_t i = 0, v = 0; i < windows.size() && v < visible.size();) {
+        const WindowID& id = windows[i]->id();
+        if (visible[v] < id) {
+            ++v;
+        } else if (id < visible[v]) {
+            ++i;
+        } else {
+            isVisible[i++] = true;
+        }
+    }
+
+    // Hide.
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (isVisible[i]) continue;
+        AXWindow& window = *windows[i];
+        const WindowID& id = window.id();
+        if (window.isMinimized()) continue;  // whoever minimized it
+        if (strategy == HideStrategy::minimize) {
+            window.setMinimized(true);
+            window.wasMinimizedByMosaro = true;
+            parked.push_back(id);
+            continue;
+        }
+        const Rect frame = window.frameOrZero();
+        if (ParkingSpot::isParked(frame, screens)) continue;
+        if (isAtParkingSpot(window, frame, screens)) {
+            // Parked before the screens changed: follow the spot, keep the remembered frame.
+            window.setPosition(spot);
+            parkedAt_[id] = window.position().value_or(spot);
+            continue;
+        }
+        window.restoreFrame = frame;
+        window.setPosition(spot);
+        parkedAt_[id] = window.position().value_or(spot);
+        parked.push_back(id);
+    }
+
+    // Bring back.
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (!isVisible[i]) continue;
+        AXWindow& window = *windows[i];
+        const WindowID& id = window.id();
+        bool returned = false;
+        if (window.wasMinimizedByMosaro && window.isMinimized()) {
+            window.setMinimized(false);
+            window.wasMinimizedByMosaro = false;
+            returned = true;
+        }
+        if (currentFrames_.contains(id)) {
+            // Laid out by this pass: its new frame is written already.
+            parkedAt_.erase(id);
+        } else if (isAtParkingSpot(window, window.frameOrZero(), screens)) {
+            // Floating windows and the shown special workspace's windows have no layout
+            // frame to return to: they go back to where they were before parking.
+            bringBack(window, screens);
+            returned = true;
+        }
+        if (returned) unparked.push_back(id);
+    }
+
+    // Record.
+    const std::string detail = fmt::format("Strategie {}", configToken(strategy));
+    if (!parked.empty()) record(WindowOperation::parked(), parked, detail);
+    if (!unparked.empty()) record(WindowOperation::unparked(), unparked, detail);
+}
+
+void WindowManager::restoreAllWindows() {
+    const auto screens = displayLayout_.fullAreas();
+    std::vector<WindowID> restored;
+    for (const auto& window : registry_.all()) {
+        bool returned = false;
+        if (window->isMinimized() && window->wasMinimizedByMosaro) {
+            window->setMinimized(false);
+            window->wasMinimizedByMosaro = false;
+            returned = true;
+        }
+        if (window->restoreFrame && isAtParkingSpot(*window, window->frameOrZero(), screens)) {
+            bringBack(*window, screens);
+            returned = true;
+        }
+        if (returned) restored.push_back(window->id());
+    }
+    parkedAt_.clear();
+    if (!restored.empty()) record(WindowOperation::unparked(), restored, "alle Fenster zur\u00fcck");
+}
 
 }  // namespace mosaro

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <algorithm>
 // The application over the in-memory desktop with the virtual clock: the engine fixture's
 // desktop, clock, log capture and configuration directory, plus a temporary HOME (the
 // presenter opens the configuration file through it) and the presenter reset after each
@@ -41,6 +43,7 @@ protected:
         std::vector<std::string> out;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->objectName().startsWith(QLatin1String("mosaro."))) out.push_back(w->objectName().toStdString());
+        std::sort(out.begin(), out.end());  // Qt lists top-level widgets in no fixed order
         return out;
     }
 

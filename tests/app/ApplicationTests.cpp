@@ -139,7 +139,7 @@ TEST_F(ApplicationTest, EngineCommandsOpenTheirWindows) {
     mosaro.launch();
     mosaro.manager().perform(Command::openSettings(), OperationSource::keyboard);
     mosaro.manager().perform(Command::showKeybindings(), OperationSource::remoteControl);
-    EXPECT_EQ(openWindows(), (std::vector<std::string>{"mosaro.settings", "mosaro.cheatsheet"}));
+    EXPECT_EQ(openWindows(), (std::vector<std::string>{"mosaro.cheatsheet", "mosaro.settings"}));
 }
 
 TEST_F(ApplicationTest, PresentingBeforeLaunchOrWithoutAWindowIsLogged) {

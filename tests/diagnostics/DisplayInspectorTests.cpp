@@ -176,7 +176,7 @@ public:
             ::dup2(fds[1], 3);  // a descriptor that survives exec
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 2);
-            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset",
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }

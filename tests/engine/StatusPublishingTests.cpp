@@ -15,6 +15,7 @@ namespace mosaro {
 struct WindowManagerStatusAccess {
     static void publish(WindowManager& e) { e.publishStatus(); }
     static void setWrittenFrame(WindowManager& e, const WindowID& id, Rect frame) { e.currentFrames_[id] = frame; }
+    static void forgetWrittenFrame(WindowManager& e, const WindowID& id) { e.currentFrames_.erase(id); }
     static void record(WindowManager& e, const WindowOperation& operation, const std::vector<WindowID>& windows,
                        std::optional<OperationSource> source = std::nullopt) {
         e.record(operation, windows, std::nullopt, source);
@@ -60,6 +61,9 @@ TEST_F(StatusTest, WithTheMcpSwitchOnWindowsCarryTitlesFramesAndDisplays) {
     e.start();
     ASSERT_EQ(e.displays->size(), 2u);
     e.setDisplayLayout(LayoutKind::grid, (*e.displays)[1].key, OperationSource::statusMenu);
+    // w1 has no written frame (it is read from the window, where the user put it).
+    Access::forgetWrittenFrame(e, "w1");
+    desktop.userMove(e.registry()["w1"]->element(), {100.4, 50.6, 800, 600});
     // A frame the layout wrote is used rather than reading the window; an unknown window
     // still appears, under its identifier.
     Access::setWrittenFrame(e, "w2", {1450.5, 10, 900, 1000});
@@ -258,6 +262,7 @@ TEST_F(StatusTest, AWindowThatClosedIsStillNamedInItsRemovalRecord) {
     const auto element = desktop.addWindow(desktop.addApplication("Editor"), SimWindowSpec::at({0, 0, 500, 400}, "Draft"));
     auto& e = makeEngine();
     e.start();
+    e.clearHistory();  // the adoption and layout records of the start
     Access::record(e, WindowOperation::adopted(), {"w1"});
     desktop.setTitle(element, "Final");
     Access::record(e, WindowOperation::focusFollowed(), {"w1"});
@@ -279,6 +284,7 @@ TEST_F(StatusTest, ClearingTheHistoryKeepsNumberingAndReferences) {
     e.start();
     Access::record(e, WindowOperation::adopted(), {"w1"});
     Access::record(e, WindowOperation::parked(), {"w1"});
+    const auto lastId = e.history->records().back().id;
     int notified = 0;
     auto subscription = e.history.observe([&](const WindowOperationLog&) { ++notified; });
     e.clearHistory();
@@ -288,6 +294,6 @@ TEST_F(StatusTest, ClearingTheHistoryKeepsNumberingAndReferences) {
     e.registry().forget("w1");
     Access::record(e, WindowOperation::unparked(), {"w1"});
     ASSERT_EQ(e.history->records().size(), 1u);
-    EXPECT_EQ(e.history->records().front().id, 3);
+    EXPECT_EQ(e.history->records().front().id, lastId + 1);
     EXPECT_EQ(e.history->records().front().windows.front().applicationName, "Editor");
 }

@@ -390,6 +390,27 @@ WindowAttributes SimDesktop::attributes(ElementRef element) {
     return a;
 }
 
+std::optional<Point> SimDesktop::position(ElementRef element) {
+    if (auto it = buttons_.find(element.value); it != buttons_.end()) return it->second.frame.origin();
+    auto* w = findWindow(element);
+    if (!w || !w->readable) return std::nullopt;
+    return w->spec.frame.origin();
+}
+
+std::optional<Size> SimDesktop::size(ElementRef element) {
+    if (auto it = buttons_.find(element.value); it != buttons_.end()) return it->second.frame.size();
+    auto* w = findWindow(element);
+    if (!w || !w->readable) return std::nullopt;
+    return w->spec.frame.size();
+}
+
+std::optional<bool> SimDesktop::isMinimized(ElementRef element) {
+    if (buttons_.contains(element.value)) return std::nullopt;
+    auto* w = findWindow(element);
+    if (!w || !w->readable) return std::nullopt;
+    return w->spec.isMinimized;
+}
+
 std::optional<pid_t> SimDesktop::processIdentifier(ElementRef element) {
     if (auto it = buttons_.find(element.value); it != buttons_.end()) return processIdentifier(it->second.window);
     if (auto* w = findWindow(element)) return w->pid;

@@ -172,6 +172,10 @@ public:
     std::expected<std::vector<ElementRef>, WindowReadError> windows(pid_t pid) override;
     std::optional<ElementRef> focusedWindow(pid_t pid) override;
     WindowAttributes attributes(ElementRef element) override;
+    // The hot reads of every layout pass and tick answer without building all attributes.
+    std::optional<Point> position(ElementRef element) override;
+    std::optional<Size> size(ElementRef element) override;
+    std::optional<bool> isMinimized(ElementRef element) override;
     std::optional<pid_t> processIdentifier(ElementRef element) override;
     std::optional<ElementRef> windowOf(ElementRef element) override;
     std::optional<Rect> frame(ElementRef element) override;

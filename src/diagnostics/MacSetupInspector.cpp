@@ -1,0 +1,66 @@
+#include "diagnostics/MacSetupInspector.hpp"
+
+#include <algorithm>
+
+#include "core/setup/KnownWindowManagers.hpp"
+#include "engine/WindowManager.hpp"
+
+namespace mosaro {
+
+std::vector<std::string> MacSetupInspector::processNames(ProcessSource& processes) {
+    std::vector<std::string> names;
+    for (const ProcessInfo& process : processes.userProcesses()) {
+        if (process.id > 0 && !process.name.empty()) names.push_back(process.name);
+    }
+    return names;
+}
+
+MacSetupFacts MacSetupInspector::facts(WindowManager& manager, ProcessSource& processes) {
+    platform::Platform& platform = manager.platform();
+    MacSetupFacts facts;
+    facts.accessibilityGranted = platform.windows.isProcessTrusted();
+    facts.eventTapRunning = manager.eventTap().isEnabled();
+    // Stage Manager, the system's edge tiling and the Spaces settings have no counterpart
+    // here: left absent.
+    const std::vector<std::string> names = processNames(processes);
+    facts.otherWindowManagers = KnownWindowManagers::detect({}, names);
+    const auto instances = static_cast<std::int64_t>(ProcessSnapshot::mosaroProcesses(processes).size());
+    facts.mosaroInstances = std::max<std::int64_t>(instances, 1);
+    facts.startsAtLogin = platform.loginItem.status() == platform::LoginItemStatus::enabled;
+    facts.configurationWarnings = static_cast<std::int64_t>(manager.configWarnings.get().size());
+    facts.tilingEnabled = manager.isEnabled.get();
+    return facts;
+}
+
+bool MacSetupRemedyAction::opensNothingHere(MacSetupRemedy remedy) {
+    switch (remedy) {
+        case MacSetupRemedy::accessibilitySettings:
+        case MacSetupRemedy::desktopAndDockSettings:
+        case MacSetupRemedy::loginItemSettings: return true;
+        case MacSetupRemedy::mosaroSettings:
+        case MacSetupRemedy::configurationFile:
+        case MacSetupRemedy::restartMosaro: return false;
+    }
+    return true;
+}
+
+std::optional<std::string_view> MacSetupRemedyAction::note(MacSetupRemedy remedy) {
+    if (!opensNothingHere(remedy)) return std::nullopt;
+    return "Diese Einstellung gibt es nur unter macOS – unter Linux öffnet der Knopf nichts.";
+}
+
+void MacSetupRemedyAction::perform(MacSetupRemedy remedy, const Actions& actions) {
+    const auto call = [](const std::function<void()>& f) {
+        if (f) f();
+    };
+    switch (remedy) {
+        case MacSetupRemedy::mosaroSettings: call(actions.openSettings); break;
+        case MacSetupRemedy::configurationFile: call(actions.openConfigurationFile); break;
+        case MacSetupRemedy::restartMosaro: call(actions.relaunch); break;
+        case MacSetupRemedy::accessibilitySettings:
+        case MacSetupRemedy::desktopAndDockSettings:
+        case MacSetupRemedy::loginItemSettings: break;
+    }
+}
+
+}  // namespace mosaro

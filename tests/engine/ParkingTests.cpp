@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include "LayoutTestAccess.hpp"
+#include "core/display/ParkingSpot.hpp"
+
+using namespace mosaro;
+using namespace mosaro::platform;
+using namespace mosaro::platform::sim;
+using mosaro::testing::WindowFlowFixture;
+using Kind = WindowOperation::Kind;
+using HideStrategy = MosaroConfig::HideStrategy;
+
+namespace {
+
+class ParkingTest : public WindowFlowFixture {
+protected:
+    void useStrategy(HideStrategy strategy) {
+        configure([&](MosaroConfig& c) { c.general.hideStrategy = strategy; });
+    }
+    void showWorkspace(std::int64_t n) {
+        changeState([&](WorkspaceState& s) { s.switchTo(WorkspaceTarget::index(n)); });
+        relayout();
+    }
+    void moveToWorkspace(ElementRef element, std::int64_t n) {
+        const WindowID id = idOf(element);
+        changeState([&](WorkspaceState& s) {
+            s.remove(id);
+            s.insert(id, n, false, WorkspaceState::InsertPosition::back);
+        });
+    }
+    std::vector<Rect> screenFrames() {
+        std::vector<Rect> frames;
+        for (const auto& s : desktop.screens()) frames.push_back(s.frame);
+        return frames;
+    }
+    bool isParked(ElementRef element) { return ParkingSpot::isParked(desktop.frameOf(element), screenFrames()); }
+    std::string strategyDetail(HideStrategy s) { return "Strategie " + std::string(configToken(s)); }
+};
+
+TEST_F(ParkingTest, OffscreenParksOnceAndBringsEveryVisibleWindowBack) {
+    const pid_t app = desktop.addApplication("Editor");
+    const auto tiled = open(app, {0, 25, 700, 800});
+    const auto floating = open(app, {720, 25, 700, 800});
+    startEngine();
+    changeState([&](WorkspaceState& s) { s.toggleFloating(idOf(floating)); });
+    const Rect floatingFrame{200, 200, 500, 300};
+    desktop.userMove(floating, floatingFrame);
+    relayout();
+    const Rect tile = desktop.frameOf(tiled);
+    engine->clearHistory();
+    desktop.clearWrites();
+
+    showWorkspace(2);
+    const Point spot = ParkingSpot::origin(screenFrames());
+    EXPECT_EQ(desktop.frameOf(tiled), Rect::make(spot, tile.size()));
+    EXPECT_EQ(desktop.frameOf(floating), Rect::make(spot, floatingFrame.size()));
+    EXPECT_EQ(desktop.writeKinds(floating), "position");  // the size is not touched
+    auto parked = recordsOf(Kind::parked);
+    ASSERT_EQ(parked.size(), 1u);
+    EXPECT_EQ(idsOf(parked[0]), (std::vector<WindowID>{idOf(tiled), idOf(floating)}));
+    EXPECT_EQ(parked[0].detail, std::optional<std::string>(strategyDetail(HideStrategy::offscreen)));
+    EXPECT_EQ(parked[0].source, OperationSource::keyboard);
+
+    // Already parked: nothing written, nothing recorded.
+    desktop.clearWrites();
+    relayout();
+    EXPECT_TRUE(desktop.writes().empty());
+    EXPECT_EQ(recordsOf(Kind::parked).size(), 1u);
+
+    // Back on workspace 1 the tiled window gets its tile, the floating one its old frame.
+    showWorkspace(1);
+    EXPECT_EQ(desktop.frameOf(tiled), tile);
+    EXPECT_EQ(desktop.frameOf(floating), floatingFrame);
+    auto unparked = recordsOf(Kind::unparked);
+    ASSERT_EQ(unparked.size(), 1u);
+    EXPECT_EQ(idsOf(unparked[0]), std::vector<WindowID>{idOf(floating)});
+    EXPECT_EQ(unparked[0].detail, std::optional<std::string>(strategyDetail(HideStrategy::offscreen)));
+}
+
+TEST_F(ParkingTest, MinimizeBringsBackExactlyWhatItMinimized) {
+    const pid_t app = desktop.addApplication("Editor");
+    const auto a = open(app);
+    const auto b = open(app);
+    const auto mine = open(app);
+    startEngine();
+    useStrategy(HideStrategy::minimize);
+    desktop.userMinimize(mine, true);
+    engine->clearHistory();
+    desktop.clearWrites();
+
+    showWorkspace(2);
+    EXPECT_TRUE(desktop.minimizedOf(a));
+    EXPECT_TRUE(desktop.minimizedOf(b));
+    EXPECT_TRUE(desktop.writes(mine).empty());
+    EXPECT_FALSE(windowOf(mine)->wasMinimizedByMosaro);
+    auto parked = recordsOf(Kind::parked);
+    ASSERT_EQ(parked.size(), 1u);
+    EXPECT_EQ(idsOf(parked[0]), (std::vector<WindowID>{idOf(a), idOf(b)}));
+    EXPECT_EQ(parked[0].detail, std::optional<std::string>(strategyDetail(HideStrategy::minimize)));
+
+    showWorkspace(1);
+    EXPECT_FALSE(desktop.minimizedOf(a));
+    EXPECT_FALSE(desktop.minimizedOf(b));
+    EXPECT_TRUE(desktop.minimizedOf(mine));
+    auto unparked = recordsOf(Kind::unparked);
+    ASSERT_EQ(unparked.size(), 1u);
+    EXPECT_EQ(idsOf(unparked[0]), (std::vector<WindowID>{idOf(a), idOf(b)}));
+    EXPECT_EQ(unparked[0].detail, std::optional<std::string>(strategyDetail(HideStrategy::minimize)));
+    // The windows were not tileable while minimized; the next tick lays them out.
+    tick();
+    EXPECT_EQ(engine->currentFrames().size(), 2u);
+}
+
+class StrategyTest : public ParkingTest, public ::testing::WithParamInterface<HideStrategy> {};
+
+TEST_P(StrategyTest, UserMinimizedWindowIsNeitherHiddenNorRestored) {
+    const pid_t app = desktop.addApplication("Editor");
+    open(app);
+    const auto mine = open(app);
+    startEngine();
+    useStrategy(GetParam());
+    moveToWorkspace(mine, 2);
+    desktop.userMinimize(mine, true);
+    engine->clearHistory();
+    desktop.clearWrites();
+    relayout();
+    engine->stop();
+    EXPECT_TRUE(desktop.writes(mine).empty());
+    EXPECT_TRUE(desktop.minimizedOf(mine));
+    EXPECT_TRUE(records().empty());  // nothing hidden, nothing restored
+}
+
+TEST_P(StrategyTest, ShownSpecialWorkspaceFloatsAtItsFrames) {
+    const pid_t app = desktop.addApplication("Editor");
+    const auto a = open(app, {0, 25, 700, 800});
+    const auto scratch = open(app, {300, 200, 600, 400});
+    startEngine();
+    useStrategy(GetParam());
+    const Rect scratchFrame = desktop.frameOf(scratch);
+    changeState([&](WorkspaceState& s) {
+        s.focus(idOf(scratch));
+        s.moveFocusedWindowToSpecial("scratch");
+    });
+    relayout();
+    EXPECT_TRUE(isParked(scratch) || desktop.minimizedOf(scratch));
+    const Rect tile = desktop.frameOf(a);
+    engine->clearHistory();
+
+    changeState([](WorkspaceState& s) { s.toggleSpecial("scratch"); });
+    relayout();
+    EXPECT_EQ(desktop.frameOf(scratch), scratchFrame);
+    EXPECT_FALSE(desktop.minimizedOf(scratch));
+    EXPECT_EQ(desktop.frameOf(a), tile);  // never laid out
+    auto unparked = recordsOf(Kind::unparked);
+    ASSERT_EQ(unparked.size(), 1u);
+    EXPECT_EQ(idsOf(unparked[0]), std::vector<WindowID>{idOf(scratch)});
+
+    changeState([](WorkspaceState& s) { s.toggleSpecial("scratch"); });
+    relayout();
+    EXPECT_TRUE(isParked(scratch) || desktop.minimizedOf(scratch));
+    EXPECT_EQ(recordsOf(Kind::parked).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStrategies, StrategyTest, ::testing::Values(HideStrategy::offscreen, HideStrategy::minimize),
+                         [](const auto& info) { return std::string(configToken(info.param)); });
+
+TEST_F(ParkingTest, QuitBringsBackParkedAndMinimizedWindowsInOneRecord) {
+    const pid_t app = desktop.addApplication("Editor");
+    const auto a = open(app, {10, 30, 600, 500});
+    const auto b = open(app, {20, 40, 600, 500});
+    const auto c = open(app, {30, 50, 600, 500});
+    startEngine();
+    moveToWorkspace(b, 2);
+    moveToWorkspace(c, 3);
+    relayout();
+    ASSERT_TRUE(isParked(b));
+    ASSERT_TRUE(isParked(c));
+    useStrategy(HideStrategy::minimize);
+    showWorkspace(3);
+    ASSERT_TRUE(desktop.minimizedOf(a));
+    ASSERT_TRUE(desktop.minimizedOf(b));  // at the parking spot and minimized
+    const Rect cTile = desktop.frameOf(c);
+    engine->clearHistory();
+
+    engine->stop();
+    EXPECT_FALSE(desktop.minimizedOf(a));
+    EXPECT_FALSE(desktop.minimizedOf(b));
+    EXPECT_EQ(desktop.frameOf(b), *windowOf(b)->restoreFrame);
+    EXPECT_FALSE(isParked(b));
+    EXPECT_EQ(desktop.frameOf(c), cTile);
+    auto unparked = recordsOf(Kind::unparked);
+    ASSERT_EQ(unparked.size(), 1u);
+    EXPECT_EQ(idsOf(unparked[0]), (std::vector<WindowID>{idOf(a), idOf(b)}));
+    EXPECT_EQ(unparked[0].detail, std::optional<std::string>("alle Fenster zur\u00fcck"));
+
+    // Nothing hidden any more: a second restore records nothing.
+    LayoutTestAccess::restoreAllWindows(*engine);
+    EXPECT_EQ(recordsOf(Kind::unparked).size(), 1u);
+}
+
+TEST_F(ParkingTest, WindowDraggedBackBeforeQuitKeepsItsPlace) {
+    const pid_t app = desktop.addApplication("Editor");
+    open(app);
+    const auto b = open(app);
+    startEngine();
+    moveToWorkspace(b, 2);
+    relayout();
+    ASSERT_TRUE(isParked(b));
+    const Rect dragged{300, 300, 640, 480};
+    desktop.userMove(b, dragged);
+    desktop.clearWrites();
+    engine->stop();
+    EXPECT_TRUE(desktop.writes(b).empty());
+    EXPECT_EQ(desktop.frameOf(b), dragged);
+}
+
+TEST_F(ParkingTest, ParkedWindowsFollowTheSpotWhenAScreenIsAdded) {
+    const pid_t app = desktop.addApplication("Editor");
+    open(app);
+    const auto b = open(app, {100, 100, 800, 600});
+    startEngine();
+    const Rect original = desktop.frameOf(b);  // its tile
+    moveToWorkspace(b, 2);
+    relayout();
+    ASSERT_TRUE(isParked(b));
+    engine->clearHistory();
+
+    // The new screen on the right moves the spot; the old spot is on screen now.
+    desktop.setScreens({SimDesktop::screen(primary, "Built-in Display", 0, 25),
+                        SimDesktop::screen({1440, 0, 1920, 1080}, "Studio Display", 7)});
+    clock.advance(Duration(0.6));
+    EXPECT_EQ(desktop.frameOf(b).origin(), ParkingSpot::origin(screenFrames()));
+    EXPECT_TRUE(recordsOf(Kind::parked).empty());
+    EXPECT_EQ(windowOf(b)->restoreFrame, std::optional<Rect>(original));
+
+    engine->stop();
+    EXPECT_EQ(desktop.frameOf(b), original);
+}
+
+TEST_F(ParkingTest, TiledWindowsComeBackOnTheirOwnDisplays) {
+    desktop.setScreens({SimDesktop::screen(primary, "Built-in Display", 0, 25),
+                        SimDesktop::screen({1440, 0, 1920, 1080}, "Studio Display", 7)},
+                       false);
+    const pid_t app = desktop.addApplication("Editor");
+    const auto a = open(app, {100, 100, 600, 400});
+    const auto b = open(app, {1600, 100, 600, 400});
+    const auto c = open(app, {1700, 200, 600, 400});
+    startEngine();
+    const Rect aTile = desktop.frameOf(a), bTile = desktop.frameOf(b), cTile = desktop.frameOf(c);
+    ASSERT_LT(aTile.maxX(), 1440);
+    ASSERT_GE(bTile.x, 1440);
+
+    // All three wait at the spot on the right-most screen, yet each returns to its display
+    // and its tile.
+    showWorkspace(2);
+    ASSERT_TRUE(isParked(a));
+    showWorkspace(1);
+    EXPECT_EQ(desktop.frameOf(a), aTile);
+    EXPECT_EQ(desktop.frameOf(b), bTile);
+    EXPECT_EQ(desktop.frameOf(c), cTile);
+    // The trip back moved them: recorded as changed frames.
+    EXPECT_EQ(idsOf(recordsOf(Kind::framesChanged).back()), (std::vector<WindowID>{idOf(a), idOf(b), idOf(c)}));
+}
+
+TEST_F(ParkingTest, WindowsOfARemovedScreenComeBackOntoARemainingOne) {
+    desktop.setScreens({SimDesktop::screen(primary, "Built-in Display", 0, 25),
+                        SimDesktop::screen({1440, 0, 1920, 1080}, "Studio Display", 7)},
+                       false);
+    const pid_t app = desktop.addApplication("Editor");
+    open(app, {100, 100, 600, 400});
+    const auto b = open(app, {1600, 100, 600, 400});
+    startEngine();
+    const Rect tile = desktop.frameOf(b);
+    ASSERT_GE(tile.x, 1440);
+    moveToWorkspace(b, 2);
+    relayout();
+    ASSERT_TRUE(isParked(b));
+
+    desktop.setScreens({SimDesktop::screen(primary, "Built-in Display", 0, 25)});
+    clock.advance(Duration(0.6));
+    engine->stop();
+    const Rect frame = desktop.frameOf(b);
+    EXPECT_FALSE(isParked(b));
+    EXPECT_EQ(frame.size(), tile.size());
+    EXPECT_TRUE(primaryUsable.contains(frame.origin())) << frame;
+}
+
+}  // namespace
