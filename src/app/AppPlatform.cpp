@@ -31,7 +31,7 @@ platform::Platform SimulatedAppPlatform::platform() {
     auto sim = desktop_.platform();
     return platform::Platform{sim.windows, sim.displays, sim.workspace, sim.keyboard, sim.pointer,  sim.capture,
                               opener_,     processes_,    loginItem_,    sim.sound, application_, scheduler_,
-                              scheduler_};
+                              scheduler_,  panels_};
 }
 
 #ifdef MOSARO_HAVE_X11
@@ -61,7 +61,7 @@ public:
         auto& x = *x11_;
         return platform::Platform{x.windows(), x.displays(), x.windows(), x.keyboard(), x.pointer(), x.capture(),
                                   opener_,     processes_,  loginItem_,  sound_,       application_, scheduler_,
-                                  scheduler_};
+                                  scheduler_,  panels_};
     }
     std::string_view backendName() const override { return "X11"; }
     void settle() override {

@@ -13,6 +13,7 @@
 #include "app/QtOpener.hpp"
 #include "app/QtScheduler.hpp"
 #include "app/XdgAutostartLoginItem.hpp"
+#include "app/overlays/QtPanelService.hpp"
 #include "platform/Platform.hpp"
 #include "platform/linux/PosixProcessService.hpp"
 #include "platform/sim/SimDesktop.hpp"
@@ -42,6 +43,8 @@ protected:
     platform::PosixProcessService processes_{scheduler_};
     QtOpener opener_;
     XdgAutostartLoginItem loginItem_{XdgAutostartLoginItem::defaultDirectory(), application_.executablePath()};
+    // The overlays are drawn by Qt on either desktop.
+    QtPanelService panels_;
 };
 
 // The in-memory desktop on Qt's event loop.

@@ -98,11 +98,13 @@ QPainterPath drawing(std::string_view symbol, bool& filledWithCheck) {
 
 QPainterPath moreDrawings(std::string_view symbol);
 QPainterPath settingsDrawings(std::string_view symbol);
+QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck);
 
 QPainterPath anyDrawing(std::string_view symbol, bool& filledWithCheck) {
     QPainterPath path = drawing(symbol, filledWithCheck);
     if (path.isEmpty()) path = moreDrawings(symbol);
-    return path.isEmpty() ? settingsDrawings(symbol) : path;
+    if (path.isEmpty()) path = settingsDrawings(symbol);
+    return path.isEmpty() ? keyBindingDrawing(symbol, filledWithCheck) : path;
 }
 
 // Lines of the given width as a shape to fill.
@@ -314,6 +316,43 @@ QPainterPath settingsDrawings(std::string_view symbol) {
     return path;
 }
 
+// The drawings of the key-binding views.
+QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck) {
+    QPainterPath path;
+    if (symbol == "pencil") {
+        QPainterPath body;
+        body.addPolygon(QPolygonF({QPointF(2, 14), QPointF(2.8, 10.4), QPointF(10.6, 2.6), QPointF(13.4, 5.4),
+                                   QPointF(5.6, 13.2), QPointF(2, 14)}));
+        QPainterPath cap;
+        cap.addPolygon(QPolygonF({QPointF(11.4, 1.8), QPointF(12.4, 0.8), QPointF(15.2, 3.6), QPointF(14.2, 4.6),
+                                  QPointF(11.4, 1.8)}));
+        path = body.united(cap);
+    } else if (symbol == "record.circle") {
+        path = circle(8, 8, 7.3).subtracted(circle(8, 8, 5.9)).united(circle(8, 8, 3.6));
+    } else if (symbol == "arrow.uturn.backward") {
+        QPainterPath line;
+        line.moveTo(4.5, 5.5);
+        line.lineTo(10, 5.5);
+        line.arcTo(QRectF(6.5, 5.5, 7, 7), 90, -180);
+        line.lineTo(5.5, 12.5);
+        QPainterPath head;
+        head.addPolygon(QPolygonF({QPointF(0.8, 5.5), QPointF(5.2, 1.9), QPointF(5.2, 9.1), QPointF(0.8, 5.5)}));
+        path = stroked(line, 1.7).united(head);
+    } else if (symbol == "moon.zzz") {
+        path = circle(6.6, 9.4, 5.6).subtracted(circle(9.6, 7.2, 4.6)).united(stroked(polyline({{10.2, 1.4}, {14.2, 1.4}, {10.2, 5.6}, {14.2, 5.6}}), 1.2));
+    } else if (symbol == "questionmark.circle") {
+        QPainterPath mark;
+        mark.moveTo(5.9, 6.3);
+        mark.arcTo(QRectF(5.9, 4.1, 4.2, 4.2), 180, -240);
+        mark.lineTo(8, 9.4);
+        path = circle(8, 8, 7.3).subtracted(circle(8, 8, 5.9)).united(stroked(mark, 1.5)).united(circle(8, 11.7, 0.95));
+    } else if (symbol == "checkmark.circle.fill") {
+        filledWithCheck = true;
+        path = circle(8, 8, 7.4);
+    }
+    return path;
+}
+
 class DrawnSymbolEngine final : public QIconEngine {
 public:
     DrawnSymbolEngine(std::string symbol, std::optional<QColor> colour) : symbol_(std::move(symbol)), colour_(colour) {}
@@ -379,6 +418,11 @@ std::vector<std::string_view> SymbolIcon::themeNames(std::string_view symbol) {
     if (symbol == "minus.circle") return {"list-remove"};
     if (symbol == "plus.circle") return {"list-add"};
     if (symbol == "arrow.down.circle") return {"system-software-update"};
+    if (symbol == "pencil") return {"document-edit", "edit-entry"};
+    if (symbol == "record.circle") return {"media-record"};
+    if (symbol == "arrow.uturn.backward") return {"edit-undo", "document-revert"};
+    if (symbol == "questionmark.circle") return {"help-about", "dialog-question"};
+    if (symbol == "checkmark.circle.fill") return {"emblem-default"};
     return {};
 }
 

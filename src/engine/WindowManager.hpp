@@ -55,6 +55,7 @@
 #include "engine/WindowRegistry.hpp"
 #include "engine/overlays/FocusRingOverlay.hpp"
 #include "engine/overlays/MasterBadgeController.hpp"
+#include "engine/overlays/DashboardOverlay.hpp"
 #include "engine/overlays/MenuOverlays.hpp"
 #include "engine/overlays/Watchers.hpp"
 #include "platform/Platform.hpp"
@@ -155,20 +156,23 @@ public:
     void showFocusRing(const WindowID& around);
     void toggleNewestMarker();
     void refreshNewestMarker();
-    struct BadgeTarget {
-        WindowID id;
-        Rect frame;
-        std::string text;
-        bool operator==(const BadgeTarget&) const = default;
-    };
+    using BadgeTarget = MasterBadgeTarget;
     void updateMasterBadges(const std::vector<BadgeTarget>& targets);
     void watchDecoratedWindows();
     void repositionDecorations();
+    void runBadgeGesture(const MasterBadgeGesture& gesture, const WindowID& window);
+    void promotePreviouslyFocusedWindow();
+    bool isFocusRingVisible() const { return isFocusRingVisible_; }
+    bool isNewestMarkerVisible() const { return isNewestMarkerVisible_; }
+    const std::vector<WindowID>& badgedWindows() const { return badgedWindows_; }
+    const WindowFrameWatcher& frameWatcher() const { return frameWatcher_; }
+    MinimizeButtonWatcher& minimizeButtonWatcher() { return minimizeButtonWatcher_; }
     bool handleOverlayKey(KeyModifiers modifiers, std::uint16_t keyCode);
     // Opens one of the application's windows (`showkeybindings`, `opensettings`); set by the
     // application to its window presenter. Unset: those commands do nothing.
     std::function<void(WindowScene)> presentWindow;
     void presentMasterMenu(const WindowID& window);
+    void presentActionOverlay(const Rect& buttonFrame, platform::ElementRef window);
     void presentActionOverlayForFocusedWindow();
     void presentDashboard();
     void applyDashboardOrder(const std::vector<WindowID>& order);
@@ -261,6 +265,8 @@ private:
     // decorations
     void startMinimizeButtonWatcher();
     void startMasterBadgeInteraction();
+    platform::Colour activeDecorationColour() const;
+    platform::Colour newestDecorationColour() const;
 
     platform::Platform platform_;
     std::filesystem::path configDirectory_;
@@ -282,14 +288,14 @@ private:
     std::set<WindowID> lastTiledSignature_;
     std::map<std::int64_t, std::int64_t> centeredRightCounts_;
     std::optional<WindowID> lastMaster_;
-    MasterBadgeController masterBadges_;
-    WindowFrameWatcher frameWatcher_;
+    MasterBadgeController masterBadges_{platform_.panels};
+    WindowFrameWatcher frameWatcher_{platform_.windows};
     std::vector<WindowID> badgedWindows_;
-    FocusRingOverlay focusRing_{"focus ring"};
+    FocusRingOverlay focusRing_{"focus ring", platform_.panels, displayLayout_};
     bool isFocusRingVisible_ = false;
-    FocusRingOverlay newestRing_{"newest ring"};
+    FocusRingOverlay newestRing_{"newest ring", platform_.panels, displayLayout_};
     bool isNewestMarkerVisible_ = false;
-    MinimizeButtonWatcher minimizeButtonWatcher_;
+    MinimizeButtonWatcher minimizeButtonWatcher_{platform_.windows, platform_.pointer, platform_.clock, platform_.scheduler};
     WindowActionOverlay actionOverlay_;
     struct SnapMemory {
         Rect frame;

@@ -7,6 +7,7 @@
 #include "platform/Clock.hpp"
 #include "platform/DisplayService.hpp"
 #include "platform/KeyboardService.hpp"
+#include "platform/PanelService.hpp"
 #include "platform/PointerService.hpp"
 #include "platform/SystemServices.hpp"
 #include "platform/WindowService.hpp"
@@ -28,6 +29,7 @@ struct Platform {
     ApplicationService& application;
     Clock& clock;
     Scheduler& scheduler;
+    PanelService& panels;
 };
 
 }  // namespace mosaro::platform

@@ -27,6 +27,7 @@
 #include "app/settings/ConfigTextField.hpp"
 #include "app/settings/GeneralSections.hpp"
 #include "app/settings/GeneralSettingsTab.hpp"
+#include "app/settings/KeyBindingsTab.hpp"
 #include "app/settings/LayoutOptionsSection.hpp"
 #include "app/windows/AboutWindow.hpp"
 #include "core/dispatch/CommandParser.hpp"
@@ -66,6 +67,7 @@ TEST_F(SettingsTabsTest, TheWindowHasItsTitleTabsAndMinimumAndOpensOnTheFirstTab
     EXPECT_EQ(window->tabs()->currentIndex(), 0);
     EXPECT_NE(general(), nullptr);
     EXPECT_NE(appearance(), nullptr);
+    EXPECT_NE(dynamic_cast<app::KeyBindingsTab*>(window->tabs()->widget(2)), nullptr);
     EXPECT_NE(programs(), nullptr);
     EXPECT_NE(dynamic_cast<app::AboutTab*>(window->tabs()->widget(4)), nullptr);
 }
@@ -413,7 +415,8 @@ TEST_F(SettingsTabsTest, TheAboutTabsLinksGoToTheDesktopsHandler) {
 
 TEST(AboutTest, ThePageShowsTheBuildTheSystemAndNoUpdateFeed) {
     app::AboutView view;
-    EXPECT_EQ(view.versionLabel()->text(), QStringLiteral("Version " MOSARO_VERSION " (Build " MOSARO_BUILD ")"));
+    EXPECT_EQ(view.versionLabel()->text(), QStringLiteral("Version " MOSARO_VERSION " (Build ") + QString::fromStdString(app::AppInfo::build()) + QStringLiteral(")"));
+    EXPECT_FALSE(app::AppInfo::build().empty());
     EXPECT_EQ(view.detail(QStringLiteral("Webseite")), QStringLiteral("mosaro.example"));
     EXPECT_FALSE(view.detail(QStringLiteral("System")).isEmpty());
     EXPECT_TRUE(view.detail(QStringLiteral("System")).contains(QSysInfo::prettyProductName()));

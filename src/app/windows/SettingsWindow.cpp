@@ -12,6 +12,7 @@
 #include "app/settings/AppearanceSettingsTab.hpp"
 #include "app/settings/ApplicationSettingsTab.hpp"
 #include "app/settings/GeneralSettingsTab.hpp"
+#include "app/settings/KeyBindingsTab.hpp"
 
 namespace mosaro::app {
 
@@ -23,9 +24,7 @@ SettingsWindow::SettingsWindow(WindowManager& manager)
     tabs_->setDocumentMode(true);
     tabs_->addTab(new GeneralSettingsTab(manager_), SymbolIcon::icon("slider.horizontal.3"), QStringLiteral("Allgemein"));
     tabs_->addTab(new AppearanceSettingsTab(manager_), SymbolIcon::icon("paintbrush"), QStringLiteral("Darstellung"));
-    auto* keyBindings = new QWidget;  // the key-bindings tab takes this place
-    keyBindings->setObjectName(QStringLiteral("keyBindingsPlaceholder"));
-    tabs_->addTab(keyBindings, SymbolIcon::icon("keyboard"), QStringLiteral("Tastenkürzel"));
+    tabs_->addTab(new KeyBindingsTab(manager_), SymbolIcon::icon("keyboard"), QString::fromUtf8(KeyBindingsTab::title));
     tabs_->addTab(new ApplicationSettingsTab(manager_), SymbolIcon::icon("app.badge"), QStringLiteral("Programme"));
     tabs_->addTab(new AboutTab, SymbolIcon::icon("info.circle"), QStringLiteral("Über"));
     tabs_->setCurrentIndex(0);

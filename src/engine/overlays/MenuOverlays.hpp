@@ -1,9 +1,11 @@
 #pragma once
-// The master menu, the window-action menu and the dashboard: made once, reused for every
-// opening, closed through one hide operation each.
+// The master menu and the window-action menu: made once, reused for every opening, closed
+// through one hide operation each.
 
-#include <set>
+#include <functional>
+#include <optional>
 
+#include "core/support/Geometry.hpp"
 #include "core/support/WindowID.hpp"
 
 namespace mosaro {
@@ -11,7 +13,15 @@ namespace mosaro {
 class MasterMenuOverlay {
 public:
     bool isVisible() const { return visible_; }
-    void hide() { visible_ = false; }
+    void hide() {
+        bool wasVisible = visible_;
+        visible_ = false;
+        if (wasVisible && onClose) onClose();
+    }
+    // The panel's frame (engine coordinates) while shown.
+    std::optional<Rect> frameInAX() const { return std::nullopt; }
+    // Set once by the engine; called when a visible menu is hidden.
+    std::function<void()> onClose;
 
 private:
     bool visible_ = false;
@@ -21,20 +31,14 @@ class WindowActionOverlay {
 public:
     bool isVisible() const { return visible_; }
     void hide() { visible_ = false; }
+    // The panel's frame (engine coordinates) while shown.
+    std::optional<Rect> frameInAX() const { return std::nullopt; }
+    // Grows the menu over the system's pop-over at its button while one is shown.
+    void coverSystemPopoverIfNeeded() {}
 
 private:
     bool visible_ = false;
 };
 
-class DashboardOverlay {
-public:
-    bool isVisible() const { return visible_; }
-    void hide() { visible_ = false; }
-    // Drops the windows that are no longer tileable from an open dashboard.
-    void retain(const std::set<WindowID>&) {}
-
-private:
-    bool visible_ = false;
-};
 
 }  // namespace mosaro

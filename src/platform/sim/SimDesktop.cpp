@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/support/Text.hpp"
+
 namespace mosaro::platform::sim {
 
 std::string toString(SimWrite::Kind kind) {
@@ -90,10 +92,11 @@ SimDesktop::~SimDesktop() {
     *alive_ = false;
     if (tap_) tap_->detach();
     for (auto* o : observers_) o->detach();
+    for (auto* p : panels_) p->detach();
 }
 
 Platform SimDesktop::platform() {
-    return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this, clock_, clock_};
+    return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this, clock_, clock_, *this};
 }
 
 Screen SimDesktop::screen(Rect frame, std::string name, std::uint32_t serial, double menuBar) {
@@ -603,6 +606,77 @@ std::optional<std::string> SimDesktop::environment(const std::string& name) {
 std::expected<void, std::string> SimDesktop::setEnabled(bool enabled) {
     loginStatus_ = enabled ? LoginItemStatus::enabled : LoginItemStatus::notRegistered;
     return {};
+}
+
+
+// ------------------------------------------------------------------------------------------
+SimPanel::SimPanel(SimDesktop& desktop, PanelKind kind)
+    : desktop_(&desktop), kind_(kind), style_(PanelStyle::of(kind)), frame_(Rect::make({0, 0}, style_.initialSize)),
+      ignoresMouse_(style_.ignoresMouse) {
+    desktop_->panels_.push_back(this);
+}
+
+SimPanel::~SimPanel() {
+    if (desktop_) std::erase(desktop_->panels_, this);
+}
+
+void SimPanel::show() {
+    visible_ = true;
+    ++timesShown_;
+}
+
+std::optional<std::string> SimPanel::screenName() const {
+    if (!desktop_) return std::nullopt;
+    // The screen that holds the largest part of the panel, as a window system assigns it.
+    std::optional<std::string> best;
+    double bestArea = 0;
+    for (const auto& screen : desktop_->screens_) {
+        auto common = screen.frame.intersection(frame_);
+        if (common.isNull()) continue;
+        double area = common.width * common.height;
+        if (!best || area > bestArea) {
+            best = screen.name;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+bool SimPanel::click(MouseButton button, KeyModifiers modifiers) {
+    if (!visible_ || ignoresMouse_ || !events_.mouseDown) return false;
+    auto handler = events_.mouseDown;
+    handler(button, modifiers);
+    return true;
+}
+
+bool SimPanel::hover(bool inside) {
+    if (!visible_ || ignoresMouse_ || !events_.hover) return false;
+    auto handler = events_.hover;
+    handler(inside);
+    return true;
+}
+
+std::vector<SimPanel*> SimDesktop::panels(PanelKind kind) const {
+    std::vector<SimPanel*> result;
+    for (auto* p : panels_)
+        if (p->kind() == kind) result.push_back(p);
+    return result;
+}
+
+std::unique_ptr<Panel> SimDesktop::createPanel(PanelKind kind) { return std::make_unique<SimPanel>(*this, kind); }
+
+Colour SimDesktop::systemColour(SystemColour which) {
+    if (auto it = systemColours_.find(which); it != systemColours_.end()) return it->second;
+    // Fixed stand-ins for the desktop's accent and green.
+    switch (which) {
+    case SystemColour::accent: return {0.0, 0.478, 1.0, 1.0};
+    case SystemColour::green: return {0.204, 0.78, 0.349, 1.0};
+    }
+    return {};
+}
+
+double SimDesktop::badgeTextWidth(const std::string& text) {
+    return textWidthPerCharacter * static_cast<double>(text::graphemeCount(text));
 }
 
 }  // namespace mosaro::platform::sim

@@ -66,6 +66,49 @@ struct SimWrite {
 
 std::string toString(SimWrite::Kind kind);
 
+class SimDesktop;
+
+// A panel of the in-memory desktop: it records what the engine asked of it and lets a test
+// click and hover it as the user would.
+class SimPanel final : public Panel {
+public:
+    SimPanel(SimDesktop& desktop, PanelKind kind);
+    ~SimPanel() override;
+
+    PanelKind kind() const override { return kind_; }
+    void setFrame(const Rect& frame) override { frame_ = frame; }
+    Rect frame() const override { return frame_; }
+    void setContent(const PanelContent& content) override { content_ = content; }
+    void setIgnoresMouse(bool ignores) override { ignoresMouse_ = ignores; }
+    void setEvents(PanelEvents events) override { events_ = std::move(events); }
+    void show() override;
+    void hide() override { visible_ = false; }
+    bool isVisible() const override { return visible_; }
+    std::optional<std::string> screenName() const override;
+    double alpha() const override { return 1; }
+
+    const PanelStyle& style() const { return style_; }
+    const PanelContent& content() const { return content_; }
+    bool ignoresMouse() const { return ignoresMouse_; }
+    int timesShown() const { return timesShown_; }
+    // The user's mouse: reaches the owner only while the panel is visible and takes the mouse
+    // (a click-through panel lets the click fall to the window below).
+    bool click(MouseButton button, KeyModifiers modifiers = KeyModifiers::none);
+    bool hover(bool inside);
+    void detach() { desktop_ = nullptr; }
+
+private:
+    SimDesktop* desktop_;
+    PanelKind kind_;
+    PanelStyle style_;
+    Rect frame_;
+    PanelContent content_;
+    bool ignoresMouse_;
+    bool visible_ = false;
+    int timesShown_ = 0;
+    PanelEvents events_;
+};
+
 class SimDesktop final : public WindowService,
                          public DisplayService,
                          public WorkspaceEvents,
@@ -76,7 +119,8 @@ class SimDesktop final : public WindowService,
                          public ProcessService,
                          public LoginItemService,
                          public SoundService,
-                         public ApplicationService {
+                         public ApplicationService,
+                         public PanelService {
 public:
     explicit SimDesktop(VirtualClock& clock);
     ~SimDesktop() override;
@@ -121,6 +165,13 @@ public:
     // A title-bar button of a window (for hit testing), with its frame.
     ElementRef addButton(ElementRef window, std::string subrole, Rect frame);
     void addOnScreenWindow(OnScreenWindow window) { extraOnScreen_.push_back(std::move(window)); }
+
+    // Panels: every live panel in creation order (optionally of one kind).
+    std::vector<SimPanel*> panels() const { return panels_; }
+    std::vector<SimPanel*> panels(PanelKind kind) const;
+    void setSystemColour(SystemColour which, Colour colour) { systemColours_[which] = colour; }
+    // Badge texts measure this many points per user-perceived character.
+    static constexpr double textWidthPerCharacter = 7;
 
     // ---------------------------------------------------------------- driving
     // Offers a key-down to the tap; true when it was swallowed (no tap: false).
@@ -226,8 +277,13 @@ public:
     void requestTermination() override { ++terminationRequests_; }
     pid_t processIdentifier() override { return ownPid; }
     std::string executablePath() override { return "/usr/bin/mosaro"; }
+    // PanelService
+    std::unique_ptr<Panel> createPanel(PanelKind kind) override;
+    Colour systemColour(SystemColour which) override;
+    double badgeTextWidth(const std::string& text) override;
 
 private:
+    friend class SimPanel;
     struct App {
         RunningApplication info;
         std::vector<ElementRef> windows;
@@ -299,6 +355,8 @@ private:
     LoginItemStatus loginStatus_ = LoginItemStatus::notRegistered;
     int terminationRequests_ = 0;
     int stopWatchingCalls_ = 0;
+    std::vector<SimPanel*> panels_;
+    std::map<SystemColour, Colour> systemColours_;
 };
 
 }  // namespace mosaro::platform::sim

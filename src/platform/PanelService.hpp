@@ -1,0 +1,137 @@
+#pragma once
+// Panels the engine puts above other applications' windows: the focus and newest-window
+// rings, the master badges, the two menus and the dashboard. A panel never takes the
+// keyboard focus and never activates this application; it floats above ordinary windows,
+// shows on every virtual desktop and is never managed as a window by anyone. Keys reach the
+// interactive panels through the keyboard tap, not through the panel.
+//
+// The engine decides everything a panel shows (frame, colours, line widths, texts) and hands
+// it over as one plain value per kind; a backend only draws it. Frames are in the engine's
+// coordinates (points, origin at the top-left corner of the primary screen, y down); each
+// backend converts at its edge.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/keys/KeyModifiers.hpp"
+#include "core/support/Geometry.hpp"
+#include "platform/PointerService.hpp"
+
+namespace mosaro::platform {
+
+// A colour in the sRGB colour space; every component from 0 to 1.
+struct Colour {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double alpha = 1;
+
+    // The same colour with its alpha replaced.
+    Colour withAlpha(double a) const { return {red, green, blue, a}; }
+    static Colour white(double a = 1) { return {1, 1, 1, a}; }
+    static Colour black(double a = 1) { return {0, 0, 0, a}; }
+    bool operator==(const Colour&) const = default;
+};
+
+// The colours the engine falls back to when a configured colour cannot be read.
+enum class SystemColour { accent, green };
+
+enum class PanelKind { ring, badge, masterMenu, actionMenu, dashboard };
+
+// How high a panel floats: rings and badges just above ordinary windows, the interactive
+// panels above those (one level below a screen saver).
+enum class PanelLevel { floating, aboveDecorations };
+
+// What a panel gets when it is created; the same for every panel of a kind.
+struct PanelStyle {
+    Size initialSize;
+    bool hasShadow = false;
+    PanelLevel level = PanelLevel::floating;
+    // Clicks pass through to the window below. Badges change this with every update.
+    bool ignoresMouse = true;
+    bool operator==(const PanelStyle&) const = default;
+
+    static PanelStyle of(PanelKind kind) {
+        switch (kind) {
+        case PanelKind::ring:
+        case PanelKind::badge: return {{0, 0}, false, PanelLevel::floating, true};
+        case PanelKind::masterMenu: return {{280, 120}, true, PanelLevel::aboveDecorations, false};
+        case PanelKind::actionMenu: return {{240, 100}, true, PanelLevel::aboveDecorations, false};
+        case PanelKind::dashboard: return {{600, 400}, true, PanelLevel::aboveDecorations, false};
+        }
+        return {};
+    }
+};
+
+// A ring around a window: a soft halo stroked first, the ring itself over it, both on the
+// same rounded rectangle, which lies `margin` inside the panel's edges.
+struct RingContent {
+    Colour colour;
+    double lineWidth = 3;
+    double haloWidth = 7;
+    double haloAlpha = 0.28;  // the halo is `colour` at this alpha
+    double cornerRadius = 10;
+    double margin = 4;
+    bool operator==(const RingContent&) const = default;
+};
+
+// A master badge: a tinted rounded label `inset` inside the panel (the panel is the larger
+// click target), its text centred.
+struct BadgeContent {
+    std::string text;
+    Colour textColour;
+    Colour background;
+    double borderWidth = 0;
+    Colour borderColour;
+    double inset = 4;
+    double cornerRadius = 9;
+    double fontSize = 11;  // semibold system font
+    std::string toolTip;
+    bool operator==(const BadgeContent&) const = default;
+};
+
+// One value per kind; the monostate is a panel that draws nothing yet.
+using PanelContent = std::variant<std::monostate, RingContent, BadgeContent>;
+
+// What a panel that takes the mouse reports, on the main thread. Drags are swallowed by the
+// panel and not reported.
+struct PanelEvents {
+    std::function<void(MouseButton, KeyModifiers)> mouseDown;
+    std::function<void(bool inside)> hover;  // true when the pointer enters, false when it leaves
+};
+
+class Panel {
+public:
+    virtual ~Panel() = default;
+    virtual PanelKind kind() const = 0;
+    // Moves and resizes the panel and redraws it at once.
+    virtual void setFrame(const Rect& frame) = 0;
+    // The frame the panel actually has (the window system may have adjusted it).
+    virtual Rect frame() const = 0;
+    virtual void setContent(const PanelContent& content) = 0;
+    virtual void setIgnoresMouse(bool ignores) = 0;
+    virtual void setEvents(PanelEvents events) = 0;
+    // Orders the panel to the front without activating the application or taking the focus.
+    virtual void show() = 0;
+    // Orders it out; its content stays for the next showing.
+    virtual void hide() = 0;
+    virtual bool isVisible() const = 0;
+    // The name of the screen the window system put the panel on; absent when on none.
+    virtual std::optional<std::string> screenName() const = 0;
+    virtual double alpha() const = 0;
+};
+
+class PanelService {
+public:
+    virtual ~PanelService() = default;
+    // A new panel of that kind with the kind's style, hidden and without content.
+    virtual std::unique_ptr<Panel> createPanel(PanelKind kind) = 0;
+    virtual Colour systemColour(SystemColour which) = 0;
+    // The natural width in points of a badge's text in the badge's font.
+    virtual double badgeTextWidth(const std::string& text) = 0;
+};
+
+}  // namespace mosaro::platform

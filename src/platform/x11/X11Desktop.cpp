@@ -1,0 +1,420 @@
+#include "platform/x11/X11Desktop.hpp"
+
+#include <xcb/randr.h>
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/x11/Edid.hpp"
+
+namespace mosaro::platform::x11 {
+
+namespace {
+
+constexpr std::uint32_t clientEventMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
+// Text of a property: UTF-8 as it is; Latin-1 (STRING) converted; other encodings (COMPOUND_TEXT)
+// keep their ASCII part, which is what most titles consist of.
+std::string propertyText(const xcb_get_property_reply_t& reply, xcb_atom_t utf8) {
+    auto* data = static_cast<const unsigned char*>(xcb_get_property_value(&reply));
+    auto n = static_cast<std::size_t>(xcb_get_property_value_length(&reply));
+    std::string text;
+    if (reply.type == utf8) {
+        text.assign(reinterpret_cast<const char*>(data), n);
+    } else if (reply.type == XCB_ATOM_STRING) {
+        for (std::size_t i = 0; i < n; ++i) {
+            unsigned char c = data[i];
+            if (c < 0x80) {
+                text += static_cast<char>(c);
+            } else {
+                text += static_cast<char>(0xc0 | (c >> 6));
+                text += static_cast<char>(0x80 | (c & 0x3f));
+            }
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            if (data[i] >= 0x20 && data[i] < 0x7f) text += static_cast<char>(data[i]);
+    }
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
+}
+
+std::vector<std::uint32_t> words(const xcb_get_property_reply_t* reply) {
+    if (!reply || reply->format != 32 || reply->type == XCB_NONE) return {};
+    auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    auto n = static_cast<std::size_t>(xcb_get_property_value_length(reply)) / 4;
+    return std::vector<std::uint32_t>(data, data + n);
+}
+
+}  // namespace
+
+bool ClientProperties::has(xcb_atom_t state) const { return std::find(states.begin(), states.end(), state) != states.end(); }
+
+X11Desktop::X11Desktop(X11Connection& connection) : connection_(connection) {
+    observer_ = connection_.observe([this](const xcb_generic_event_t& e) { observe(e); });
+    auto* c = connection_.xcb();
+    std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, connection_.root(), XCB_CW_EVENT_MASK, &rootMask);
+    if (connection_.randrEventBase())
+        xcb_randr_select_input(c, connection_.root(),
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY);
+    connection_.flush();
+}
+
+X11Desktop::~X11Desktop() = default;
+
+void X11Desktop::observe(const xcb_generic_event_t& event) {
+    const auto type = event.response_type & 0x7f;
+    const auto& atoms = connection_.ewmh();
+    switch (type) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (e.window == connection_.root()) {
+            if (e.atom == atoms._NET_CLIENT_LIST) clientListStale_ = true;
+            else if (e.atom == atoms._NET_ACTIVE_WINDOW) activeStale_ = true;
+            else if (e.atom == atoms._NET_CURRENT_DESKTOP) desktopStale_ = true;
+        } else if (auto it = clientData_.find(e.window); it != clientData_.end()) {
+            it->second.properties.reset();
+            propertiesMissing_ = true;
+        }
+        return;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        ++geometryEpoch_;
+        if (e.window == connection_.root()) monitorsStale_ = true;
+        return;
+    }
+    case XCB_REPARENT_NOTIFY:
+        ++geometryEpoch_;
+        return;
+    case XCB_DESTROY_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+        if (auto it = clientData_.find(e.window); it != clientData_.end()) {
+            it->second.gone = true;
+            someGone_ = true;
+        }
+        parked_.erase(e.window);
+        return;
+    }
+    default:
+        break;
+    }
+    if (auto base = connection_.randrEventBase();
+        base && (type == *base + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == *base + XCB_RANDR_NOTIFY))
+        monitorsStale_ = true;
+}
+
+void X11Desktop::refresh() {
+    connection_.pump(false);
+    if (clientListStale_) readClientList();
+    if (propertiesMissing_) {
+        propertiesMissing_ = false;
+        std::vector<xcb_window_t> missing;
+        for (auto w : clientList_) {
+            const auto& data = clientData_[w];
+            if (!data.gone && !data.properties) missing.push_back(w);
+        }
+        if (!missing.empty()) readProperties(missing);
+    }
+    if (someGone_) {
+        someGone_ = false;
+        std::erase_if(clientList_, [&](xcb_window_t w) { return clientData_[w].gone; });
+    }
+}
+
+std::vector<xcb_window_t> X11Desktop::clients() {
+    refresh();
+    return clientList_;
+}
+
+void X11Desktop::readClientList() {
+    clientListStale_ = false;
+    ++roundTrips_;
+    auto list = connection_.cardinals(connection_.root(), connection_.ewmh()._NET_CLIENT_LIST).value_or(std::vector<std::uint32_t>{});
+    std::vector<xcb_window_t> fresh(list.begin(), list.end());
+    // Windows new to us: select their events before anything of them is read, so that no
+    // change between the read and the selection goes unnoticed.
+    for (auto w : fresh)
+        if (!clientData_.contains(w)) {
+            xcb_change_window_attributes(connection_.xcb(), w, XCB_CW_EVENT_MASK, &clientEventMask);
+            clientData_[w] = Client{};
+            propertiesMissing_ = true;
+        }
+    // Forget windows that left the list (a window that is back later is read afresh).
+    std::erase_if(clientData_, [&](const auto& entry) {
+        return std::find(fresh.begin(), fresh.end(), entry.first) == fresh.end();
+    });
+    std::erase_if(parked_, [&](const auto& entry) { return !clientData_.contains(entry.first); });
+    clientList_ = std::move(fresh);
+}
+
+void X11Desktop::readProperties(std::span<const xcb_window_t> windows) {
+    auto* c = connection_.xcb();
+    const auto& a = connection_.ewmh();
+    struct Cookies {
+        xcb_get_property_cookie_t pid, wmClass, netName, name, type, state, wmState, hints, transient, desktop, extents,
+            strutPartial, strut;
+    };
+    auto get = [&](xcb_window_t w, xcb_atom_t property, std::uint32_t longs) {
+        return xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
+    };
+    std::vector<Cookies> cookies;
+    cookies.reserve(windows.size());
+    for (auto w : windows) {
+        cookies.push_back(Cookies{get(w, a._NET_WM_PID, 1), get(w, XCB_ATOM_WM_CLASS, 256), get(w, a._NET_WM_NAME, 1024),
+                                  get(w, XCB_ATOM_WM_NAME, 1024), get(w, a._NET_WM_WINDOW_TYPE, 32),
+                                  get(w, a._NET_WM_STATE, 64), get(w, connection_.atoms().WM_STATE, 2),
+                                  get(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ICCCM_NUM_WM_SIZE_HINTS_ELEMENTS),
+                                  get(w, XCB_ATOM_WM_TRANSIENT_FOR, 1), get(w, a._NET_WM_DESKTOP, 1),
+                                  get(w, a._NET_FRAME_EXTENTS, 4), get(w, a._NET_WM_STRUT_PARTIAL, 12),
+                                  get(w, a._NET_WM_STRUT, 4)});
+    }
+    ++roundTrips_;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        auto& data = clientData_[windows[i]];
+        bool failed = false;
+        auto reply = [&](xcb_get_property_cookie_t cookie) {
+            xcb_generic_error_t* error = nullptr;
+            Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, cookie, &error));
+            if (error) {
+                failed = true;
+                std::free(error);
+            }
+            return r;
+        };
+        const auto& k = cookies[i];
+        ClientProperties p;
+        if (auto v = words(reply(k.pid).get()); !v.empty() && v[0] > 0 && v[0] < 0x7fffffff) p.pid = static_cast<pid_t>(v[0]);
+        if (auto r = reply(k.wmClass)) {
+            xcb_icccm_get_wm_class_reply_t wmClass;
+            // On success the helper owns the reply (the wipe frees it).
+            if (xcb_icccm_get_wm_class_from_reply(&wmClass, r.get())) {
+                r.release();
+                p.instanceName = wmClass.instance_name ? wmClass.instance_name : "";
+                p.className = wmClass.class_name ? wmClass.class_name : "";
+                xcb_icccm_get_wm_class_reply_wipe(&wmClass);
+            }
+        }
+        auto netName = reply(k.netName);
+        auto name = reply(k.name);
+        if (netName && netName->type != XCB_NONE) p.title = propertyText(*netName, a.UTF8_STRING);
+        else if (name && name->type != XCB_NONE) p.title = propertyText(*name, a.UTF8_STRING);
+        for (auto t : words(reply(k.type).get())) p.types.push_back(t);
+        for (auto s : words(reply(k.state).get())) p.states.push_back(s);
+        if (auto v = words(reply(k.wmState).get()); !v.empty()) p.wmState = v[0];
+        if (auto r = reply(k.hints)) {
+            xcb_size_hints_t hints;
+            std::memset(&hints, 0, sizeof hints);
+            if (xcb_icccm_get_wm_size_hints_from_reply(&hints, r.get())) {
+                if ((hints.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) && (hints.min_width > 0 || hints.min_height > 0))
+                    p.minimumSize = Size{double(hints.min_width), double(hints.min_height)};
+                if ((hints.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) && hints.max_width > 0 && hints.max_height > 0)
+                    p.maximumSize = Size{double(hints.max_width), double(hints.max_height)};
+            }
+        }
+        if (auto v = words(reply(k.transient).get()); !v.empty()) p.transientFor = v[0];
+        if (auto v = words(reply(k.desktop).get()); !v.empty()) p.desktop = v[0];
+        if (auto v = words(reply(k.extents).get()); v.size() == 4)
+            p.extents = FrameExtents{double(v[0]), double(v[1]), double(v[2]), double(v[3])};
+        auto partial = words(reply(k.strutPartial).get());
+        auto strut = words(reply(k.strut).get());
+        if (partial.size() == 12) {
+            std::array<std::uint32_t, 12> s{};
+            std::copy(partial.begin(), partial.end(), s.begin());
+            p.strut = s;
+        } else if (strut.size() == 4) {
+            // The older form reserves whole edges.
+            p.strut = std::array<std::uint32_t, 12>{strut[0], strut[1], strut[2], strut[3], 0, 0xffffffffu, 0, 0xffffffffu,
+                                                    0, 0xffffffffu, 0, 0xffffffffu};
+        }
+        if (failed) {
+            data.gone = true;
+            someGone_ = true;
+            continue;
+        }
+        data.properties = std::make_shared<const ClientProperties>(std::move(p));
+    }
+}
+
+bool X11Desktop::isClient(xcb_window_t window) {
+    refresh();
+    // The cache holds exactly the listed clients.
+    auto it = clientData_.find(window);
+    return it != clientData_.end() && !it->second.gone;
+}
+
+std::shared_ptr<const ClientProperties> X11Desktop::properties(xcb_window_t window) {
+    if (!isClient(window)) return nullptr;
+    const auto& data = clientData_[window];
+    return data.gone ? nullptr : data.properties;
+}
+
+std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_window_t> windows) {
+    refresh();
+    auto* c = connection_.xcb();
+    std::vector<std::optional<Rect>> result(windows.size());
+    struct Pending {
+        std::size_t index;
+        xcb_translate_coordinates_cookie_t position;
+        xcb_get_geometry_cookie_t geometry;
+    };
+    std::vector<Pending> pending;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        auto it = clientData_.find(windows[i]);
+        if (it == clientData_.end() || it->second.gone) continue;
+        if (it->second.inner && it->second.innerEpoch == geometryEpoch_) continue;
+        pending.push_back(Pending{i, xcb_translate_coordinates(c, windows[i], connection_.root(), 0, 0),
+                                  xcb_get_geometry(c, windows[i])});
+    }
+    if (!pending.empty()) ++roundTrips_;
+    const auto epoch = geometryEpoch_;
+    for (const auto& p : pending) {
+        Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, p.position, nullptr));
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, nullptr));
+        auto& data = clientData_[windows[p.index]];
+        if (!position || !geometry) {
+            data.gone = true;
+            someGone_ = true;
+            continue;
+        }
+        const double border = geometry->border_width;
+        data.inner = Rect{position->dst_x - border, position->dst_y - border, geometry->width + 2 * border,
+                          geometry->height + 2 * border};
+        data.innerEpoch = epoch;
+    }
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        auto it = clientData_.find(windows[i]);
+        if (it == clientData_.end() || it->second.gone || !it->second.inner) continue;
+        const auto& e = it->second.properties ? it->second.properties->extents : FrameExtents{};
+        const auto& r = *it->second.inner;
+        result[i] = Rect{r.x - e.left, r.y - e.top, r.width + e.left + e.right, r.height + e.top + e.bottom};
+    }
+    return result;
+}
+
+std::optional<Rect> X11Desktop::outerFrame(xcb_window_t window) {
+    xcb_window_t one[] = {window};
+    return outerFrames(one).front();
+}
+
+pid_t X11Desktop::processOf(xcb_window_t window) {
+    if (auto p = properties(window); p && p->pid) return *p->pid;
+    // Windows of one X connection share the bits above the resource mask.
+    const auto base = window & ~xcb_get_setup(connection_.xcb())->resource_id_mask;
+    auto [it, inserted] = standInPids_.try_emplace(base, 0);
+    if (inserted) it->second = -static_cast<pid_t>(standInPids_.size());
+    return it->second;
+}
+
+xcb_window_t X11Desktop::activeWindow() {
+    connection_.pump(false);
+    if (activeStale_) {
+        activeStale_ = false;
+        ++roundTrips_;
+        auto v = connection_.cardinals(connection_.root(), connection_.ewmh()._NET_ACTIVE_WINDOW);
+        active_ = v && !v->empty() ? (*v)[0] : XCB_NONE;
+    }
+    return active_;
+}
+
+std::optional<std::uint32_t> X11Desktop::currentDesktop() {
+    connection_.pump(false);
+    if (desktopStale_) {
+        desktopStale_ = false;
+        ++roundTrips_;
+        auto v = connection_.cardinals(connection_.root(), connection_.ewmh()._NET_CURRENT_DESKTOP);
+        desktop_ = v && !v->empty() ? std::optional<std::uint32_t>((*v)[0]) : std::nullopt;
+    }
+    return desktop_;
+}
+
+bool X11Desktop::isOnCurrentDesktop(const ClientProperties& p) {
+    if (!p.desktop || *p.desktop == 0xffffffffu) return true;
+    auto current = currentDesktop();
+    return !current || *current == *p.desktop;
+}
+
+bool X11Desktop::isIconic(const ClientProperties& p) const {
+    if (p.wmState) return *p.wmState == XCB_ICCCM_WM_STATE_ICONIC;
+    return p.has(connection_.ewmh()._NET_WM_STATE_HIDDEN);
+}
+
+const std::vector<Monitor>& X11Desktop::monitors() {
+    connection_.pump(false);
+    if (monitorsStale_ || monitors_.empty()) readMonitors();
+    return monitors_;
+}
+
+Size X11Desktop::rootSize() {
+    monitors();
+    return rootSize_;
+}
+
+Point X11Desktop::origin() {
+    const auto& list = monitors();
+    return list.front().frame.origin();
+}
+
+void X11Desktop::readMonitors() {
+    monitorsStale_ = false;
+    auto* c = connection_.xcb();
+    std::vector<Monitor> list;
+    auto rootGeometry = xcb_get_geometry(c, connection_.root());
+    ++roundTrips_;
+    if (connection_.randrEventBase()) {
+        Reply<xcb_randr_get_monitors_reply_t> reply(
+            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, connection_.root(), 1), nullptr));
+        if (reply) {
+            std::vector<xcb_get_atom_name_cookie_t> names;
+            std::vector<std::optional<xcb_randr_get_output_property_cookie_t>> edids;
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+                const auto* m = it.data;
+                Monitor monitor;
+                monitor.frame = Rect{double(m->x), double(m->y), double(m->width), double(m->height)};
+                monitor.primary = m->primary != 0;
+                names.push_back(xcb_get_atom_name(c, m->name));
+                if (m->nOutput > 0) {
+                    monitor.output = xcb_randr_monitor_info_outputs(m)[0];
+                    edids.push_back(xcb_randr_get_output_property(c, *monitor.output, connection_.atoms().EDID,
+                                                                  XCB_GET_PROPERTY_TYPE_ANY, 0, 128, 0, 0));
+                } else {
+                    edids.push_back(std::nullopt);
+                }
+                list.push_back(monitor);
+            }
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                Reply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, names[i], nullptr));
+                if (name)
+                    list[i].name.assign(xcb_get_atom_name_name(name.get()),
+                                        static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())));
+                if (!edids[i]) continue;
+                Reply<xcb_randr_get_output_property_reply_t> edid(
+                    xcb_randr_get_output_property_reply(c, *edids[i], nullptr));
+                if (!edid || edid->format != 8) continue;
+                std::span<const std::uint8_t> bytes(xcb_randr_get_output_property_data(edid.get()),
+                                                    static_cast<std::size_t>(xcb_randr_get_output_property_data_length(edid.get())));
+                if (auto info = parseEdid(bytes)) {
+                    if (!info->name.empty()) list[i].name = info->name;
+                    list[i].serialNumber = info->serialNumber;
+                }
+            }
+        }
+    }
+    Reply<xcb_get_geometry_reply_t> root(xcb_get_geometry_reply(c, rootGeometry, nullptr));
+    const auto& screen = connection_.screen();
+    rootSize_ = root ? Size{double(root->width), double(root->height)}
+                     : Size{double(screen.width_in_pixels), double(screen.height_in_pixels)};
+    std::erase_if(list, [](const Monitor& m) { return m.frame.width <= 0 || m.frame.height <= 0; });
+    if (list.empty()) list.push_back(Monitor{Rect{0, 0, rootSize_.width, rootSize_.height}, "", 0, std::nullopt, true});
+    // The primary first; without a primary the server's first monitor counts as primary.
+    auto primary = std::find_if(list.begin(), list.end(), [](const Monitor& m) { return m.primary; });
+    if (primary == list.end()) primary = list.begin();
+    std::rotate(list.begin(), primary, primary + 1);
+    list.front().primary = true;
+    monitors_ = std::move(list);
+}
+
+}  // namespace mosaro::platform::x11

@@ -1,0 +1,153 @@
+#pragma once
+// What the backend knows of the X desktop: the window manager's client list, the properties
+// and geometry of every client, the active window, the current desktop and the monitors.
+//
+// Everything is cached and marked stale by the server's events (PropertyNotify on the root
+// window and on every client, ConfigureNotify of any window, RandR notifications), so the
+// engine's frequent reads cost no round trip while nothing changes. A stale part is read
+// again in one batch: every request of the batch is sent before the first reply is awaited.
+//
+// Coordinates: the cache keeps X root coordinates; `toEngine`/`toRoot` translate to the
+// engine's coordinates, whose origin is the top-left corner of the primary monitor.
+
+#include <sys/types.h>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/support/Geometry.hpp"
+#include "platform/x11/X11Connection.hpp"
+
+namespace mosaro::platform::x11 {
+
+struct FrameExtents {
+    double left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const FrameExtents&) const = default;
+};
+
+struct ClientProperties {
+    std::optional<pid_t> pid;       // _NET_WM_PID
+    std::string instanceName;       // WM_CLASS, first string
+    std::string className;          // WM_CLASS, second string
+    std::optional<std::string> title;  // _NET_WM_NAME, else WM_NAME
+    std::vector<xcb_atom_t> types;  // _NET_WM_WINDOW_TYPE, in the client's order of preference
+    std::vector<xcb_atom_t> states;  // _NET_WM_STATE
+    std::optional<std::uint32_t> wmState;  // the ICCCM state (1 normal, 3 iconic)
+    std::optional<Size> minimumSize, maximumSize;  // WM_NORMAL_HINTS, client area
+    xcb_window_t transientFor = XCB_NONE;
+    std::optional<std::uint32_t> desktop;  // _NET_WM_DESKTOP (0xffffffff: every desktop)
+    FrameExtents extents;                  // _NET_FRAME_EXTENTS
+    // _NET_WM_STRUT_PARTIAL (or _NET_WM_STRUT widened to full edges): left, right, top,
+    // bottom, then the start and end of each edge's span.
+    std::optional<std::array<std::uint32_t, 12>> strut;
+
+    bool has(xcb_atom_t state) const;
+};
+
+// A window the backend hid because it was sent beyond every screen edge.
+struct ParkedWindow {
+    Point at;                 // the position it was sent to, engine coordinates
+    bool seenIconic = false;  // the window manager has iconified it since
+};
+
+struct Monitor {
+    Rect frame;  // root coordinates
+    std::string name;
+    std::uint32_t serialNumber = 0;
+    std::optional<std::uint32_t> output;
+    bool primary = false;
+    bool operator==(const Monitor&) const = default;
+};
+
+class X11Desktop {
+public:
+    explicit X11Desktop(X11Connection& connection);
+    ~X11Desktop();
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+
+    X11Connection& connection() { return connection_; }
+
+    // The managed clients in the window manager's order (_NET_CLIENT_LIST), with their
+    // properties read. Windows that vanished while being read are left out. A copy: any
+    // later read may refresh the list.
+    std::vector<xcb_window_t> clients();
+    bool isClient(xcb_window_t window);
+    // The properties of a client (read in a batch with every other client that needs it);
+    // null when the window is not a client (any more). Shared: a later read may replace the
+    // cache entry while the caller still looks at this one.
+    std::shared_ptr<const ClientProperties> properties(xcb_window_t window);
+    // The outer frame (decoration included) of each window in root coordinates, read in one
+    // batch; absent for windows that are gone.
+    std::vector<std::optional<Rect>> outerFrames(std::span<const xcb_window_t> windows);
+    std::optional<Rect> outerFrame(xcb_window_t window);
+
+    // The process of a client: _NET_WM_PID, else a stand-in (a negative number, one per X
+    // client connection) so that windows of programs that do not say still form an
+    // application.
+    pid_t processOf(xcb_window_t window);
+    xcb_window_t activeWindow();
+    std::optional<std::uint32_t> currentDesktop();
+    bool isOnCurrentDesktop(const ClientProperties& properties);
+    // Iconic by the window manager (ICCCM state, else _NET_WM_STATE_HIDDEN).
+    bool isIconic(const ClientProperties& properties) const;
+
+    // Monitors, the primary first; never empty (without RandR: the root window).
+    const std::vector<Monitor>& monitors();
+    Point origin();
+    // The root window's size (the struts are measured from its edges).
+    Size rootSize();
+    Rect toEngine(const Rect& root) { return root.offsetBy(-origin().x, -origin().y); }
+    Point toRoot(Point engine) { return Point{engine.x + origin().x, engine.y + origin().y}; }
+
+    // Where the backend parked a window that was sent beyond every screen edge (engine
+    // coordinates); see X11WindowService.
+    std::map<xcb_window_t, ParkedWindow>& parked() { return parked_; }
+
+    // Counts the batches of requests sent (benchmarks and tests look at it).
+    std::uint64_t roundTrips() const { return roundTrips_; }
+
+private:
+    struct Client {
+        std::shared_ptr<const ClientProperties> properties;
+        std::optional<Rect> inner;       // the client window with its border, root coordinates
+        std::uint64_t innerEpoch = 0;
+        bool gone = false;
+    };
+
+    void observe(const xcb_generic_event_t& event);
+    // Takes the server's news and reads what has become stale (client list, properties).
+    void refresh();
+    void readClientList();
+    void readProperties(std::span<const xcb_window_t> windows);
+    void readMonitors();
+
+    X11Connection& connection_;
+    Subscription observer_;
+    std::vector<xcb_window_t> clientList_;
+    bool clientListStale_ = true;
+    std::unordered_map<xcb_window_t, Client> clientData_;
+    bool propertiesMissing_ = false;  // some client's properties are to be read
+    bool someGone_ = false;           // some listed client has vanished
+    std::uint64_t geometryEpoch_ = 1;
+    xcb_window_t active_ = XCB_NONE;
+    bool activeStale_ = true;
+    std::optional<std::uint32_t> desktop_;
+    bool desktopStale_ = true;
+    std::vector<Monitor> monitors_;
+    Size rootSize_;
+    bool monitorsStale_ = true;
+    std::map<std::uint32_t, pid_t> standInPids_;
+    std::map<xcb_window_t, ParkedWindow> parked_;
+    std::uint64_t roundTrips_ = 0;
+};
+
+}  // namespace mosaro::platform::x11

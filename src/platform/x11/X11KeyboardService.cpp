@@ -1,0 +1,339 @@
+#include "platform/x11/X11KeyboardService.hpp"
+
+#include <xcb/xinput.h>
+#include <xcb/xtest.h>
+
+#include <fmt/format.h>
+
+#include "core/keys/KeyCodeTable.hpp"
+#include "core/support/MosaroLog.hpp"
+#include "platform/KeyNameTable.hpp"
+
+namespace mosaro::platform::x11 {
+
+namespace {
+
+// The overlay keys, grabbed with any modifiers while an overlay is open.
+constexpr std::array<std::uint32_t, 8> overlayKeysyms{XK_Left, XK_Right, XK_Up, XK_Down, XK_Tab, XK_Return, XK_KP_Enter, XK_Escape};
+
+bool isGenericOf(const xcb_generic_event_t& event, std::optional<std::uint8_t> opcode, std::uint16_t eventType) {
+    if (!opcode || (event.response_type & 0x7f) != XCB_GE_GENERIC) return false;
+    const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    return ge.extension == *opcode && ge.event_type == eventType;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+class X11KeyboardService::Tap final : public KeyboardTap {
+public:
+    Tap(X11KeyboardService& service, std::function<bool(const KeyEvent&)> handler)
+        : service_(&service), handler_(std::move(handler)) {
+        service_->tap_ = this;
+    }
+    ~Tap() override {
+        if (!service_) return;
+        setEnabled(false);
+        service_->tap_ = nullptr;
+    }
+    bool isEnabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override {
+        if (!service_ || enabled == enabled_) return;
+        enabled_ = enabled;
+        service_->connection_.wantRawKeys(enabled);
+        if (!enabled) {
+            service_->heldModifierKeys_.clear();
+            service_->heldFlags_ = 0;
+        }
+        service_->regrab();
+    }
+    void setInterest(const KeyInterest& interest) override {
+        if (interest == interest_) return;
+        interest_ = interest;
+        if (service_ && enabled_) service_->regrab();
+    }
+    // The handler may end the tap itself (a command that stops the engine): it runs from a
+    // copy, and nothing of the tap is touched after it.
+    bool deliver(const KeyEvent& event) {
+        if (!enabled_ || !handler_) return false;
+        auto handler = handler_;
+        return handler(event);
+    }
+    const KeyInterest& interest() const { return interest_; }
+    void detach() { service_ = nullptr; }
+
+private:
+    X11KeyboardService* service_;
+    std::function<bool(const KeyEvent&)> handler_;
+    bool enabled_ = false;
+    KeyInterest interest_;
+};
+
+// ------------------------------------------------------------------------------------------
+X11KeyboardService::X11KeyboardService(X11Connection& connection) : connection_(connection) {
+    symbols_ = xcb_key_symbols_alloc(connection_.xcb());
+    readModifierMap();
+    listener_ = connection_.listen([this](const xcb_generic_event_t& e) { listen(e); });
+}
+
+X11KeyboardService::~X11KeyboardService() {
+    if (tap_) {
+        tap_->detach();
+        connection_.wantRawKeys(false);
+        tap_ = nullptr;
+    }
+    ungrabAll();
+    connection_.flush();
+    if (symbols_) xcb_key_symbols_free(symbols_);
+}
+
+std::vector<xcb_keycode_t> X11KeyboardService::keycodesOf(std::uint32_t keysym) const {
+    std::vector<xcb_keycode_t> result;
+    if (!symbols_) return result;
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
+    if (!codes) return result;
+    for (auto* c = codes; *c != XCB_NO_SYMBOL; ++c) result.push_back(*c);
+    std::free(codes);
+    return result;
+}
+
+std::optional<std::uint16_t> X11KeyboardService::vocabularyCode(xcb_keycode_t keycode) const {
+    if (!symbols_) return std::nullopt;
+    return KeyNameTable::code(xcb_key_symbols_get_keysym(symbols_, keycode, 0));
+}
+
+void X11KeyboardService::readModifierMap() {
+    auto* c = connection_.xcb();
+    Reply<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
+    modifierFlagOfKey_.fill(0);
+    if (!map || !symbols_) return;
+    const int perModifier = map->keycodes_per_modifier;
+    const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(map.get());
+    for (int row = 0; row < 8; ++row) {
+        for (int i = 0; i < perModifier; ++i) {
+            xcb_keycode_t key = keys[row * perModifier + i];
+            if (key == 0) continue;
+            std::uint64_t flag = 0;
+            if (row == 0) flag = eventflags::shift;
+            if (row == 2) flag = eventflags::control;
+            for (int column = 0; column < 2 && row >= 3; ++column) {
+                auto sym = xcb_key_symbols_get_keysym(symbols_, key, column);
+                if (sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L || sym == XK_Meta_R) {
+                    optionMask_ = static_cast<std::uint16_t>(1u << row);
+                    flag = eventflags::option;
+                } else if (sym == XK_Super_L || sym == XK_Super_R) {
+                    commandMask_ = static_cast<std::uint16_t>(1u << row);
+                    flag = eventflags::command;
+                } else if (sym == XK_Num_Lock) {
+                    numLockMask_ = static_cast<std::uint16_t>(1u << row);
+                }
+            }
+            if (flag) modifierFlagOfKey_[key] = flag;
+        }
+    }
+}
+
+std::optional<std::uint16_t> X11KeyboardService::maskOf(KeyModifiers modifiers) const {
+    std::uint16_t mask = 0;
+    if (modifiers.contains(KeyModifiers::shift)) mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers.contains(KeyModifiers::control)) mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers.contains(KeyModifiers::option)) mask |= optionMask_;
+    if (modifiers.contains(KeyModifiers::command)) mask |= commandMask_;
+    if (modifiers.contains(KeyModifiers::option) && modifiers.contains(KeyModifiers::command) && optionMask_ == commandMask_)
+        return std::nullopt;  // one key for both: the chord cannot be told apart
+    return mask;
+}
+
+std::uint64_t X11KeyboardService::flagsOf(std::uint16_t state) const {
+    std::uint64_t flags = 0;
+    if (state & XCB_MOD_MASK_SHIFT) flags |= eventflags::shift;
+    if (state & XCB_MOD_MASK_LOCK) flags |= eventflags::capsLock;
+    if (state & XCB_MOD_MASK_CONTROL) flags |= eventflags::control;
+    if (state & optionMask_) flags |= eventflags::option;
+    if (state & commandMask_) flags |= eventflags::command;
+    return flags;
+}
+
+void X11KeyboardService::ungrabAll() {
+    xcb_ungrab_key(connection_.xcb(), XCB_GRAB_ANY, connection_.root(), XCB_MOD_MASK_ANY);
+    grabbed_.clear();
+}
+
+void X11KeyboardService::regrab() {
+    ungrabAll();
+    if (!tap_ || !tap_->isEnabled() || tap_->interest().capturing) {
+        connection_.flush();
+        return;
+    }
+    const auto& interest = tap_->interest();
+    struct Wanted {
+        xcb_keycode_t keycode;
+        std::uint16_t mask;
+        std::string label;
+    };
+    std::vector<Wanted> wanted;
+    const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, numLockMask_, static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLockMask_)};
+    for (const auto& chord : interest.chords) {
+        auto label = chord.modifiers.symbolic() + KeyCodeTable::displayName(chord.keyCode);
+        auto keysym = KeyNameTable::keysym(chord.keyCode);
+        auto mask = maskOf(chord.modifiers);
+        auto keycodes = keysym ? keycodesOf(*keysym) : std::vector<xcb_keycode_t>{};
+        if (!mask || keycodes.empty()) {
+            if (reportedConflicts_.insert(label).second)
+                MosaroLog::hotkeys.error(fmt::format("No key on this keyboard for the shortcut {}", label));
+            continue;
+        }
+        for (auto keycode : keycodes)
+            for (auto lock : locks) wanted.push_back(Wanted{keycode, static_cast<std::uint16_t>(*mask | lock), label});
+    }
+    if (interest.overlayKeys)
+        for (auto keysym : overlayKeysyms)
+            for (auto keycode : keycodesOf(keysym)) wanted.push_back(Wanted{keycode, XCB_MOD_MASK_ANY, "overlay"});
+
+    // Every grab is sent before the first answer is awaited.
+    auto* c = connection_.xcb();
+    std::vector<xcb_void_cookie_t> cookies;
+    cookies.reserve(wanted.size());
+    for (const auto& w : wanted)
+        cookies.push_back(xcb_grab_key_checked(c, 0, connection_.root(), w.mask, w.keycode, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_SYNC));
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (auto* error = xcb_request_check(c, cookies[i])) {
+            std::free(error);
+            if (reportedConflicts_.insert(wanted[i].label).second)
+                MosaroLog::hotkeys.error(fmt::format("The shortcut {} is taken by another program", wanted[i].label));
+            continue;
+        }
+        grabbed_.emplace(wanted[i].keycode, wanted[i].mask);
+    }
+}
+
+void X11KeyboardService::listen(const xcb_generic_event_t& event) {
+    const auto type = event.response_type & 0x7f;
+    switch (type) {
+    case XCB_KEY_PRESS:
+        handleKeyPress(reinterpret_cast<const xcb_key_press_event_t&>(event));
+        return;
+    case XCB_KEY_RELEASE:
+        // The rest of a grab we kept: let the keyboard run on.
+        xcb_allow_events(connection_.xcb(), XCB_ALLOW_ASYNC_KEYBOARD, reinterpret_cast<const xcb_key_release_event_t&>(event).time);
+        return;
+    case XCB_MAPPING_NOTIFY: {
+        auto copy = reinterpret_cast<const xcb_mapping_notify_event_t&>(event);
+        if (symbols_) xcb_refresh_keyboard_mapping(symbols_, &copy);
+        readModifierMap();
+        if (tap_ && tap_->isEnabled()) regrab();
+        return;
+    }
+    default:
+        break;
+    }
+    const auto opcode = connection_.xinputOpcode();
+    if (isGenericOf(event, opcode, XCB_INPUT_RAW_KEY_PRESS) || isGenericOf(event, opcode, XCB_INPUT_RAW_KEY_RELEASE)) {
+        const auto& raw = reinterpret_cast<const xcb_input_raw_key_press_event_t&>(event);
+        handleRawKey(static_cast<xcb_keycode_t>(raw.detail), raw.event_type == XCB_INPUT_RAW_KEY_PRESS);
+    }
+}
+
+void X11KeyboardService::handleKeyPress(const xcb_key_press_event_t& event) {
+    bool consume = false;
+    if (auto code = vocabularyCode(event.detail); code && tap_)
+        consume = tap_->deliver(KeyEvent{KeyEventType::keyDown, *code, flagsOf(event.state)});
+    // Every key press that reached us came through a synchronous grab: the keyboard waits
+    // until we say what happens to it.
+    xcb_allow_events(connection_.xcb(), consume ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, event.time);
+    connection_.flush();
+}
+
+void X11KeyboardService::handleRawKey(xcb_keycode_t keycode, bool pressed) {
+    if (!tap_ || !tap_->isEnabled() || !modifierFlagOfKey_[keycode]) return;
+    if (pressed) heldModifierKeys_.insert(keycode);
+    else heldModifierKeys_.erase(keycode);
+    std::uint64_t flags = 0;
+    for (auto key : heldModifierKeys_) flags |= modifierFlagOfKey_[key];
+    if (flags == heldFlags_) return;
+    heldFlags_ = flags;
+    tap_->deliver(KeyEvent{KeyEventType::flagsChanged, vocabularyCode(keycode).value_or(0), flags});
+}
+
+std::expected<std::unique_ptr<KeyboardTap>, TapError> X11KeyboardService::createTap(std::function<bool(const KeyEvent&)> handler) {
+    if (tap_) return std::unexpected(TapError::creationFailed);
+    return std::make_unique<Tap>(*this, std::move(handler));
+}
+
+bool X11KeyboardService::postKeyPress(std::uint16_t keyCode, KeyModifiers modifiers) {
+    if (!connection_.hasXTest()) return false;
+    auto keysym = KeyNameTable::keysym(keyCode);
+    auto keycodes = keysym ? keycodesOf(*keysym) : std::vector<xcb_keycode_t>{};
+    if (keycodes.empty()) return false;
+    std::vector<xcb_keycode_t> held;
+    auto modifierKey = [&](std::uint64_t flag) -> std::optional<xcb_keycode_t> {
+        for (std::size_t k = 0; k < modifierFlagOfKey_.size(); ++k)
+            if (modifierFlagOfKey_[k] == flag) return static_cast<xcb_keycode_t>(k);
+        return std::nullopt;
+    };
+    const std::pair<KeyModifiers, std::uint64_t> order[] = {{KeyModifiers::control, eventflags::control},
+                                                            {KeyModifiers::option, eventflags::option},
+                                                            {KeyModifiers::shift, eventflags::shift},
+                                                            {KeyModifiers::command, eventflags::command}};
+    for (const auto& [modifier, flag] : order) {
+        if (!modifiers.contains(modifier)) continue;
+        auto key = modifierKey(flag);
+        if (!key) return false;
+        held.push_back(*key);
+    }
+    auto* c = connection_.xcb();
+    const auto root = connection_.root();
+    for (auto key : held) xcb_test_fake_input(c, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_PRESS, keycodes.front(), XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_RELEASE, keycodes.front(), XCB_CURRENT_TIME, root, 0, 0, 0);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) xcb_test_fake_input(c, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, root, 0, 0, 0);
+    connection_.flush();
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------
+X11PointerService::X11PointerService(X11Desktop& desktop) : desktop_(desktop) {
+    listener_ = desktop_.connection().listen([this](const xcb_generic_event_t& e) { listen(e); });
+}
+
+X11PointerService::~X11PointerService() {
+    *alive_ = false;
+    if (!handlers_.empty()) desktop_.connection().wantRawButtons(false);
+}
+
+Point X11PointerService::location() {
+    auto* c = desktop_.connection().xcb();
+    Reply<xcb_query_pointer_reply_t> r(xcb_query_pointer_reply(c, xcb_query_pointer(c, desktop_.connection().root()), nullptr));
+    if (!r) return Point{0, 0};
+    auto origin = desktop_.origin();
+    return Point{r->root_x - origin.x, r->root_y - origin.y};
+}
+
+Subscription X11PointerService::monitorMouseDown(std::function<void(Point, MouseButton)> handler) {
+    if (handlers_.empty()) desktop_.connection().wantRawButtons(true);
+    auto id = next_++;
+    handlers_.emplace(id, std::move(handler));
+    std::weak_ptr<bool> alive = alive_;
+    return Subscription([this, alive, id] {
+        if (auto a = alive.lock(); !a || !*a) return;
+        if (handlers_.erase(id) && handlers_.empty()) desktop_.connection().wantRawButtons(false);
+    });
+}
+
+void X11PointerService::listen(const xcb_generic_event_t& event) {
+    if (handlers_.empty() || !isGenericOf(event, desktop_.connection().xinputOpcode(), XCB_INPUT_RAW_BUTTON_PRESS)) return;
+    const auto& raw = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
+    MouseButton button;
+    switch (raw.detail) {
+    case 1: button = MouseButton::left; break;
+    case 3: button = MouseButton::right; break;
+    case 4: case 5: case 6: case 7: return;  // wheel steps
+    default: button = MouseButton::other; break;
+    }
+    auto where = location();
+    auto handlers = handlers_;
+    for (auto& [id, h] : handlers) h(where, button);
+}
+
+}  // namespace mosaro::platform::x11

@@ -1,0 +1,487 @@
+#include "platform/x11/X11WindowService.hpp"
+
+#include <unistd.h>
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "core/support/Geometry.hpp"
+
+namespace mosaro::platform::x11 {
+
+namespace {
+
+constexpr std::uint32_t gravityNorthWest = 1;
+constexpr std::uint32_t moveX = 1 << 8, moveY = 1 << 9, moveWidth = 1 << 10, moveHeight = 1 << 11;
+// Window managers honour geometry requests marked as coming from the application itself;
+// pager-marked ones are ignored by some.
+constexpr std::uint32_t sourceApplication = 1 << 12;
+constexpr std::uint32_t sourcePager = 2;
+constexpr std::uint32_t stateRemove = 0;
+
+// A coordinate for the protocol's 32-bit fields (x, y as signed, sizes at least 1).
+std::uint32_t protocolInt(double value, double low, double high) {
+    auto n = roundedInt64(std::clamp(std::isfinite(value) ? value : 0.0, low, high)).value_or(0);
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(n));
+}
+
+std::string processName(pid_t pid) {
+    if (pid <= 0) return {};
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+std::string executableOf(pid_t pid) {
+    if (pid <= 0) return {};
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    return error ? std::string() : path.string();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+class X11WindowService::Observer final : public FrameObserver {
+public:
+    Observer(X11WindowService& service, pid_t pid, std::function<void(ElementRef)> onChange)
+        : service_(&service), pid_(pid), onChange_(std::move(onChange)) {
+        service_->observers_.insert(this);
+    }
+    ~Observer() override {
+        if (service_) service_->observers_.erase(this);
+    }
+    bool add(ElementRef window) override {
+        if (!service_) return false;
+        auto w = static_cast<xcb_window_t>(window.value);
+        if (!service_->desktop_.isClient(w) || service_->desktop_.processOf(w) != pid_) return false;
+        watched_.insert(w);
+        return true;
+    }
+    void remove(ElementRef window) override { watched_.erase(static_cast<xcb_window_t>(window.value)); }
+    bool watches(xcb_window_t w) const { return watched_.contains(w); }
+    const std::function<void(ElementRef)>& callback() const { return onChange_; }
+    void detach() { service_ = nullptr; }
+
+private:
+    X11WindowService* service_;
+    pid_t pid_;
+    std::function<void(ElementRef)> onChange_;
+    std::set<xcb_window_t> watched_;
+};
+
+template <typename F>
+Subscription X11WindowService::add(Handlers<F>& handlers, F f) {
+    auto id = handlers.next++;
+    handlers.items.emplace(id, std::move(f));
+    std::weak_ptr<bool> alive = alive_;
+    return Subscription([&handlers, id, alive] {
+        if (auto a = alive.lock(); a && *a) handlers.items.erase(id);
+    });
+}
+
+// ------------------------------------------------------------------------------------------
+X11WindowService::X11WindowService(X11Desktop& desktop) : desktop_(desktop), connection_(desktop.connection()) {
+    listener_ = connection_.listen([this](const xcb_generic_event_t& e) { listen(e); });
+    lastActive_ = desktop_.activeWindow();
+    lastDesktop_ = desktop_.currentDesktop();
+    knownProcesses_ = processes();
+}
+
+X11WindowService::~X11WindowService() {
+    *alive_ = false;
+    for (auto* o : observers_) o->detach();
+}
+
+pid_t X11WindowService::ownProcessIdentifier() { return getpid(); }
+
+std::set<pid_t> X11WindowService::processes() {
+    std::set<pid_t> result;
+    for (auto w : desktop_.clients()) result.insert(desktop_.processOf(w));
+    return result;
+}
+
+std::string X11WindowService::subroleOf(const ClientProperties& p) const {
+    const auto& a = connection_.ewmh();
+    for (auto type : p.types) {
+        if (type == a._NET_WM_WINDOW_TYPE_NORMAL) return roles::standardWindow;
+        if (type == a._NET_WM_WINDOW_TYPE_DIALOG) return roles::dialog;
+        if (type == a._NET_WM_WINDOW_TYPE_UTILITY || type == a._NET_WM_WINDOW_TYPE_TOOLBAR ||
+            type == a._NET_WM_WINDOW_TYPE_MENU || type == a._NET_WM_WINDOW_TYPE_DROPDOWN_MENU ||
+            type == a._NET_WM_WINDOW_TYPE_POPUP_MENU || type == a._NET_WM_WINDOW_TYPE_TOOLTIP ||
+            type == a._NET_WM_WINDOW_TYPE_COMBO || type == a._NET_WM_WINDOW_TYPE_DND)
+            return roles::floatingWindow;
+        if (type == a._NET_WM_WINDOW_TYPE_SPLASH || type == a._NET_WM_WINDOW_TYPE_NOTIFICATION ||
+            type == a._NET_WM_WINDOW_TYPE_DOCK || type == a._NET_WM_WINDOW_TYPE_DESKTOP)
+            return roles::systemDialog;
+        // Unknown types (extensions of other desktops) fall through to the next preference.
+    }
+    // No type: a transient window is a dialog, any other a normal window.
+    return p.transientFor != XCB_NONE ? roles::dialog : roles::standardWindow;
+}
+
+bool X11WindowService::isNormal(const ClientProperties& p) const {
+    return subroleOf(p) == roles::standardWindow && !p.has(connection_.ewmh()._NET_WM_STATE_SKIP_TASKBAR);
+}
+
+std::optional<RunningApplication> X11WindowService::describe(pid_t pid, const std::vector<xcb_window_t>& windows) {
+    if (windows.empty()) return std::nullopt;
+    RunningApplication app;
+    app.processIdentifier = pid;
+    app.activationPolicy = ActivationPolicy::accessory;
+    for (auto w : windows) {
+        auto p = desktop_.properties(w);
+        if (!p) continue;
+        if (!app.name && !p->className.empty()) app.name = p->className;
+        if (isNormal(*p)) app.activationPolicy = ActivationPolicy::regular;
+    }
+    const auto& facts = factsOf(pid);
+    if (!app.name && !facts.name.empty()) app.name = facts.name;
+    app.executablePath = facts.executable;
+    return app;
+}
+
+const X11WindowService::ProcessFacts& X11WindowService::factsOf(pid_t pid) {
+    auto it = processFacts_.find(pid);
+    if (it == processFacts_.end()) it = processFacts_.emplace(pid, ProcessFacts{processName(pid), executableOf(pid)}).first;
+    return it->second;
+}
+
+std::vector<RunningApplication> X11WindowService::runningApplications() {
+    std::vector<pid_t> order;
+    std::map<pid_t, std::vector<xcb_window_t>> byProcess;
+    for (auto w : desktop_.clients()) {
+        auto pid = desktop_.processOf(w);
+        auto& list = byProcess[pid];
+        if (list.empty()) order.push_back(pid);
+        list.push_back(w);
+    }
+    std::vector<RunningApplication> result;
+    for (auto pid : order)
+        if (auto app = describe(pid, byProcess[pid])) result.push_back(std::move(*app));
+    return result;
+}
+
+std::optional<RunningApplication> X11WindowService::application(pid_t pid) {
+    std::vector<xcb_window_t> windows;
+    for (auto w : desktop_.clients())
+        if (desktop_.processOf(w) == pid) windows.push_back(w);
+    return describe(pid, windows);
+}
+
+std::optional<RunningApplication> X11WindowService::frontmostApplication() {
+    auto active = desktop_.activeWindow();
+    if (active == XCB_NONE || !desktop_.isClient(active)) return std::nullopt;
+    return application(desktop_.processOf(active));
+}
+
+bool X11WindowService::activateApplication(pid_t pid) {
+    auto window = focusedWindow(pid);
+    if (!window) return false;
+    return setMain(*window);
+}
+
+std::expected<std::vector<ElementRef>, WindowReadError> X11WindowService::windows(pid_t pid) {
+    bool known = false;
+    std::vector<ElementRef> result;
+    for (auto w : desktop_.clients()) {
+        if (desktop_.processOf(w) != pid) continue;
+        known = true;
+        auto p = desktop_.properties(w);
+        if (p && desktop_.isOnCurrentDesktop(*p)) result.push_back(ElementRef{w});
+    }
+    if (!known) return std::unexpected(WindowReadError::notAnApplication);
+    return result;
+}
+
+std::optional<ElementRef> X11WindowService::focusedWindow(pid_t pid) {
+    auto active = desktop_.activeWindow();
+    if (active != XCB_NONE && desktop_.isClient(active) && desktop_.processOf(active) == pid) return ElementRef{active};
+    if (auto it = lastFocused_.find(pid); it != lastFocused_.end() && desktop_.isClient(it->second)) {
+        auto p = desktop_.properties(it->second);
+        if (p && desktop_.isOnCurrentDesktop(*p)) return ElementRef{it->second};
+    }
+    // Never focused while we watched: the newest window of the process on this desktop.
+    auto list = windows(pid);
+    if (!list || list->empty()) return std::nullopt;
+    return list->back();
+}
+
+bool X11WindowService::isOffScreen(const Rect& frame) {
+    for (const auto& m : desktop_.monitors()) {
+        auto area = desktop_.toEngine(m.frame);
+        auto common = frame.intersection(area);
+        if (!common.isNull() && common.width >= 2 && common.height >= 2) return false;
+    }
+    return true;
+}
+
+std::optional<Point> X11WindowService::parkedAt(xcb_window_t window, const ClientProperties& properties) {
+    auto& parked = desktop_.parked();
+    auto it = parked.find(window);
+    if (it == parked.end()) return std::nullopt;
+    if (desktop_.isIconic(properties)) {
+        it->second.seenIconic = true;
+    } else if (it->second.seenIconic) {
+        parked.erase(it);
+        return std::nullopt;
+    }
+    return it->second.at;
+}
+
+std::optional<Rect> X11WindowService::reportedFrame(xcb_window_t window) {
+    auto p = desktop_.properties(window);
+    if (!p) return std::nullopt;
+    auto parked = parkedAt(window, *p);
+    auto root = desktop_.outerFrame(window);
+    if (!root) return std::nullopt;
+    auto frame = desktop_.toEngine(*root);
+    if (parked) {
+        frame.x = parked->x;
+        frame.y = parked->y;
+    }
+    return frame;
+}
+
+WindowAttributes X11WindowService::attributesOf(xcb_window_t window, const std::optional<Rect>& rootFrame) {
+    WindowAttributes a;
+    auto p = desktop_.properties(window);
+    if (!p) return a;
+    auto parked = parkedAt(window, *p);
+    a.title = p->title.value_or("");
+    a.role = std::string(roles::window);
+    a.subrole = subroleOf(*p);
+    if (rootFrame) {
+        auto frame = desktop_.toEngine(*rootFrame);
+        a.position = parked ? *parked : frame.origin();
+        a.size = frame.size();
+    }
+    const auto& atoms = connection_.ewmh();
+    a.isModal = p->has(atoms._NET_WM_STATE_MODAL);
+    a.isFullscreen = p->has(atoms._NET_WM_STATE_FULLSCREEN);
+    a.isMinimized = desktop_.isIconic(*p) && !parked;
+    a.isSizeSettable = !(p->minimumSize && p->maximumSize && *p->minimumSize == *p->maximumSize);
+    a.isPositionSettable = true;
+    return a;
+}
+
+WindowAttributes X11WindowService::attributes(ElementRef element) {
+    auto w = static_cast<xcb_window_t>(element.value);
+    if (!desktop_.isClient(w)) return {};
+    return attributesOf(w, desktop_.outerFrame(w));
+}
+
+std::vector<WindowAttributes> X11WindowService::attributes(std::span<const ElementRef> elements) {
+    std::vector<xcb_window_t> windows;
+    windows.reserve(elements.size());
+    for (auto e : elements) windows.push_back(static_cast<xcb_window_t>(e.value));
+    desktop_.clients();  // every client's properties in one batch
+    auto frames = desktop_.outerFrames(windows);
+    std::vector<WindowAttributes> result;
+    result.reserve(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        result.push_back(desktop_.isClient(windows[i]) ? attributesOf(windows[i], frames[i]) : WindowAttributes{});
+    return result;
+}
+
+std::optional<Point> X11WindowService::position(ElementRef element) {
+    auto frame = reportedFrame(static_cast<xcb_window_t>(element.value));
+    return frame ? std::optional<Point>(frame->origin()) : std::nullopt;
+}
+
+std::optional<Size> X11WindowService::size(ElementRef element) {
+    auto frame = reportedFrame(static_cast<xcb_window_t>(element.value));
+    return frame ? std::optional<Size>(frame->size()) : std::nullopt;
+}
+
+std::optional<Rect> X11WindowService::frame(ElementRef element) { return reportedFrame(static_cast<xcb_window_t>(element.value)); }
+
+std::optional<bool> X11WindowService::isMinimized(ElementRef element) {
+    auto w = static_cast<xcb_window_t>(element.value);
+    auto p = desktop_.properties(w);
+    if (!p) return std::nullopt;
+    if (parkedAt(w, *p)) return false;
+    return desktop_.isIconic(*p);
+}
+
+std::optional<std::string> X11WindowService::title(ElementRef element) {
+    auto p = desktop_.properties(static_cast<xcb_window_t>(element.value));
+    if (!p) return std::nullopt;
+    return p->title.value_or("");
+}
+
+std::optional<std::string> X11WindowService::role(ElementRef element) {
+    if (!desktop_.properties(static_cast<xcb_window_t>(element.value))) return std::nullopt;
+    return std::string(roles::window);
+}
+
+std::optional<std::string> X11WindowService::subrole(ElementRef element) {
+    auto p = desktop_.properties(static_cast<xcb_window_t>(element.value));
+    if (!p) return std::nullopt;
+    return subroleOf(*p);
+}
+
+std::optional<pid_t> X11WindowService::processIdentifier(ElementRef element) {
+    auto w = static_cast<xcb_window_t>(element.value);
+    if (!desktop_.isClient(w)) return std::nullopt;
+    return desktop_.processOf(w);
+}
+
+std::optional<ElementRef> X11WindowService::windowOf(ElementRef element) {
+    if (!desktop_.isClient(static_cast<xcb_window_t>(element.value))) return std::nullopt;
+    return element;
+}
+
+// ------------------------------------------------------------------------------------------
+void X11WindowService::moveResize(xcb_window_t window, std::uint32_t flags, double x, double y, double width, double height) {
+    connection_.sendToRoot(window, connection_.ewmh()._NET_MOVERESIZE_WINDOW, gravityNorthWest | flags | sourceApplication,
+                           protocolInt(x, -32768, 32767), protocolInt(y, -32768, 32767), protocolInt(width, 1, 32767),
+                           protocolInt(height, 1, 32767));
+    connection_.flush();
+}
+
+void X11WindowService::deiconify(xcb_window_t window) {
+    // Removing the hidden state brings a window back without focusing it where the window
+    // manager allows that; mapping it is the ICCCM way for those that do not.
+    connection_.sendToRoot(window, connection_.ewmh()._NET_WM_STATE, stateRemove, connection_.ewmh()._NET_WM_STATE_HIDDEN, 0,
+                           sourcePager);
+    xcb_map_window(connection_.xcb(), window);
+    connection_.flush();
+}
+
+bool X11WindowService::setPosition(ElementRef element, Point origin) {
+    auto w = static_cast<xcb_window_t>(element.value);
+    auto p = desktop_.properties(w);
+    if (!p || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return false;
+    auto current = desktop_.outerFrame(w);
+    if (!current) return false;
+    Rect target{origin.x, origin.y, std::max(1.0, current->width), std::max(1.0, current->height)};
+    auto& parked = desktop_.parked();
+    if (isOffScreen(target)) {
+        const bool wasParked = parked.contains(w);
+        parked[w].at = origin;
+        if (!wasParked && !desktop_.isIconic(*p))
+            connection_.sendToRoot(w, connection_.atoms().WM_CHANGE_STATE, XCB_ICCCM_WM_STATE_ICONIC);
+        connection_.flush();
+        return true;
+    }
+    if (parked.erase(w) > 0) deiconify(w);
+    const auto& atoms = connection_.ewmh();
+    if (p->has(atoms._NET_WM_STATE_MAXIMIZED_VERT) || p->has(atoms._NET_WM_STATE_MAXIMIZED_HORZ))
+        connection_.sendToRoot(w, atoms._NET_WM_STATE, stateRemove, atoms._NET_WM_STATE_MAXIMIZED_VERT,
+                               atoms._NET_WM_STATE_MAXIMIZED_HORZ, sourcePager);
+    auto root = desktop_.toRoot(origin);
+    moveResize(w, moveX | moveY, root.x, root.y, 1, 1);
+    return true;
+}
+
+bool X11WindowService::setSize(ElementRef element, Size size) {
+    auto w = static_cast<xcb_window_t>(element.value);
+    auto p = desktop_.properties(w);
+    if (!p || !std::isfinite(size.width) || !std::isfinite(size.height)) return false;
+    const auto& e = p->extents;
+    moveResize(w, moveWidth | moveHeight, 0, 0, size.width - e.left - e.right, size.height - e.top - e.bottom);
+    return true;
+}
+
+bool X11WindowService::setMinimized(ElementRef element, bool minimized) {
+    auto w = static_cast<xcb_window_t>(element.value);
+    if (!desktop_.properties(w)) return false;
+    desktop_.parked().erase(w);
+    if (minimized) {
+        connection_.sendToRoot(w, connection_.atoms().WM_CHANGE_STATE, XCB_ICCCM_WM_STATE_ICONIC);
+        connection_.flush();
+    } else {
+        deiconify(w);
+    }
+    return true;
+}
+
+bool X11WindowService::setMain(ElementRef element) {
+    auto w = static_cast<xcb_window_t>(element.value);
+    if (!desktop_.isClient(w)) return false;
+    connection_.sendToRoot(w, connection_.ewmh()._NET_ACTIVE_WINDOW, sourcePager, XCB_CURRENT_TIME, desktop_.activeWindow());
+    connection_.flush();
+    return true;
+}
+
+bool X11WindowService::raise(ElementRef element) {
+    auto w = static_cast<xcb_window_t>(element.value);
+    if (!desktop_.isClient(w)) return false;
+    connection_.sendToRoot(w, connection_.ewmh()._NET_RESTACK_WINDOW, sourcePager, XCB_NONE, XCB_STACK_MODE_ABOVE);
+    connection_.flush();
+    return true;
+}
+
+bool X11WindowService::pressCloseButton(ElementRef element) {
+    auto w = static_cast<xcb_window_t>(element.value);
+    if (!desktop_.isClient(w)) return false;
+    connection_.sendToRoot(w, connection_.ewmh()._NET_CLOSE_WINDOW, XCB_CURRENT_TIME, sourcePager);
+    connection_.flush();
+    return true;
+}
+
+std::unique_ptr<FrameObserver> X11WindowService::createFrameObserver(pid_t pid, std::function<void(ElementRef)> onChange) {
+    if (!application(pid)) return nullptr;
+    return std::make_unique<Observer>(*this, pid, std::move(onChange));
+}
+
+// ------------------------------------------------------------------------------------------
+Subscription X11WindowService::onApplicationActivated(std::function<void(pid_t)> handler) { return add(activated_, std::move(handler)); }
+Subscription X11WindowService::onApplicationTerminated(std::function<void(pid_t)> handler) { return add(terminated_, std::move(handler)); }
+Subscription X11WindowService::onActiveSpaceChanged(std::function<void()> handler) { return add(spaceChanged_, std::move(handler)); }
+
+void X11WindowService::listen(const xcb_generic_event_t& event) {
+    const auto type = event.response_type & 0x7f;
+    if (type == XCB_CONFIGURE_NOTIFY) {
+        const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        // Our selection on the client (resizes) and the window manager's synthetic notices
+        // to it (moves) both arrive with the client as the event window.
+        if (e.event != e.window) return;
+        std::vector<std::function<void(ElementRef)>> callbacks;
+        for (auto* o : observers_)
+            if (o->watches(e.window)) callbacks.push_back(o->callback());
+        for (auto& callback : callbacks)
+            if (callback) callback(ElementRef{e.window});
+        return;
+    }
+    if (type != XCB_PROPERTY_NOTIFY) return;
+    const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    if (e.window != connection_.root()) return;
+    const auto& atoms = connection_.ewmh();
+    if (e.atom == atoms._NET_ACTIVE_WINDOW) {
+        auto active = desktop_.activeWindow();
+        if (active == lastActive_) return;
+        lastActive_ = active;
+        if (active == XCB_NONE || !desktop_.isClient(active)) return;
+        auto pid = desktop_.processOf(active);
+        lastFocused_[pid] = active;
+        auto handlers = activated_.items;
+        for (auto& [id, h] : handlers) h(pid);
+    } else if (e.atom == atoms._NET_CLIENT_LIST) {
+        auto now = processes();
+        std::vector<pid_t> gone;
+        if (knownProcesses_)
+            for (auto pid : *knownProcesses_)
+                if (!now.contains(pid)) gone.push_back(pid);
+        knownProcesses_ = std::move(now);
+        for (auto pid : gone) {
+            lastFocused_.erase(pid);
+            processFacts_.erase(pid);  // the number may be given to another process
+            auto handlers = terminated_.items;
+            for (auto& [id, h] : handlers) h(pid);
+        }
+    } else if (e.atom == atoms._NET_CURRENT_DESKTOP) {
+        auto current = desktop_.currentDesktop();
+        if (current == lastDesktop_) return;
+        lastDesktop_ = current;
+        auto handlers = spaceChanged_.items;
+        for (auto& [id, h] : handlers) h();
+    }
+}
+
+}  // namespace mosaro::platform::x11

@@ -1,0 +1,117 @@
+#pragma once
+// Other applications' windows under a running X window manager. Mosaro stays a client of
+// that window manager: it reads the EWMH/ICCCM properties of the managed clients and asks
+// the window manager to move, resize, raise, focus, minimize and close them.
+//
+// - An application is the set of clients with one _NET_WM_PID; its name is the WM_CLASS
+//   class, else the process name. It is regular when it has a normal window that does not
+//   skip the taskbar. Only windows on the current desktop (or on all desktops) are listed.
+// - An element is a client window; its identifier is the X window id.
+// - A window's frame is its outer frame, the window manager's decoration included.
+// - Window managers keep part of every window on screen when a client moves it, and ignore
+//   moves of iconic windows. So a window sent beyond every screen edge (the engine's
+//   parking spot) is iconified instead and answers the position it was sent to, as not
+//   minimized, until it is moved back onto a screen, which de-iconifies it.
+// - Permission: X has none; the process is always trusted. There are no title-bar button
+//   elements under another window manager's decoration, so hit testing answers none.
+
+#include <map>
+#include <set>
+
+#include "platform/WindowService.hpp"
+#include "platform/WorkspaceEvents.hpp"
+#include "platform/x11/X11Desktop.hpp"
+
+namespace mosaro::platform::x11 {
+
+class X11WindowService final : public WindowService, public WorkspaceEvents {
+public:
+    explicit X11WindowService(X11Desktop& desktop);
+    ~X11WindowService() override;
+
+    // WindowService
+    bool isProcessTrusted() override { return true; }
+    pid_t ownProcessIdentifier() override;
+    std::vector<RunningApplication> runningApplications() override;
+    std::optional<RunningApplication> frontmostApplication() override;
+    std::optional<RunningApplication> application(pid_t pid) override;
+    bool activateApplication(pid_t pid) override;
+    std::expected<std::vector<ElementRef>, WindowReadError> windows(pid_t pid) override;
+    std::optional<ElementRef> focusedWindow(pid_t pid) override;
+    WindowAttributes attributes(ElementRef element) override;
+    std::vector<WindowAttributes> attributes(std::span<const ElementRef> elements) override;
+    std::optional<Point> position(ElementRef element) override;
+    std::optional<Size> size(ElementRef element) override;
+    std::optional<bool> isMinimized(ElementRef element) override;
+    std::optional<std::string> title(ElementRef element) override;
+    std::optional<pid_t> processIdentifier(ElementRef element) override;
+    std::optional<ElementRef> windowOf(ElementRef element) override;
+    std::optional<Rect> frame(ElementRef element) override;
+    bool setPosition(ElementRef window, Point origin) override;
+    bool setSize(ElementRef window, Size size) override;
+    bool setMinimized(ElementRef window, bool minimized) override;
+    bool setMain(ElementRef window) override;
+    bool raise(ElementRef window) override;
+    bool pressCloseButton(ElementRef window) override;
+    std::unique_ptr<FrameObserver> createFrameObserver(pid_t pid, std::function<void(ElementRef)> onChange) override;
+    std::optional<ElementRef> elementAt(Point) override { return std::nullopt; }
+    std::optional<std::string> role(ElementRef element) override;
+    std::optional<std::string> subrole(ElementRef element) override;
+    std::vector<OnScreenWindow> onScreenWindows() override { return {}; }
+
+    // WorkspaceEvents: an activation is reported for every change of the active window
+    // (also between two windows of one application), a termination when the last client of
+    // a process has left the client list, a space change when the current desktop changes.
+    Subscription onApplicationActivated(std::function<void(pid_t)> handler) override;
+    Subscription onApplicationTerminated(std::function<void(pid_t)> handler) override;
+    Subscription onActiveSpaceChanged(std::function<void()> handler) override;
+
+    // The subrole of a client from its window type (and transient-for hint).
+    std::string subroleOf(const ClientProperties& properties) const;
+    // The outer frame in engine coordinates as the service reports it (parking included).
+    std::optional<Rect> reportedFrame(xcb_window_t window);
+
+private:
+    class Observer;
+    template <typename F>
+    struct Handlers {
+        std::map<std::uint64_t, F> items;
+        std::uint64_t next = 1;
+    };
+    template <typename F>
+    Subscription add(Handlers<F>& handlers, F f);
+
+    std::optional<RunningApplication> describe(pid_t pid, const std::vector<xcb_window_t>& windows);
+    bool isNormal(const ClientProperties& properties) const;
+    void listen(const xcb_generic_event_t& event);
+    std::set<pid_t> processes();
+    WindowAttributes attributesOf(xcb_window_t window, const std::optional<Rect>& rootFrame);
+    void moveResize(xcb_window_t window, std::uint32_t flags, double x, double y, double width, double height);
+    void deiconify(xcb_window_t window);
+    bool isOffScreen(const Rect& engineFrame);
+    // Where a parked window was sent; forgets the parking once someone else has brought the
+    // window back from its iconic state.
+    std::optional<Point> parkedAt(xcb_window_t window, const ClientProperties& properties);
+
+    X11Desktop& desktop_;
+    X11Connection& connection_;
+    Subscription listener_;
+    std::map<pid_t, xcb_window_t> lastFocused_;
+    // The process name and executable of each process with clients (read from /proc once).
+    struct ProcessFacts {
+        std::string name;
+        std::string executable;
+    };
+    const ProcessFacts& factsOf(pid_t pid);
+    std::map<pid_t, ProcessFacts> processFacts_;
+    xcb_window_t lastActive_ = XCB_NONE;
+    std::optional<std::set<pid_t>> knownProcesses_;
+    std::optional<std::uint32_t> lastDesktop_;
+    Handlers<std::function<void(pid_t)>> activated_;
+    Handlers<std::function<void(pid_t)>> terminated_;
+    Handlers<std::function<void()>> spaceChanged_;
+    std::set<Observer*> observers_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace mosaro::platform::x11

@@ -1,0 +1,262 @@
+// The engine tiling real X11 windows: a private Xvfb with openbox, test clients, the X11
+// backend and the WindowManager, driven by the real main loop. Frames are read back from the
+// X server (decoration included), never from the engine.
+
+#include <gtest/gtest.h>
+#include <X11/keysym.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "XSession.hpp"
+#include "core/display/ParkingSpot.hpp"
+#include "core/dispatch/CommandParser.hpp"
+#include "engine/WindowManager.hpp"
+#include "platform/HeadlessPanelService.hpp"
+#include "platform/linux/LoopApplicationService.hpp"
+#include "platform/linux/PosixProcessService.hpp"
+#include "platform/linux/SilentSoundService.hpp"
+#include "platform/linux/XdgOpener.hpp"
+
+using namespace mosaro;
+using namespace mosaro::platform;
+using namespace mosaro::testing;
+
+namespace {
+
+class NoLoginItem final : public LoginItemService {
+public:
+    LoginItemStatus status() override { return LoginItemStatus::notFound; }
+    std::expected<void, std::string> setEnabled(bool) override { return std::unexpected(std::string("none")); }
+};
+
+// No gaps, so that the dwindle tiles of a 1280 × 800 screen are plain halves and quarters;
+// Alt is SUPER; one binding of our own.
+constexpr const char* configuration = R"(general {
+    gaps_in = 0
+    gaps_out = 0
+    layout = dwindle
+    hide_strategy = offscreen
+}
+input {
+    mod_key = alt
+}
+keybinds {
+    profile = custom
+}
+bind = SUPER, G, workspace, 2
+bind = SUPER, B, workspace, 1
+)";
+
+class EngineEndToEndTest : public X11Fixture {
+protected:
+    void SetUp() override {
+        X11Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        char pattern[] = "/tmp/mosaro-x11-e2e-XXXXXX";
+        configDirectory = mkdtemp(pattern);
+        std::ofstream(configDirectory / "mosaro.conf") << configuration;
+        processes = std::make_unique<PosixProcessService>(loop);
+        opener = std::make_unique<XdgOpener>(loop);
+        application = std::make_unique<LoopApplicationService>(loop);
+    }
+    void TearDown() override {
+        if (engine) engine->stop();
+        engine.reset();
+        processes.reset();
+        X11Fixture::TearDown();
+        std::error_code ec;
+        if (!configDirectory.empty()) std::filesystem::remove_all(configDirectory, ec);
+    }
+
+    WindowManager& startEngine() {
+        engine = std::make_unique<WindowManager>(x11->platform({*opener, *processes, loginItem, sound, *application, panels}), configDirectory);
+        engine->start();
+        return *engine;
+    }
+    void perform(const std::string& text) {
+        auto command = CommandParser::parseTail(text);
+        ASSERT_TRUE(command) << text;
+        engine->perform(*command, OperationSource::remoteControl);
+    }
+    bool waitForFrames(const std::vector<std::pair<xcb_window_t, Rect>>& expected, double seconds = 15) {
+        return waitFor(
+            [&] {
+                for (const auto& [w, r] : expected)
+                    if (frame(w) != r) return false;
+                return true;
+            },
+            seconds);
+    }
+    std::string describeFrames(const std::vector<xcb_window_t>& windows) {
+        std::string text;
+        for (auto w : windows) text += hex(w) + " " + ::testing::PrintToString(frame(w)) + "; ";
+        return text;
+    }
+
+    static constexpr Rect left{0, 0, 640, 800}, topRight{640, 0, 640, 400}, bottomRight{640, 400, 640, 400};
+
+    std::filesystem::path configDirectory;
+    std::unique_ptr<PosixProcessService> processes;
+    std::unique_ptr<XdgOpener> opener;
+    std::unique_ptr<LoopApplicationService> application;
+    NoLoginItem loginItem;
+    SilentSoundService sound;
+    HeadlessPanelService panels;
+    ScopedLogCapture log;
+    std::unique_ptr<WindowManager> engine;
+};
+
+}  // namespace
+
+TEST_F(EngineEndToEndTest, ThreeWindowsTileToTheDwindleFramesAndAWorkspaceSwitchParksAndBringsThemBack) {
+    auto& a = launch({"--title", "A", "--geometry", "300x200+10+10"});
+    auto& b = launch({"--title", "B", "--geometry", "300x200+60+60"});
+    auto& c = launch({"--title", "C", "--geometry", "300x200+110+110"});
+    startEngine();
+    ASSERT_TRUE(waitForFrames({{a.window(), left}, {b.window(), topRight}, {c.window(), bottomRight}}))
+        << describeFrames({a.window(), b.window(), c.window()});
+
+    perform("workspace, 2");
+    const Point spot = ParkingSpot::origin(std::vector<Rect>{Rect{0, 0, 1280, 800}});
+    ASSERT_TRUE(waitFor([&] {
+        for (auto w : {a.window(), b.window(), c.window()})
+            if (!probe->isIconic(w)) return false;
+        return true;
+    })) << "the windows of workspace 1 are hidden on the server";
+    for (auto w : {a.window(), b.window(), c.window()}) EXPECT_EQ(x11->windows().position(ElementRef{w}), spot);
+
+    perform("workspace, 1");
+    ASSERT_TRUE(waitFor([&] {
+        for (auto w : {a.window(), b.window(), c.window()})
+            if (probe->isIconic(w)) return false;
+        return true;
+    })) << "the windows of workspace 1 are shown again";
+    ASSERT_TRUE(waitForFrames({{a.window(), left}, {b.window(), topRight}, {c.window(), bottomRight}}))
+        << describeFrames({a.window(), b.window(), c.window()});
+}
+
+TEST_F(EngineEndToEndTest, StopGivesEveryParkedWindowBack) {
+    auto& a = launch({"--title", "A", "--geometry", "300x200+10+10"});
+    auto& b = launch({"--title", "B", "--geometry", "300x200+60+60"});
+    startEngine();
+    const Rect aTile{0, 0, 640, 800}, bTile{640, 0, 640, 800};
+    ASSERT_TRUE(waitForFrames({{a.window(), aTile}, {b.window(), bTile}})) << describeFrames({a.window(), b.window()});
+    perform("workspace, 2");
+    ASSERT_TRUE(waitFor([&] { return probe->isIconic(a.window()) && probe->isIconic(b.window()); }));
+
+    engine->stop();
+    ASSERT_TRUE(waitFor([&] { return !probe->isIconic(a.window()) && !probe->isIconic(b.window()); }));
+    ASSERT_TRUE(waitForFrames({{a.window(), aTile}, {b.window(), bTile}})) << describeFrames({a.window(), b.window()});
+}
+
+TEST_F(EngineEndToEndTest, AGrabbedChordRunsItsCommandAndAnUnboundChordReachesTheFocusedClient) {
+    auto& a = launch({"--title", "A"});
+    auto& b = launch({"--title", "B"});
+    startEngine();
+    ASSERT_TRUE(waitForFrames({{a.window(), Rect{0, 0, 640, 800}}, {b.window(), Rect{640, 0, 640, 800}}}));
+    ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == b.window(); }));
+    x11->connection().sync();
+
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(probe->xcb());
+    auto key = [&](std::uint32_t keysym) {
+        auto* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        xcb_keycode_t k = codes ? codes[0] : 0;
+        std::free(codes);
+        return k;
+    };
+    auto chord = [&](std::uint32_t keysym) {
+        for (auto [type, k] : {std::pair{XCB_KEY_PRESS, key(XK_Alt_L)}, {XCB_KEY_PRESS, key(keysym)},
+                               {XCB_KEY_RELEASE, key(keysym)}, {XCB_KEY_RELEASE, key(XK_Alt_L)}})
+            xcb_test_fake_input(probe->xcb(), static_cast<std::uint8_t>(type), k, XCB_CURRENT_TIME, probe->root(), 0, 0, 0);
+        xcb_flush(probe->xcb());
+    };
+
+    // Unbound: the focused client gets Alt+J.
+    chord(XK_j);
+    ASSERT_TRUE(waitFor([&] {
+        b.process->readAvailable();
+        return b.process->lineStartingWith("key 0x6a ").has_value();
+    }));
+    unsigned keysym = 0, state = 0;
+    std::sscanf(b.process->lineStartingWith("key 0x6a ")->c_str(), "key %x %x", &keysym, &state);
+    EXPECT_TRUE(state & XCB_MOD_MASK_1);
+
+    // Bound: Alt+G switches to workspace 2, and the client never sees the G.
+    chord(XK_g);
+    ASSERT_TRUE(waitFor([&] { return probe->isIconic(a.window()) && probe->isIconic(b.window()); }));
+    EXPECT_EQ(engine->state->activeWorkspace, 2);
+    b.process->readAvailable();
+    EXPECT_FALSE(b.process->lineStartingWith("key 0x67 "));
+    xcb_key_symbols_free(symbols);
+}
+
+TEST_F(EngineEndToEndTest, ADialogFloatsWhereItIs) {
+    auto& a = launch({"--title", "A"});
+    auto& b = launch({"--title", "B"});
+    startEngine();
+    ASSERT_TRUE(waitForFrames({{a.window(), Rect{0, 0, 640, 800}}, {b.window(), Rect{640, 0, 640, 800}}}));
+    auto& dialog = launch({"--title", "Dialog", "--type", "dialog", "--transient-for", hex(a.window()), "--geometry", "300x150+400+300"});
+    const auto placed = *frame(dialog.window());
+    // A normal window opened after it: once it has its tile, the tick that found it has
+    // seen the dialog too.
+    auto& d = launch({"--title", "D"});
+    ASSERT_TRUE(waitForFrames({{a.window(), left}, {b.window(), topRight}, {d.window(), bottomRight}}))
+        << describeFrames({a.window(), b.window(), d.window()});
+    EXPECT_EQ(frame(dialog.window()), placed);
+    EXPECT_EQ(engine->registry().count(), 3u);
+}
+
+TEST_F(EngineEndToEndTest, AWindowThatRefusesItsSizeDoesNotBreakThePass) {
+    auto& stubborn = launch({"--title", "Stubborn", "--geometry", "500x500+10+10", "--stubborn"});
+    auto& b = launch({"--title", "B"});
+    auto& c = launch({"--title", "C"});
+    startEngine();
+    // The others get their tiles; the stubborn one keeps its size wherever it is put.
+    ASSERT_TRUE(waitForFrames({{b.window(), topRight}, {c.window(), bottomRight}})) << describeFrames({stubborn.window(), b.window(), c.window()});
+    ASSERT_TRUE(waitFor([&] { return frame(stubborn.window()) && frame(stubborn.window())->origin() == Point{0, 0}; }));
+    EXPECT_TRUE(engine->isActivated());
+}
+
+TEST_F(EngineEndToEndTest, AClientDyingDuringThePassDoesNotStopTheOthers) {
+    auto& doomed = launch({"--title", "Doomed", "--die-on-resize"});
+    auto& b = launch({"--title", "B"});
+    auto& c = launch({"--title", "C"});
+    startEngine();
+    // The doomed client dies on its first resize, amid the pass that resizes everybody;
+    // the next tick finds it gone and the two others share the screen (which one takes
+    // which half is the stabilising layout's choice: each keeps the tile nearest to it).
+    ASSERT_TRUE(waitFor([&] { return doomed.process->hasExited(); }));
+    const Rect leftHalf{0, 0, 640, 800}, rightHalf{640, 0, 640, 800};
+    ASSERT_TRUE(waitFor([&] {
+        auto fb = frame(b.window()), fc = frame(c.window());
+        return fb && fc && ((*fb == leftHalf && *fc == rightHalf) || (*fb == rightHalf && *fc == leftHalf));
+    }, 15)) << describeFrames({b.window(), c.window()});
+    EXPECT_EQ(engine->registry().count(), 2u);
+}
+
+TEST_F(EngineEndToEndTest, TheDriverStopsOnSigtermAndGivesTheWindowsBack) {
+    auto& a = launch({"--title", "A", "--geometry", "300x200+10+10"});
+    auto driver = ChildProcess::start({MOSARO_BINARY_DIR "/src/platform/x11/mosaro-x11-driver", "--display", server->display(),
+                                       "--config-dir", configDirectory.string(), "--commands"},
+                                      ChildProcess::Options{{}, -1, true});
+    ASSERT_TRUE(driver) << driver.error();
+    auto& d = **driver;
+    watches.push_back(loop.watch(d.outputDescriptor(), POLLIN, [&d](short) { d.readAvailable(); }));
+    ASSERT_TRUE(waitFor([&] { return d.hasLine("ready"); }));
+    ASSERT_TRUE(waitForFrames({{a.window(), Rect{0, 0, 640, 800}}}, 15)) << describeFrames({a.window()});
+    d.write("workspace, 2\nstatus\n");
+    ASSERT_TRUE(waitFor([&] { return d.hasLine("ok workspace 2") && probe->isIconic(a.window()); }));
+    d.write("no-such-dispatcher\n");
+    ASSERT_TRUE(waitFor([&] { return d.lineStartingWith("error ").has_value(); }));
+
+    kill(d.pid(), SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return d.hasExited(); }));
+    EXPECT_TRUE(WIFEXITED(d.exitStatus()) && WEXITSTATUS(d.exitStatus()) == 0);
+    d.readAvailable();
+    EXPECT_TRUE(d.hasLine("stopped"));
+    ASSERT_TRUE(waitFor([&] { return !probe->isIconic(a.window()); }));
+    ASSERT_TRUE(waitForFrames({{a.window(), Rect{0, 0, 640, 800}}}));
+}

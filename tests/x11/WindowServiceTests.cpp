@@ -1,0 +1,246 @@
+// The X11 window service against a real X server with openbox: reads of applications and
+// attributes, writes through the window manager, parking, events.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "XSession.hpp"
+
+using namespace mosaro;
+using namespace mosaro::platform;
+using namespace mosaro::testing;
+
+namespace {
+
+class WindowServiceTest : public X11Fixture {
+protected:
+    x11::X11WindowService& windows() { return x11->windows(); }
+    ElementRef element(xcb_window_t w) { return ElementRef{w}; }
+};
+
+}  // namespace
+
+TEST_F(WindowServiceTest, ApplicationsAreClientsGroupedByProcess) {
+    auto& editor = launch({"--title", "Editor", "--class", "Editor", "--windows", "2"});
+    auto& nameless = launch({"--title", "Anon", "--class", "Anon", "--no-pid"});
+    auto& utility = launch({"--title", "Palette", "--class", "Palette", "--type", "utility"});
+
+    auto apps = windows().runningApplications();
+    auto find = [&](pid_t pid) -> std::optional<RunningApplication> {
+        for (const auto& a : apps)
+            if (a.processIdentifier == pid) return a;
+        return std::nullopt;
+    };
+    auto editorApp = find(editor.pid());
+    ASSERT_TRUE(editorApp);
+    EXPECT_EQ(editorApp->name, "Editor");
+    EXPECT_EQ(editorApp->activationPolicy, ActivationPolicy::regular);
+    EXPECT_NE(editorApp->executablePath.find("mosaro_x11_test_client"), std::string::npos);
+    auto list = windows().windows(editor.pid());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, (std::vector<ElementRef>{element(editor.windows[0]), element(editor.windows[1])}));
+
+    // Without _NET_WM_PID the windows still form an application, under a stand-in number.
+    auto anonPid = windows().processIdentifier(element(nameless.window()));
+    ASSERT_TRUE(anonPid);
+    EXPECT_LT(*anonPid, 0);
+    auto anonApp = find(*anonPid);
+    ASSERT_TRUE(anonApp);
+    EXPECT_EQ(anonApp->name, "Anon");
+
+    // An application with nothing but a utility window is not a regular one.
+    auto utilityApp = find(utility.pid());
+    ASSERT_TRUE(utilityApp);
+    EXPECT_EQ(utilityApp->activationPolicy, ActivationPolicy::accessory);
+
+    EXPECT_EQ(windows().windows(999999).error(), WindowReadError::notAnApplication);
+}
+
+TEST_F(WindowServiceTest, AttributesFollowTypesHintsAndTheFrameWithDecoration) {
+    auto& normal = launch({"--title", "Normal \u00e4", "--geometry", "500x300+40+50"});
+    auto& dialog = launch({"--title", "Dialog", "--type", "dialog"});
+    auto& transient = launch({"--title", "Transient", "--type", "none", "--transient-for", hex(normal.window())});
+    auto& utility = launch({"--title", "Utility", "--type", "utility"});
+    auto& fixed = launch({"--title", "Fixed", "--geometry", "300x200", "--min", "300x200", "--max", "300x200"});
+
+    struct Case {
+        xcb_window_t window;
+        const char* subrole;
+        bool sizeSettable;
+    } cases[] = {
+        {normal.window(), roles::standardWindow, true},
+        {dialog.window(), roles::dialog, true},
+        {transient.window(), roles::dialog, true},
+        {utility.window(), roles::floatingWindow, true},
+        {fixed.window(), roles::standardWindow, false},
+    };
+    std::vector<ElementRef> elements;
+    for (const auto& c : cases) elements.push_back(element(c.window));
+    auto batch = windows().attributes(elements);
+    ASSERT_EQ(batch.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(hex(cases[i].window));
+        const auto& a = batch[i];
+        EXPECT_EQ(a.role, std::string(roles::window));
+        EXPECT_EQ(a.subrole, std::string(cases[i].subrole));
+        EXPECT_EQ(a.isSizeSettable, cases[i].sizeSettable);
+        EXPECT_TRUE(a.isPositionSettable);
+        EXPECT_EQ(a.isMinimized, false);
+        EXPECT_EQ(a.isModal, false);
+        // The batch answers what single reads answer.
+        EXPECT_EQ(a, windows().attributes(elements[i]));
+        // The frame is the outer frame, decoration included: larger than the client area.
+        auto server = frame(cases[i].window);
+        ASSERT_TRUE(server);
+        ASSERT_TRUE(a.position && a.size);
+        EXPECT_EQ(Rect::make(*a.position, *a.size), *server);
+    }
+    EXPECT_EQ(batch[0].title, "Normal \u00e4");
+    EXPECT_GT(batch[0].size->height, 300);
+}
+
+TEST_F(WindowServiceTest, BatchReadsDoNotCostARoundTripPerWindowOrAttribute) {
+    auto& many = launch({"--title", "Many", "--windows", "12"});
+    std::vector<ElementRef> elements;
+    for (auto w : many.windows) elements.push_back(element(w));
+    // A backend that knows nothing yet: client list, active window, desktop, monitors,
+    // every client's properties in one batch and every frame in another.
+    auto fresh = x11::X11Platform::connect(loop, server->display());
+    ASSERT_TRUE(fresh);
+    auto batch = (*fresh)->windows().attributes(elements);
+    EXPECT_LE((*fresh)->desktop().roundTrips(), 6u);
+    for (const auto& a : batch) EXPECT_TRUE(a.position && a.size && a.title);
+    // Nothing changed since: single reads and the next batch are answered from the cache.
+    const auto before = (*fresh)->desktop().roundTrips();
+    EXPECT_EQ((*fresh)->windows().attributes(elements), batch);
+    for (auto e : elements) EXPECT_EQ((*fresh)->windows().isMinimized(e), false);
+    EXPECT_EQ((*fresh)->desktop().roundTrips(), before);
+    // A change the server reports makes the cache read again.
+    xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, many.windows[3], probe->atom("_NET_WM_NAME"),
+                        probe->atom("UTF8_STRING"), 8, 7, "renamed");
+    xcb_flush(probe->xcb());
+    ASSERT_TRUE(waitFor([&] { return (*fresh)->windows().title(elements[3]) == "renamed"; }));
+}
+
+TEST_F(WindowServiceTest, MovesAndResizesTheOuterFrame) {
+    auto& client = launch({"--title", "Mover", "--geometry", "300x200+10+10"});
+    auto e = element(client.window());
+    ASSERT_TRUE(windows().setPosition(e, Point{100, 120}));
+    ASSERT_TRUE(windows().setSize(e, Size{640, 400}));
+    ASSERT_TRUE(waitForFrame(client.window(), Rect{100, 120, 640, 400}));
+    ASSERT_TRUE(waitFor([&] { return windows().frame(e) == Rect(Rect{100, 120, 640, 400}); }));
+}
+
+TEST_F(WindowServiceTest, AWindowSentBeyondEveryEdgeIsParkedIconicAndComesBack) {
+    auto& client = launch({"--title", "Parked", "--geometry", "600x400+50+50"});
+    auto e = element(client.window());
+    ASSERT_TRUE(waitFor([&] { return windows().frame(e).has_value(); }));
+    const auto size = windows().frame(e)->size();
+
+    ASSERT_TRUE(windows().setPosition(e, Point{1279, 799}));
+    ASSERT_TRUE(waitFor([&] { return probe->isIconic(client.window()); }));
+    // The engine sees the window where it sent it, not minimized.
+    EXPECT_EQ(windows().position(e), (Point{1279, 799}));
+    EXPECT_EQ(windows().size(e), size);
+    EXPECT_EQ(windows().isMinimized(e), false);
+    EXPECT_EQ(windows().attributes(e).isMinimized, false);
+
+    ASSERT_TRUE(windows().setPosition(e, Point{200, 100}));
+    ASSERT_TRUE(waitFor([&] { return !probe->isIconic(client.window()); }));
+    ASSERT_TRUE(waitForFrame(client.window(), Rect::make(Point{200, 100}, size)));
+    EXPECT_EQ(windows().position(e), (Point{200, 100}));
+}
+
+TEST_F(WindowServiceTest, AParkedWindowSomeoneElseRestoresShowsItsRealPlace) {
+    auto& client = launch({"--title", "Parked", "--geometry", "600x400+50+50"});
+    auto e = element(client.window());
+    auto home = *frame(client.window());
+    windows().setPosition(e, Point{1279, 799});
+    ASSERT_TRUE(waitFor([&] { return probe->isIconic(client.window()) && windows().isMinimized(e) == false; }));
+    // A taskbar (here: the probe) brings it back by mapping it.
+    xcb_map_window(probe->xcb(), client.window());
+    xcb_flush(probe->xcb());
+    ASSERT_TRUE(waitFor([&] { return !probe->isIconic(client.window()); }));
+    ASSERT_TRUE(waitFor([&] { return windows().position(e) == home.origin(); }));
+}
+
+TEST_F(WindowServiceTest, MinimizeAndRestore) {
+    auto& client = launch({"--title", "Mini"});
+    auto e = element(client.window());
+    ASSERT_TRUE(windows().setMinimized(e, true));
+    ASSERT_TRUE(waitFor([&] { return windows().isMinimized(e) == true; }));
+    EXPECT_TRUE(probe->isIconic(client.window()));
+    ASSERT_TRUE(windows().setMinimized(e, false));
+    ASSERT_TRUE(waitFor([&] { return windows().isMinimized(e) == false; }));
+    EXPECT_FALSE(probe->isIconic(client.window()));
+}
+
+TEST_F(WindowServiceTest, FocusRaiseCloseAndTheirEvents) {
+    auto& first = launch({"--title", "First"});
+    auto& second = launch({"--title", "Second"});
+    // Openbox focuses every new window; the newest has the focus once that is done.
+    ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == second.window(); }));
+    std::vector<pid_t> activated, terminated;
+    auto a = windows().onApplicationActivated([&](pid_t pid) { activated.push_back(pid); });
+    auto t = windows().onApplicationTerminated([&](pid_t pid) { terminated.push_back(pid); });
+
+    ASSERT_TRUE(windows().setMain(element(first.window())));
+    ASSERT_TRUE(waitFor([&] { return !activated.empty() && activated.back() == first.pid(); }));
+    EXPECT_EQ(probe->activeWindow(), first.window());
+    EXPECT_EQ(windows().frontmostApplication()->processIdentifier, first.pid());
+    EXPECT_EQ(windows().focusedWindow(first.pid()), element(first.window()));
+
+    ASSERT_TRUE(windows().activateApplication(second.pid()));
+    ASSERT_TRUE(waitFor([&] { return activated.size() >= 2 && activated.back() == second.pid(); }));
+    EXPECT_TRUE(windows().raise(element(first.window())));
+
+    ASSERT_TRUE(windows().pressCloseButton(element(second.window())));
+    // The test client has no WM_DELETE_WINDOW protocol, so the window manager kills its
+    // connection; the process itself keeps running, the application is gone.
+    ASSERT_TRUE(waitFor([&] { return !terminated.empty(); }));
+    EXPECT_EQ(terminated, (std::vector<pid_t>{second.pid()}));
+    EXPECT_EQ(windows().windows(second.pid()).error(), WindowReadError::notAnApplication);
+}
+
+TEST_F(WindowServiceTest, FrameObserversHearMovesAndResizesOfWatchedWindowsOnly) {
+    auto& client = launch({"--title", "Watched", "--windows", "2"});
+    std::vector<ElementRef> changed;
+    auto observer = windows().createFrameObserver(client.pid(), [&](ElementRef w) { changed.push_back(w); });
+    ASSERT_TRUE(observer);
+    EXPECT_TRUE(observer->add(element(client.windows[0])));
+    EXPECT_FALSE(observer->add(element(0x12345)));
+    windows().setPosition(element(client.windows[0]), Point{300, 200});
+    ASSERT_TRUE(waitFor([&] { return !changed.empty(); }));
+    windows().setSize(element(client.windows[1]), Size{500, 300});
+    ASSERT_TRUE(waitForFrame(client.windows[1], Rect::make(frame(client.windows[1])->origin(), Size{500, 300})));
+    loop.runOnce(Duration(0));
+    for (auto w : changed) EXPECT_EQ(w, element(client.windows[0]));
+    EXPECT_EQ(windows().createFrameObserver(999999, [](ElementRef) {}), nullptr);
+}
+
+TEST_F(WindowServiceTest, AVanishedWindowReadsAsAbsentAndRefusesWrites) {
+    auto& client = launch({"--title", "Short-lived", "--windows", "2"});
+    auto gone = element(client.windows[0]);
+    auto alive = element(client.windows[1]);
+    windows().attributes(std::vector<ElementRef>{gone, alive});
+    // Destroyed behind the backend's back, before it has heard of it.
+    xcb_destroy_window(probe->xcb(), client.windows[0]);
+    xcb_flush(probe->xcb());
+    probe->exists(client.windows[0]);  // the destruction has happened when this returns
+    auto batch = windows().attributes(std::vector<ElementRef>{gone, alive});
+    EXPECT_EQ(batch[0], WindowAttributes{});
+    EXPECT_TRUE(batch[1].position.has_value());
+    EXPECT_FALSE(windows().position(gone));
+    EXPECT_FALSE(windows().setPosition(gone, Point{10, 10}));
+    EXPECT_FALSE(windows().setSize(gone, Size{10, 10}));
+    EXPECT_FALSE(windows().processIdentifier(gone));
+}
+
+TEST_F(WindowServiceTest, HitTestingAndTheOnScreenListAreEmpty) {
+    auto& client = launch({"--title", "Anything", "--geometry", "400x300+0+0"});
+    EXPECT_EQ(windows().elementAt(Point{50, 50}), std::nullopt);
+    EXPECT_TRUE(windows().onScreenWindows().empty());
+    EXPECT_TRUE(windows().isProcessTrusted());
+    EXPECT_EQ(windows().windowOf(element(client.window())), element(client.window()));
+}

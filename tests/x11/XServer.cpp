@@ -1,0 +1,290 @@
+#include "XServer.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace mosaro::testing {
+
+namespace {
+
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+template <typename T>
+struct Freed {
+    void operator()(T* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, Freed<T>>;
+
+}  // namespace
+
+std::string hex(xcb_window_t window) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", window);
+    return text;
+}
+
+// ------------------------------------------------------------------------------------------
+std::expected<std::unique_ptr<ChildProcess>, std::string> ChildProcess::start(const std::vector<std::string>& argv,
+                                                                               const Options& options) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return std::unexpected(std::string("pipe: ") + std::strerror(errno));
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return std::unexpected(std::string("pipe: ") + std::strerror(errno));
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (options.quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (options.passDescriptor >= 0) posix_spawn_file_actions_adddup2(&actions, options.passDescriptor, 3);
+
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const auto& extra : options.environment)
+            if (entry.substr(0, entry.find('=') + 1) == extra.substr(0, extra.find('=') + 1)) replaced = true;
+        if (!replaced) environment.push_back(entry);
+    }
+    for (const auto& extra : options.environment) environment.push_back(extra);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp;
+    for (auto& a : args) argp.push_back(a.data());
+    argp.push_back(nullptr);
+
+    sigset_t empty;
+    sigemptyset(&empty);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &empty);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+
+    pid_t pid = -1;
+    int error = posix_spawnp(&pid, args.front().c_str(), &actions, &attributes, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(in[0]);
+    close(out[1]);
+    if (error != 0) {
+        close(in[1]);
+        close(out[0]);
+        return std::unexpected(args.front() + ": " + std::strerror(error));
+    }
+    std::unique_ptr<ChildProcess> child(new ChildProcess());
+    child->pid_ = pid;
+    child->stdin_ = in[1];
+    child->stdout_ = out[0];
+    fcntl(child->stdout_, F_SETFL, fcntl(child->stdout_, F_GETFL) | O_NONBLOCK);
+    return child;
+}
+
+ChildProcess::~ChildProcess() {
+    stop();
+    if (stdin_ >= 0) close(stdin_);
+    if (stdout_ >= 0) close(stdout_);
+}
+
+void ChildProcess::readAvailable() {
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(stdout_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+    for (auto end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
+        lines_.push_back(pending_.substr(0, end));
+        pending_.erase(0, end + 1);
+    }
+}
+
+bool ChildProcess::hasLine(const std::string& line) const {
+    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+}
+
+std::optional<std::string> ChildProcess::lineStartingWith(const std::string& prefix, std::size_t from) const {
+    for (std::size_t i = from; i < lines_.size(); ++i)
+        if (lines_[i].rfind(prefix, 0) == 0) return lines_[i];
+    return std::nullopt;
+}
+
+void ChildProcess::write(const std::string& text) {
+    if (stdin_ >= 0) [[maybe_unused]] auto n = ::write(stdin_, text.data(), text.size());
+}
+
+bool ChildProcess::hasExited() {
+    if (reaped_) return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        status_ = status;
+    }
+    return reaped_;
+}
+
+void ChildProcess::stop(int signal) {
+    if (reaped_ || pid_ <= 0) return;
+    kill(pid_, signal);
+    // A grace period for an orderly exit, then no more patience.
+    const double deadline = secondsNow() + 5;
+    while (!hasExited()) {
+        if (secondsNow() > deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status_, 0);
+            reaped_ = true;
+            break;
+        }
+        poll(nullptr, 0, 5);
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+XProbe::XProbe(const std::string& display) {
+    connection_ = xcb_connect(display.c_str(), nullptr);
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_);
+}
+
+XProbe::~XProbe() { xcb_disconnect(connection_); }
+
+xcb_atom_t XProbe::atom(const std::string& name) {
+    Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    return r ? r->atom : XCB_NONE;
+}
+
+std::optional<std::vector<std::uint32_t>> XProbe::cardinals(xcb_window_t window, const std::string& property) {
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
+    if (!r || r->type == XCB_NONE || r->format != 32) return std::nullopt;
+    auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    return std::vector<std::uint32_t>(data, data + xcb_get_property_value_length(r.get()) / 4);
+}
+
+std::optional<Rect> XProbe::frame(xcb_window_t window) {
+    auto position = xcb_translate_coordinates(connection_, window, root_, 0, 0);
+    auto geometry = xcb_get_geometry(connection_, window);
+    Reply<xcb_translate_coordinates_reply_t> p(xcb_translate_coordinates_reply(connection_, position, nullptr));
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(connection_, geometry, nullptr));
+    if (!p || !g) return std::nullopt;
+    auto extents = cardinals(window, "_NET_FRAME_EXTENTS").value_or(std::vector<std::uint32_t>{0, 0, 0, 0});
+    if (extents.size() != 4) extents = {0, 0, 0, 0};
+    const double b = g->border_width;
+    return Rect{p->dst_x - b - extents[0], p->dst_y - b - extents[2], g->width + 2 * b + extents[0] + extents[1],
+                g->height + 2 * b + extents[2] + extents[3]};
+}
+
+bool XProbe::isIconic(xcb_window_t window) {
+    auto state = cardinals(window, "WM_STATE");
+    return state && !state->empty() && (*state)[0] == 3;
+}
+
+xcb_window_t XProbe::activeWindow() {
+    auto v = cardinals(root_, "_NET_ACTIVE_WINDOW");
+    return v && !v->empty() ? (*v)[0] : 0;
+}
+
+bool XProbe::exists(xcb_window_t window) {
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    return g != nullptr;
+}
+
+// ------------------------------------------------------------------------------------------
+std::expected<std::unique_ptr<XServer>, std::string> XServer::start(int width, int height) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(std::string("Xvfb cannot start: no pipe"));
+    std::unique_ptr<XServer> server(new XServer());
+    auto xvfb = ChildProcess::start(
+        {"Xvfb", "-displayfd", "3", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+        ChildProcess::Options{{}, fds[1], true});
+    close(fds[1]);
+    if (!xvfb) {
+        close(fds[0]);
+        return std::unexpected("Xvfb cannot start: " + xvfb.error());
+    }
+    server->xvfb_ = std::move(*xvfb);
+    // Xvfb writes the display number once it accepts connections.
+    std::string number;
+    const double deadline = secondsNow() + 20;
+    while (number.find('\n') == std::string::npos) {
+        pollfd p{fds[0], POLLIN, 0};
+        int left = static_cast<int>((deadline - secondsNow()) * 1000);
+        if (left <= 0 || poll(&p, 1, left) <= 0) break;
+        char buffer[32];
+        ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        number.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) return std::unexpected(std::string("Xvfb cannot start: it never reported a display"));
+    server->display_ = ":" + number.substr(0, number.find('\n'));
+
+    XProbe probe(server->display_);
+    auto openbox = ChildProcess::start({"openbox", "--config-file", MOSARO_SOURCE_DIR "/scripts/x11/openbox-rc.xml", "--sm-disable"},
+                                       ChildProcess::Options{{"DISPLAY=" + server->display_}, -1, true});
+    if (!openbox) return std::unexpected("openbox cannot start: " + openbox.error());
+    server->openbox_ = std::move(*openbox);
+    // Openbox claims the screen (its check window on the root) before it handles requests,
+    // and a window mapped in between can go unmanaged. A canary window tells when it works:
+    // mapped (again, should the request have been lost) until openbox lists it.
+    auto* c = probe.xcb();
+    xcb_window_t canary = xcb_generate_id(c);
+    std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, canary, probe.root(), 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    auto listed = [&] {
+        auto list = probe.cardinals(probe.root(), "_NET_CLIENT_LIST");
+        return list && std::find(list->begin(), list->end(), canary) != list->end();
+    };
+    const double wmDeadline = secondsNow() + 20;
+    double nextMap = 0;
+    while (!listed()) {
+        if (server->openbox_->hasExited() || secondsNow() > wmDeadline)
+            return std::unexpected(std::string("openbox did not take over the display"));
+        if (secondsNow() >= nextMap) {
+            xcb_unmap_window(c, canary);
+            xcb_map_window(c, canary);
+            xcb_flush(c);
+            nextMap = secondsNow() + 1;
+        }
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&p, 1, 100);
+        while (auto* e = xcb_poll_for_event(c)) std::free(e);
+    }
+    xcb_destroy_window(c, canary);
+    while (listed()) {
+        if (secondsNow() > wmDeadline) return std::unexpected(std::string("openbox kept the canary window"));
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&p, 1, 100);
+        while (auto* e = xcb_poll_for_event(c)) std::free(e);
+    }
+    return server;
+}
+
+XServer::~XServer() {
+    if (openbox_) openbox_->stop();
+    if (xvfb_) xvfb_->stop();
+}
+
+}  // namespace mosaro::testing

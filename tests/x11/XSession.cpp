@@ -1,0 +1,89 @@
+#include "XSession.hpp"
+
+#include <poll.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace mosaro::testing {
+
+// ------------------------------------------------------------------------------------------
+void X11Fixture::SetUp() {
+    auto started = XServer::start();
+    if (!started) {
+        if (started.error().rfind("Xvfb cannot start", 0) == 0) GTEST_SKIP() << started.error();
+        FAIL() << started.error();
+    }
+    server = std::move(*started);
+    setenv("DISPLAY", server->display().c_str(), 1);
+    probe = std::make_unique<XProbe>(server->display());
+    watches.push_back(loop.watch(xcb_get_file_descriptor(probe->xcb()), POLLIN, [this](short) {
+        while (auto* e = xcb_poll_for_event(probe->xcb())) std::free(e);
+    }));
+    auto platform = platform::x11::X11Platform::connect(loop, server->display());
+    ASSERT_TRUE(platform) << platform.error();
+    x11 = std::move(*platform);
+}
+
+void X11Fixture::TearDown() {
+    watches.clear();
+    x11.reset();
+    clients.clear();
+    probe.reset();
+    server.reset();
+}
+
+bool X11Fixture::waitFor(const std::function<bool()>& done, double seconds) {
+    return loop.runUntil(done, platform::Duration(seconds));
+}
+
+bool X11Fixture::isManaged(xcb_window_t window) {
+    auto list = probe->cardinals(probe->root(), "_NET_CLIENT_LIST");
+    if (!list || std::find(list->begin(), list->end(), window) == list->end()) return false;
+    return probe->cardinals(window, "_NET_FRAME_EXTENTS").has_value();
+}
+
+TestClient& X11Fixture::launch(std::vector<std::string> options) {
+    options.insert(options.begin(), MOSARO_BINARY_DIR "/tests/x11/programs/mosaro_x11_test_client");
+    auto process = ChildProcess::start(options);
+    EXPECT_TRUE(process) << (process ? "" : process.error());
+    auto client = std::make_unique<TestClient>();
+    if (!process) {
+        clients.push_back(std::move(client));
+        return *clients.back();
+    }
+    client->process = std::move(*process);
+    auto* c = client.get();
+    watches.push_back(loop.watch(c->process->outputDescriptor(), POLLIN, [c](short) { c->process->readAvailable(); }));
+    EXPECT_TRUE(waitFor([&] {
+        c->process->readAvailable();
+        return c->process->hasLine("ready");
+    })) << "the test client did not map its windows; it wrote " << c->process->lines().size() << " lines"
+        << (c->process->hasExited() ? " and has exited" : "");
+    for (const auto& line : c->process->lines())
+        if (line.rfind("window ", 0) == 0) c->windows.push_back(static_cast<xcb_window_t>(std::strtoul(line.c_str() + 7, nullptr, 16)));
+    for (auto w : c->windows) {
+        std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(probe->xcb(), w, XCB_CW_EVENT_MASK, &mask);
+    }
+    xcb_flush(probe->xcb());
+    EXPECT_TRUE(waitFor([&] {
+        for (auto w : c->windows)
+            if (!isManaged(w)) return false;
+        return true;
+    })) << "openbox did not manage the test client's windows";
+    clients.push_back(std::move(client));
+    return *clients.back();
+}
+
+bool X11Fixture::waitForFrame(xcb_window_t window, const Rect& expected, double tolerance, double seconds) {
+    return waitFor(
+        [&] {
+            auto f = probe->frame(window);
+            return f && std::abs(f->x - expected.x) <= tolerance && std::abs(f->y - expected.y) <= tolerance &&
+                   std::abs(f->width - expected.width) <= tolerance && std::abs(f->height - expected.height) <= tolerance;
+        },
+        seconds);
+}
+
+}  // namespace mosaro::testing

@@ -1,0 +1,58 @@
+#pragma once
+// A private X display for one test (see XServer.hpp) with test clients
+// (tests/x11/programs). Everything started here is stopped again by the fixture. Waiting is
+// always for something the server or a client reports, with a deadline; nothing sleeps.
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <xcb/xcb.h>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/support/Geometry.hpp"
+#include "core/support/MosaroLog.hpp"
+#include "platform/linux/PollLoop.hpp"
+#include "platform/x11/X11Platform.hpp"
+#include "XServer.hpp"
+
+namespace mosaro::testing {
+
+// A test client; see tests/x11/programs/TestClient.cpp for its options.
+struct TestClient {
+    std::unique_ptr<ChildProcess> process;
+    std::vector<xcb_window_t> windows;
+    xcb_window_t window() const { return windows.empty() ? 0 : windows.front(); }
+    pid_t pid() const { return process->pid(); }
+};
+
+class X11Fixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts a test client and waits until all its windows are mapped and managed by the
+    // window manager (listed in _NET_CLIENT_LIST with frame extents).
+    TestClient& launch(std::vector<std::string> options);
+    // Runs the main loop until `done` holds; false when `seconds` passed first.
+    bool waitFor(const std::function<bool()>& done, double seconds = 10);
+    // Waits until the server reports `window` with the outer frame `expected` (root
+    // coordinates, within `tolerance` on every edge).
+    bool waitForFrame(xcb_window_t window, const Rect& expected, double tolerance = 0, double seconds = 10);
+    std::optional<Rect> frame(xcb_window_t window) { return probe->frame(window); }
+    bool isManaged(xcb_window_t window);
+
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<XProbe> probe;
+    platform::PollLoop loop;
+    std::unique_ptr<platform::x11::X11Platform> x11;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    std::vector<platform::Subscription> watches;
+};
+
+
+}  // namespace mosaro::testing
