@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <locale>
 
 #include "app/SettingsFixture.hpp"
 #include "app/settings/AppearanceSettingsTab.hpp"
@@ -385,6 +386,13 @@ TEST_F(GapSliderGestureTest, DuringADragTheDraftWinsOverAReload) {
 TEST_F(SettingsWriteBackTest, NumbersAreShownInGermanAndWrittenWithAPoint) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // The program's own number formatting under a German decimal comma and digit grouping.
+    struct GermanPunctuation : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale savedGlobal = std::locale::global(std::locale(std::locale::classic(), new GermanPunctuation));
     open();
     const std::size_t reloadsBefore = reloads();
     auto* duration = find<app::BoundSlider>("animations.duration");
@@ -398,6 +406,19 @@ TEST_F(SettingsWriteBackTest, NumbersAreShownInGermanAndWrittenWithAPoint) {
     bias->slider()->triggerAction(QSlider::SliderSingleStepSub);
     EXPECT_EQ(bias->labelText(), QStringLiteral("Teilungsneigung: 0,9"));
     EXPECT_NE(text().find("    split_bias = 0.90\n"), std::string::npos);
+    // Whole numbers: no grouping, neither on the screen nor in the file.
+    auto* general = dynamic_cast<app::GeneralSettingsTab*>(window->tabs()->widget(0));
+    engine->setSetting("1234", "gaps_out", "general");
+    EXPECT_EQ(general->gapsOut()->labelText(), QStringLiteral("Zum Bildschirmrand: 1234 pt"));
+    EXPECT_EQ(find<app::BoundSlider>("master:mfact")->labelText(), QStringLiteral("Master-Anteil: 55 %"));
+    engine->setSetting("12.5", "mfact", "master");
+    EXPECT_EQ(find<app::BoundSlider>("master:mfact")->labelText(), QStringLiteral("Master-Anteil: 1250 %"));
+    auto* slider = general->gapsOut()->slider();
+    slider->setSliderDown(true);
+    slider->setSliderPosition(79);
+    slider->setSliderDown(false);
+    EXPECT_NE(text().find("    gaps_out = 79\n"), std::string::npos);
+    std::locale::global(savedGlobal);
     QLocale::setDefault(saved);
 }
 
