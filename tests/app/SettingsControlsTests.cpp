@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "app/QtTranslations.hpp"
 #include "app/settings/ColorRow.hpp"
 #include "app/settings/ConfigTextField.hpp"
 #include "app/settings/GapSlider.hpp"
@@ -209,6 +212,20 @@ TEST(ColorTextTest, ColoursAreSpelledAsSixUpperCaseDigits) {
         {QColor(), std::nullopt},
     };
     for (const auto& [colour, expected] : cases) EXPECT_EQ(app::hexString(colour), expected) << colour.name().toStdString();
+}
+
+// The colour well's picker is Qt's own dialog: with Qt's German texts it speaks German.
+TEST(QtGermanTextsTest, TheColourPickerSpeaksGerman) {
+    QTranslator* texts = app::installQtGermanTexts();
+    ASSERT_NE(texts, nullptr) << "qt6-translations-l10n is missing";
+    {
+        QColorDialog dialog;
+        EXPECT_NE(dialog.windowTitle(), QStringLiteral("Select Color"));
+        EXPECT_EQ(dialog.windowTitle(), QCoreApplication::translate("QColorDialog", "Select Color"));
+        EXPECT_FALSE(dialog.windowTitle().isEmpty());
+    }
+    QCoreApplication::removeTranslator(texts);
+    delete texts;
 }
 
 TEST(WholeNumberTextTest, TheFractionIsCutOffAndHopelessValuesShowADash) {
