@@ -163,9 +163,18 @@ TEST(QtPanels, WithoutACompositorPanelsCutThemselvesToWhatTheyDraw) {
     EXPECT_TRUE(badgeMask.contains(QPoint(38, 14)));
     EXPECT_FALSE(badgeMask.contains(QPoint(1, 14)));
 
+    // Without a compositor a panel has no alpha channel (the server would show its clear
+    // pixels black); such a panel stays cut out when a compositor starts later.
+    EXPECT_FALSE(qt(*ring).widget()->testAttribute(Qt::WA_TranslucentBackground));
     compositing = true;
     ring->show();
-    EXPECT_TRUE(qt(*ring).widget()->mask().isEmpty());
+    EXPECT_FALSE(qt(*ring).widget()->mask().isEmpty());
+    auto blended = service.createPanel(PanelKind::ring);
+    blended->setContent(RingContent{{0, 0, 1, 1}, 3, 7, 0.28, 10, 4.5});
+    blended->setFrame({95.5, 45.5, 809, 609});
+    blended->show();
+    EXPECT_TRUE(qt(*blended).widget()->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(qt(*blended).widget()->mask().isEmpty());
 }
 
 TEST(QtPanels, ABadgeTakingTheMouseReportsClicksAndHoverButNotDrags) {

@@ -87,7 +87,11 @@ public:
         : QWidget(nullptr, windowFlagsFor(kind)), kind_(kind), style_(platform::PanelStyle::of(kind)),
           isCompositing_(std::move(isCompositing)) {
         refreshCompositing();
-        setAttribute(Qt::WA_TranslucentBackground);
+        // A window with an alpha channel blends only under a compositing manager. Without one
+        // the server shows its transparent pixels black, shape or not, so the panel is then an
+        // ordinary window cut to what it draws (for as long as it lives).
+        translucent_ = compositing_;
+        if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_X11DoNotAcceptFocus);
         setAttribute(Qt::WA_QuitOnClose, false);
@@ -144,7 +148,7 @@ public:
     }
 
     // Whether the panel cuts itself to what it draws.
-    bool isMasked() const { return !compositing_; }
+    bool isMasked() const { return !compositing_ || !translucent_; }
 
     platform::PanelEvents events;
 
@@ -223,7 +227,7 @@ private:
     void refreshCompositing() { compositing_ = !isCompositing_ || isCompositing_(); }
 
     void updateMask() {
-        if (compositing_) {
+        if (!isMasked()) {
             if (!mask().isEmpty()) clearMask();
             return;
         }
@@ -252,6 +256,7 @@ private:
     platform::PanelStyle style_;
     std::function<bool()> isCompositing_;
     bool compositing_ = true;
+    bool translucent_ = true;
     Rect exact_;
     platform::PanelContent content_;
     bool ignoresMouse_ = true;
