@@ -304,7 +304,7 @@ private:
     };
     std::map<WindowID, SnapMemory> framesBeforeSnap_;
     MasterMenuOverlay masterMenu_;
-    DashboardOverlay dashboard_{platform_.panels, platform_.capture, platform_.pointer};
+    DashboardOverlay dashboard_{platform_.panels, platform_.capture, platform_.pointer, platform_.scheduler};
     std::optional<WindowID> previouslyFocused_;
     std::optional<OperationSource> activeSource_;
     std::map<WindowID, WindowOperationRecord::WindowReference> windowReferences_;

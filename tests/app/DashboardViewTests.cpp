@@ -157,7 +157,7 @@ protected:
     VirtualClock clock;
     SimDesktop desktop{clock};
     QtPanelService panels{[] { return true; }};
-    DashboardOverlay overlay{panels, desktop, desktop};
+    DashboardOverlay overlay{panels, desktop, desktop, clock};
     pid_t pid = 0;
     std::vector<DashboardWindowInfo> infos;
     std::vector<std::vector<WindowID>> applied;

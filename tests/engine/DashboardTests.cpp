@@ -193,7 +193,7 @@ protected:
 
     VirtualClock clock;
     SimDesktop desktop{clock};
-    DashboardOverlay overlay{desktop, desktop, desktop};
+    DashboardOverlay overlay{desktop, desktop, desktop, clock};
     pid_t pid = 0;
     std::vector<DashboardWindowInfo> infos;
     std::vector<ElementRef> elements;
@@ -401,6 +401,41 @@ TEST_F(DashboardOverlayTest, ThumbnailsLoadForTheShownOrderAndGoWhenClosed) {
     clock.runDue();
     EXPECT_EQ(*model().thumbnailGeneration, 0);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"windows: dashboard: 3 tiles, layout dwindle, thumbnails off"}));
+}
+
+TEST_F(DashboardOverlayTest, WhereCapturesShowOnlyVisiblePartsThePicturesComeFirst) {
+    desktop.setCapturesOnlyVisibleParts(true);
+    std::vector<bool> shownAtPicture;
+    open();
+    auto watch = model().thumbnailGeneration.observe([&](std::int64_t) { shownAtPicture.push_back(panel().isVisible()); });
+    EXPECT_TRUE(overlay.isVisible());  // open: it takes the keys already
+    EXPECT_FALSE(panel().isVisible());
+    clock.runDue();
+    EXPECT_EQ(shownAtPicture, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_EQ(panel().timesShown(), 1);
+
+    // Pictures that take long: the panel shows after 0.3 s all the same.
+    overlay.hide();
+    open();
+    overlay.thumbnails().clear();  // as if the captures never came back
+    clock.advance(platform::Duration(0.29));
+    EXPECT_FALSE(panel().isVisible());
+    clock.advance(platform::Duration(0.02));
+    EXPECT_TRUE(panel().isVisible());
+
+    // Without pictures there is nothing to wait for; closed while waiting, it stays closed.
+    overlay.hide();
+    desktop.setCapturePermission(false);
+    open();
+    EXPECT_TRUE(panel().isVisible());
+    overlay.hide();
+    desktop.setCapturePermission(true);
+    open();
+    overlay.hide();
+    clock.advance(platform::Duration(1));
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_FALSE(overlay.isVisible());
 }
 
 TEST_F(DashboardOverlayTest, AClickOutsideThePanelClosesItAClickInsideDoesNot) {

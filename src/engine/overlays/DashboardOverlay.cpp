@@ -106,21 +106,25 @@ void DashboardModel::retain(const std::set<WindowID>& present) {
     if (*dropTarget && !present.contains(**dropTarget)) dropTarget.set(std::nullopt);
 }
 
-void DashboardModel::loadThumbnails() {
-    if (!showsThumbnails || !thumbnails) return;
+bool DashboardModel::loadThumbnails(std::function<void()> onFinished) {
+    if (!showsThumbnails || !thumbnails) return false;
     std::vector<WindowThumbnailProvider::Request> requests;
     for (const auto& id : session->order()) {
         if (const auto* i = info(id)) requests.push_back({i->id, i->processIdentifier, i->frame, i->title});
     }
     std::weak_ptr<DashboardModel> weak = weak_from_this();
-    thumbnails->load(std::move(requests), [weak](const WindowID&) {
-        if (auto model = weak.lock()) model->thumbnailGeneration.set(*model->thumbnailGeneration + 1);
-    });
+    return thumbnails->load(
+        std::move(requests),
+        [weak](const WindowID&) {
+            if (auto model = weak.lock()) model->thumbnailGeneration.set(*model->thumbnailGeneration + 1);
+        },
+        std::move(onFinished));
 }
 
 // ------------------------------------------------------------------------------ the overlay
-DashboardOverlay::DashboardOverlay(platform::PanelService& panels, platform::CaptureService& capture, platform::PointerService& pointer)
-    : pointer_(&pointer), panel_(panels.createPanel(platform::PanelKind::dashboard)),
+DashboardOverlay::DashboardOverlay(platform::PanelService& panels, platform::CaptureService& capture, platform::PointerService& pointer,
+                                   platform::Scheduler& scheduler)
+    : capture_(&capture), pointer_(&pointer), scheduler_(&scheduler), panel_(panels.createPanel(platform::PanelKind::dashboard)),
       thumbnails_(std::make_shared<WindowThumbnailProvider>(capture)) {}
 
 DashboardOverlay::~DashboardOverlay() {
@@ -157,7 +161,6 @@ void DashboardOverlay::show(const std::vector<DashboardWindowInfo>& windows, con
     const Size size = panel_->frame().size();
     const Rect wanted{usableArea.midX() - size.width * 0.5, usableArea.midY() - size.height * 0.5, size.width, size.height};
     panel_->setFrame(OverlayGeometry::clamped(wanted, usableArea, margin));
-    panel_->show();
 
     dismissMonitor_.reset();
     dismissMonitor_ = pointer_->monitorMouseDown([weak](Point location, platform::MouseButton) {
@@ -167,14 +170,36 @@ void DashboardOverlay::show(const std::vector<DashboardWindowInfo>& windows, con
         if (overlay.isVisible() && !overlay.panel_->frame().contains(location)) overlay.hide();
     });
 
-    model_->loadThumbnails();
+    if (model_->showsThumbnails && capture_->capturesOnlyVisibleParts()) {
+        // The pictures first: the panel would cover the windows it shows.
+        revealing_ = true;
+        auto revealOnce = [weak, opening = std::weak_ptr<DashboardModel>(model_)] {
+            auto self = weak.lock();
+            if (!self || !*self) return;
+            auto& overlay = **self;
+            if (overlay.revealing_ && overlay.model_ == opening.lock()) overlay.reveal();
+        };
+        revealTask_ = scheduler_->schedule(revealDelay, revealOnce);
+        if (!model_->loadThumbnails(revealOnce)) reveal();
+    } else {
+        panel_->show();
+        model_->loadThumbnails();
+    }
     MosaroLog::windows.info(fmt::format("dashboard: {} tiles, layout {}, thumbnails {}", windows.size(), configToken(layout),
                                         model_->showsThumbnails ? "on" : "off"));
     if (onVisibilityChange) onVisibilityChange();
 }
 
+void DashboardOverlay::reveal() {
+    revealing_ = false;
+    revealTask_.reset();
+    panel_->show();
+}
+
 void DashboardOverlay::hide() {
     const bool wasOpen = model_ || panel_->isVisible();
+    revealing_ = false;
+    revealTask_.reset();
     dismissMonitor_.reset();
     panel_->hide();
     thumbnails_->clear();

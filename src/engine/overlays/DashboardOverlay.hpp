@@ -29,6 +29,7 @@
 #include "engine/Observable.hpp"
 #include "engine/overlays/WindowThumbnailProvider.hpp"
 #include "platform/CaptureService.hpp"
+#include "platform/Clock.hpp"
 #include "platform/PanelService.hpp"
 #include "platform/PointerService.hpp"
 
@@ -92,7 +93,10 @@ public:
     // True when the dragged tile was dropped onto another one (the two swapped).
     bool endDrag();
     void retain(const std::set<WindowID>& present);
-    void loadThumbnails();
+    // Starts taking the pictures of the shown windows, in the order of the tiles, when
+    // pictures may be taken; `onFinished` runs once every window has been tried. True when
+    // pictures are being taken.
+    bool loadThumbnails(std::function<void()> onFinished = {});
 
 private:
     static std::map<WindowID, DashboardWindowInfo> keyed(const std::vector<DashboardWindowInfo>& windows);
@@ -101,7 +105,8 @@ private:
 class DashboardOverlay {
 public:
     // The panel is made here, hidden, and kept for the overlay's whole life.
-    DashboardOverlay(platform::PanelService& panels, platform::CaptureService& capture, platform::PointerService& pointer);
+    DashboardOverlay(platform::PanelService& panels, platform::CaptureService& capture, platform::PointerService& pointer,
+                     platform::Scheduler& scheduler);
     ~DashboardOverlay();
     DashboardOverlay(const DashboardOverlay&) = delete;
     DashboardOverlay& operator=(const DashboardOverlay&) = delete;
@@ -122,7 +127,8 @@ public:
     // none is left.
     void retain(const std::set<WindowID>& present);
 
-    bool isVisible() const { return model_ && panel_->isVisible(); }
+    // Open: shown, or about to be shown once the windows' pictures are taken.
+    bool isVisible() const { return model_ && (revealing_ || panel_->isVisible()); }
     const platform::Panel& panel() const { return *panel_; }
     // The model of the open dashboard; none while closed.
     const std::shared_ptr<DashboardModel>& model() const { return model_; }
@@ -132,16 +138,24 @@ public:
 
     // The margin kept from the usable area's edges.
     static constexpr double margin = 8;
+    // Where a capture shows only the visible parts of a window, the panel waits this long at
+    // most for the pictures before it covers the windows.
+    static constexpr platform::Duration revealDelay{0.3};
 
 private:
     void applyEffect(const DashboardSession::Effect& effect);
+    void reveal();
 
+    platform::CaptureService* capture_;
     platform::PointerService* pointer_;
+    platform::Scheduler* scheduler_;
     std::unique_ptr<platform::Panel> panel_;
     std::shared_ptr<WindowThumbnailProvider> thumbnails_;
     std::shared_ptr<DashboardModel> model_;
     std::function<void(const std::vector<WindowID>&)> onApply_;
     platform::Subscription dismissMonitor_;
+    bool revealing_ = false;
+    platform::Subscription revealTask_;
     // Handlers hold this weakly: a call after the overlay is gone does nothing.
     std::shared_ptr<DashboardOverlay*> self_ = std::make_shared<DashboardOverlay*>(this);
 };

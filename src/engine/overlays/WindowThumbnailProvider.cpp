@@ -17,6 +17,7 @@ struct WindowThumbnailProvider::Load {
     std::size_t next = 0;
     bool cancelled = false;
     std::function<void(const WindowID&)> onImage;
+    std::function<void()> onFinished;
 };
 
 WindowThumbnailProvider::WindowThumbnailProvider(platform::CaptureService& capture) : capture_(capture) {}
@@ -32,21 +33,24 @@ std::shared_ptr<const platform::Image> WindowThumbnailProvider::image(const Wind
 
 bool WindowThumbnailProvider::isLoading() const { return task_ != nullptr; }
 
-void WindowThumbnailProvider::load(std::vector<Request> requests, std::function<void(const WindowID&)> onImage) {
+bool WindowThumbnailProvider::load(std::vector<Request> requests, std::function<void(const WindowID&)> onImage,
+                                   std::function<void()> onFinished) {
     if (task_) task_->cancelled = true;
     task_.reset();
-    if (requests.empty() || !capture_.hasPermission()) return;
+    if (requests.empty() || !capture_.hasPermission()) return false;
     auto load = std::make_shared<Load>();
     load->requests = std::move(requests);
     load->onImage = std::move(onImage);
+    load->onFinished = std::move(onFinished);
     // One query of the capturable windows per load, not per window.
     load->windows = capture_.shareableWindows();
     if (load->windows.empty()) {
         MosaroLog::windows.info("dashboard: no shareable content \u2014 falling back to schematic tiles");
-        return;
+        return false;
     }
     task_ = load;
     captureNext(load);
+    return true;
 }
 
 void WindowThumbnailProvider::captureNext(const std::shared_ptr<Load>& load) {
@@ -72,6 +76,10 @@ void WindowThumbnailProvider::captureNext(const std::shared_ptr<Load>& load) {
         return;  // the next window when this one has arrived
     }
     if (task_ == load) task_.reset();
+    if (!load->cancelled && load->onFinished) {
+        load->cancelled = true;  // finished once
+        load->onFinished();
+    }
 }
 
 void WindowThumbnailProvider::clear() {

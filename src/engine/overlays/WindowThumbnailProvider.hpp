@@ -49,9 +49,12 @@ public:
     // The last picture captured of the window, if any.
     std::shared_ptr<const platform::Image> image(const WindowID& window) const;
     // Replaces any load in progress. `onImage` runs on the main thread with the window of
-    // each newly cached picture. Without the permission, or with no requests, nothing is
-    // captured and the cache stays as it is.
-    void load(std::vector<Request> requests, std::function<void(const WindowID&)> onImage);
+    // each newly cached picture; `onFinished` once the load has gone through every request
+    // (not when it is replaced or cleared). Without the permission, or with no requests,
+    // nothing is captured, the cache stays as it is and `onFinished` is not called.
+    // True when the load started.
+    bool load(std::vector<Request> requests, std::function<void(const WindowID&)> onImage,
+              std::function<void()> onFinished = {});
     // Cancels the running load and forgets every picture.
     void clear();
     // Whether a load is still capturing.
