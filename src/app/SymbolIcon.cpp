@@ -99,11 +99,13 @@ QPainterPath drawing(std::string_view symbol, bool& filledWithCheck) {
 QPainterPath moreDrawings(std::string_view symbol);
 QPainterPath settingsDrawings(std::string_view symbol);
 QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck);
+QPainterPath dashboardDrawing(std::string_view symbol);
 
 QPainterPath anyDrawing(std::string_view symbol, bool& filledWithCheck) {
     QPainterPath path = drawing(symbol, filledWithCheck);
     if (path.isEmpty()) path = moreDrawings(symbol);
     if (path.isEmpty()) path = settingsDrawings(symbol);
+    if (path.isEmpty()) path = dashboardDrawing(symbol);
     return path.isEmpty() ? keyBindingDrawing(symbol, filledWithCheck) : path;
 }
 
@@ -353,6 +355,27 @@ QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck) {
     return path;
 }
 
+// The drawings of the dashboard.
+QPainterPath dashboardDrawing(std::string_view symbol) {
+    QPainterPath path;
+    if (symbol == "arrow.left" || symbol == "arrow.right") {
+        const bool left = symbol == "arrow.left";
+        const double tip = left ? 2 : 14, back = left ? 7.5 : 8.5, tail = left ? 14.5 : 1.5;
+        path = stroked(polyline({{tip, 8}, {tail, 8}}), 1.9).united(stroked(polyline({{back, 2.5}, {tip, 8}, {back, 13.5}}), 1.9));
+    } else if (symbol == "crown.fill") {
+        path = polyline({{1, 4}, {4.8, 7.6}, {8, 1.8}, {11.2, 7.6}, {15, 4}, {13.4, 12.4}, {2.6, 12.4}});
+        path.closeSubpath();
+        path.addRoundedRect(2.6, 13.2, 10.8, 1.8, 0.6, 0.6);
+    } else if (symbol == "photo.on.rectangle.angled") {
+        QPainterPath back = stroked(polyline({{3.5, 3.2}, {13.2, 1.5}, {15, 11.2}}), 1.2);
+        path = stroked(roundedRect(1, 4.5, 11.5, 10, 1.5), 1.2).united(back);
+        QPainterPath hills = polyline({{2, 13.5}, {5.5, 9.5}, {8, 12}, {9.5, 10.5}, {11.5, 13.5}});
+        hills.closeSubpath();
+        path = path.united(hills).united(circle(9, 7.6, 1.1));
+    }
+    return path;
+}
+
 class DrawnSymbolEngine final : public QIconEngine {
 public:
     DrawnSymbolEngine(std::string symbol, std::optional<QColor> colour) : symbol_(std::move(symbol)), colour_(colour) {}
@@ -423,6 +446,9 @@ std::vector<std::string_view> SymbolIcon::themeNames(std::string_view symbol) {
     if (symbol == "arrow.uturn.backward") return {"edit-undo", "document-revert"};
     if (symbol == "questionmark.circle") return {"help-about", "dialog-question"};
     if (symbol == "checkmark.circle.fill") return {"emblem-default"};
+    if (symbol == "arrow.left") return {"go-previous"};
+    if (symbol == "arrow.right") return {"go-next"};
+    if (symbol == "photo.on.rectangle.angled") return {"image-x-generic"};
     return {};
 }
 

@@ -21,7 +21,8 @@
 //   WindowManagerKeys.cpp        the keyboard tap's callbacks, key-binding edits, shortcut capture
 //   WindowManagerConfig.cpp      configuration loading, watching and writing
 //   WindowManagerStatus.cpp      status publishing and the history
-//   WindowManagerDecorations.cpp rings, badges, frame watching, overlay drivers, dashboard
+//   WindowManagerDecorations.cpp rings, badges, frame watching, overlay drivers
+//   WindowManagerDashboard.cpp   the dashboard driver
 
 #include <cstdint>
 #include <filesystem>
@@ -303,7 +304,7 @@ private:
     };
     std::map<WindowID, SnapMemory> framesBeforeSnap_;
     MasterMenuOverlay masterMenu_;
-    DashboardOverlay dashboard_;
+    DashboardOverlay dashboard_{platform_.panels, platform_.capture, platform_.pointer, platform_.scheduler};
     std::optional<WindowID> previouslyFocused_;
     std::optional<OperationSource> activeSource_;
     std::map<WindowID, WindowOperationRecord::WindowReference> windowReferences_;

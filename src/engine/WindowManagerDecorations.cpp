@@ -223,7 +223,5 @@ bool WindowManager::handleOverlayKey(KeyModifiers, std::uint16_t) { return false
 void WindowManager::presentMasterMenu(const WindowID&) {}
 void WindowManager::presentActionOverlay(const Rect&, platform::ElementRef) {}
 void WindowManager::presentActionOverlayForFocusedWindow() {}
-void WindowManager::presentDashboard() {}
-void WindowManager::applyDashboardOrder(const std::vector<WindowID>&) {}
 
 }  // namespace mosaro

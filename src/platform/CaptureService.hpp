@@ -41,6 +41,10 @@ public:
     // Captures one window scaled to fit `maxSize` (aspect kept). May run off the main
     // thread; `done` is called on the main thread, with no image when the capture failed.
     virtual void capture(std::uint64_t windowNumber, Size maxSize, std::function<void(std::optional<Image>)> done) = 0;
+    // Whether a capture shows only what is visible of the window on the screen right now
+    // (the parts that other windows, our own panels included, cover come out empty), so that
+    // whoever wants clean pictures takes them before covering the windows.
+    virtual bool capturesOnlyVisibleParts() { return false; }
 };
 
 }  // namespace mosaro::platform

@@ -20,6 +20,10 @@
 #include "core/support/Geometry.hpp"
 #include "platform/PointerService.hpp"
 
+namespace mosaro {
+class DashboardModel;
+}
+
 namespace mosaro::platform {
 
 // A colour in the sRGB colour space; every component from 0 to 1.
@@ -93,8 +97,20 @@ struct BadgeContent {
     bool operator==(const BadgeContent&) const = default;
 };
 
+// The dashboard: an interactive view over the engine's model of one opening. The view reads
+// the model and calls its operations; `finish` and `cancel` are the overlay's own paths for
+// the footer's buttons. The panel sizes itself to what the view needs; the engine then
+// places it by that size.
+struct DashboardContent {
+    std::shared_ptr<DashboardModel> model;
+    std::function<void()> finish;
+    std::function<void()> cancel;
+    // The same opening (the actions are made with the model).
+    bool operator==(const DashboardContent& other) const { return model == other.model; }
+};
+
 // One value per kind; the monostate is a panel that draws nothing yet.
-using PanelContent = std::variant<std::monostate, RingContent, BadgeContent>;
+using PanelContent = std::variant<std::monostate, RingContent, BadgeContent, DashboardContent>;
 
 // What a panel that takes the mouse reports, on the main thread. Drags are swallowed by the
 // panel and not reported.

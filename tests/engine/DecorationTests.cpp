@@ -362,16 +362,21 @@ TEST_F(BadgeGestureTest, EachClickIsLoggedWithItsOutcome) {
         MouseButton button;
         KeyModifiers held;
         std::string line;
+        std::optional<std::string> then = std::nullopt;
     };
     for (const auto& c : {
-             Case{MouseButton::left, KeyModifiers::none, "primaryClick(\u2014 (0)) on w1             \u2192 openDashboard"},
+             Case{MouseButton::left, KeyModifiers::none, "primaryClick(\u2014 (0)) on w1             \u2192 openDashboard",
+                  "dashboard: 2 tiles, layout master, thumbnails on"},
              Case{MouseButton::left, KeyModifiers::command, "primaryClick(\u2318 (8)) on w1             \u2192 none"},
              Case{MouseButton::left, KeyModifiers::control, "secondaryClick on w1             \u2192 openMenu"},
              Case{MouseButton::right, KeyModifiers::none, "secondaryClick on w1             \u2192 openMenu"},
          }) {
         log.clear();
         ASSERT_TRUE(badge().click(c.button, c.held));
-        EXPECT_EQ(linesOf("windows"), (std::vector<std::string>{"master badge: " + c.line}));
+        std::vector<std::string> expected{"master badge: " + c.line};
+        if (c.then) expected.push_back(*c.then);
+        EXPECT_EQ(linesOf("windows"), expected);
+        engine->dashboard().hide();
     }
     log.clear();
     badge().click(MouseButton::other);

@@ -43,6 +43,21 @@ TEST_F(CaptureTest, AHiddenOrMissingWindowGivesNoImage) {
     EXPECT_FALSE(results[1]);
 }
 
+TEST_F(CaptureTest, WithoutACompositingManagerOnlyVisiblePartsAreCaptured) {
+    EXPECT_TRUE(x11->capture().capturesOnlyVisibleParts());
+    // A compositing manager announces itself by owning _NET_WM_CM_S<screen>.
+    auto* c = probe->xcb();
+    const xcb_window_t owner = xcb_generate_id(c);
+    const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, probe->root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0,
+                      nullptr);
+    xcb_set_selection_owner(c, owner, probe->atom("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+    xcb_flush(c);
+    EXPECT_TRUE(waitFor([&] { return !x11->capture().capturesOnlyVisibleParts(); }));
+    xcb_destroy_window(c, owner);
+    xcb_flush(c);
+}
+
 TEST(CaptureScaling, NeverEnlargesAndAveragesWhatItShrinks) {
     Image small{300, 200, std::vector<std::uint32_t>(300 * 200, 0xff000000u)};
     auto same = x11::X11CaptureService::scaledToFit(small, Size{480, 480});

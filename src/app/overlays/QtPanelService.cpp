@@ -22,6 +22,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #endif
 
+#include "app/dashboard/DashboardView.hpp"
 #include "core/support/Geometry.hpp"
 
 namespace mosaro::app {
@@ -118,6 +119,7 @@ public:
         if (!r) return;
         exact_ = frame;
         setGeometry(*r);
+        placeDashboard();
         updateMask();
         update();
     }
@@ -125,6 +127,7 @@ public:
     void setContent(const platform::PanelContent& content) {
         content_ = content;
         if (auto* badge = std::get_if<platform::BadgeContent>(&content_)) setToolTip(QString::fromStdString(badge->toolTip));
+        setDashboard(std::get_if<platform::DashboardContent>(&content_));
         updateMask();
         update();
     }
@@ -142,6 +145,7 @@ public:
         if (!windowHandle()) create();
         applyInputTransparency();
         refreshCompositing();
+        if (dashboard_) dashboard_->setTranslucent(compositing_);
         updateMask();
         show();
         raise();
@@ -185,6 +189,30 @@ protected:
     void leaveEvent(QEvent*) override { reportHover(false); }
 
 private:
+    // The dashboard's view is a child of the panel, made for each opening; the panel takes
+    // the view's size, keeping its top-left corner.
+    void setDashboard(const platform::DashboardContent* content) {
+        if (dashboard_ && (!content || dashboard_->model() != content->model)) {
+            // Its own button may be what closed the dashboard: the view goes once that click is over.
+            dashboard_->hide();
+            dashboard_->deleteLater();
+            dashboard_ = nullptr;
+        }
+        if (!content || !content->model || dashboard_) return;
+        dashboard_ = new DashboardView(content->model, content->finish, content->cancel, this);
+        dashboard_->setTranslucent(compositing_);
+        const QSize size(dashboard_->width(), dashboard_->sizeHint().height());
+        dashboard_->resize(size);
+        dashboard_->show();
+        setExactFrame(Rect{exact_.x, exact_.y, static_cast<double>(size.width()), static_cast<double>(size.height())});
+    }
+
+    void placeDashboard() {
+        if (!dashboard_) return;
+        const QPointF offset = contentOffset();
+        dashboard_->move(static_cast<int>(std::lround(offset.x())), static_cast<int>(std::lround(offset.y())));
+    }
+
     void reportHover(bool inside) {
         if (ignoresMouse_ || !events.hover) return;
         auto handler = events.hover;
@@ -245,6 +273,8 @@ private:
                 region = region.subtracted(regionOf(roundedPath(innerRect, ring->cornerRadius - half)));
         } else if (auto* badge = std::get_if<platform::BadgeContent>(&content_)) {
             region = regionOf(roundedPath(panel.adjusted(badge->inset, badge->inset, -badge->inset, -badge->inset), badge->cornerRadius));
+        } else if (std::holds_alternative<platform::DashboardContent>(content_)) {
+            region = regionOf(roundedPath(panel, DashboardView::cornerRadius));
         } else {
             return;
         }
@@ -260,6 +290,7 @@ private:
     Rect exact_;
     platform::PanelContent content_;
     bool ignoresMouse_ = true;
+    QPointer<DashboardView> dashboard_;
 };
 
 // ------------------------------------------------------------------------------ the panel

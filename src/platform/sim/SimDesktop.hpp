@@ -209,6 +209,8 @@ public:
     int stopWatchingCalls() const { return stopWatchingCalls_; }
     void setChildResult(std::optional<ChildResult> immediate) { immediateChildResult_ = immediate; }
     void setCapturePermission(bool granted) { capturePermission_ = granted; }
+    // Captures that, like X11's without a compositing manager, show only the visible parts.
+    void setCapturesOnlyVisibleParts(bool only) { capturesOnlyVisibleParts_ = only; }
     void setLoginItemStatus(LoginItemStatus s) { loginStatus_ = s; }
     void setEnvironment(const std::string& name, std::optional<std::string> value);
     void setExecutable(const std::string& path, bool executable);
@@ -260,6 +262,7 @@ public:
     bool requestPermission() override { return capturePermission_; }
     std::vector<ShareableWindow> shareableWindows() override;
     void capture(std::uint64_t windowNumber, Size maxSize, std::function<void(std::optional<Image>)> done) override;
+    bool capturesOnlyVisibleParts() override { return capturesOnlyVisibleParts_; }
     // Opener
     bool openURL(const std::string& url) override;
     bool openPath(const std::string& path) override;
@@ -348,6 +351,7 @@ private:
     Point pointer_{0, 0};
 
     bool capturePermission_ = true;
+    bool capturesOnlyVisibleParts_ = false;
     std::vector<std::string> openedURLs_, openedPaths_, revealedPaths_, sounds_;
     std::vector<ChildSpec> children_;
     std::vector<std::function<void(ChildResult)>> pendingChildren_;

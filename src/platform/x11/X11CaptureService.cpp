@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace mosaro::platform::x11 {
 
@@ -28,6 +29,18 @@ std::vector<ShareableWindow> X11CaptureService::shareableWindows() {
                                          !minimized && !parked && desktop_.isOnCurrentDesktop(*p)});
     }
     return result;
+}
+
+bool X11CaptureService::capturesOnlyVisibleParts() {
+    // A compositing manager owns the selection _NET_WM_CM_S<screen> and keeps every window's
+    // content off-screen.
+    auto* c = desktop_.connection().xcb();
+    const auto name = "_NET_WM_CM_S" + std::to_string(desktop_.connection().screenNumber());
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    if (!atom) return true;
+    Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
+    return !owner || owner->owner == XCB_NONE;
 }
 
 void X11CaptureService::capture(std::uint64_t windowNumber, Size maxSize, std::function<void(std::optional<Image>)> done) {

@@ -24,6 +24,8 @@ public:
     bool requestPermission() override { return true; }
     std::vector<ShareableWindow> shareableWindows() override;
     void capture(std::uint64_t windowNumber, Size maxSize, std::function<void(std::optional<Image>)> done) override;
+    // Without a compositing manager the server keeps no pixels of covered parts of a window.
+    bool capturesOnlyVisibleParts() override;
 
     // Scales premultiplied ARGB pixels down to fit `maxSize` (aspect kept, never enlarged),
     // each target pixel the mean of the source pixels it covers.
