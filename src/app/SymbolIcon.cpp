@@ -98,11 +98,13 @@ QPainterPath drawing(std::string_view symbol, bool& filledWithCheck) {
 
 QPainterPath moreDrawings(std::string_view symbol);
 QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck);
+QPainterPath menuDrawing(std::string_view symbol);
 
 QPainterPath anyDrawing(std::string_view symbol, bool& filledWithCheck) {
     QPainterPath path = drawing(symbol, filledWithCheck);
     if (path.isEmpty()) path = moreDrawings(symbol);
-    return path.isEmpty() ? keyBindingDrawing(symbol, filledWithCheck) : path;
+    if (path.isEmpty()) path = keyBindingDrawing(symbol, filledWithCheck);
+    return path.isEmpty() ? menuDrawing(symbol) : path;
 }
 
 // Lines of the given width as a shape to fill.
@@ -305,6 +307,60 @@ QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck) {
     return path;
 }
 
+// The drawings of the tray menu.
+QPainterPath menuDrawing(std::string_view symbol) {
+    QPainterPath path;
+    if (symbol == "square.grid.2x2") {
+        for (auto [x, y] : {std::pair{1.5, 1.5}, {9.0, 1.5}, {1.5, 9.0}, {9.0, 9.0}}) path = path.united(stroked(roundedRect(x, y, 5.5, 5.5, 1.2), 1.3));
+    } else if (symbol == "square.on.square") {
+        path = stroked(roundedRect(5, 5, 9.5, 9.5, 1.5), 1.3).united(stroked(polyline({{2, 11}, {1.5, 11}, {1.5, 1.5}, {11, 1.5}, {11, 2}}), 1.3));
+    } else if (symbol == "checkmark") {
+        path = stroked(polyline({{2.5, 8.5}, {6.3, 12.3}, {13.5, 3.8}}), 2);
+    } else if (symbol == "exclamationmark.triangle") {
+        QPainterPath triangle;
+        triangle.moveTo(8, 1.8);
+        triangle.lineTo(14.8, 14);
+        triangle.lineTo(1.2, 14);
+        triangle.closeSubpath();
+        path = stroked(triangle, 1.4).united(stroked(polyline({{8, 6}, {8, 9.6}}), 1.6)).united(circle(8, 11.8, 0.9));
+    } else if (symbol == "info.circle") {
+        path = stroked(circle(8, 8, 6.6), 1.3).united(stroked(polyline({{8, 7.2}, {8, 11.6}}), 1.6)).united(circle(8, 4.8, 1));
+    } else if (symbol == "arrow.down.circle") {
+        path = stroked(circle(8, 8, 6.6), 1.3)
+                   .united(stroked(polyline({{8, 4}, {8, 11.4}}), 1.5))
+                   .united(stroked(polyline({{5.2, 8.8}, {8, 11.6}, {10.8, 8.8}}), 1.5));
+    } else if (symbol == "folder") {
+        QPainterPath folder;
+        folder.moveTo(1.5, 3.5);
+        folder.lineTo(6, 3.5);
+        folder.lineTo(7.5, 5);
+        folder.lineTo(14.5, 5);
+        folder.lineTo(14.5, 13.5);
+        folder.lineTo(1.5, 13.5);
+        folder.closeSubpath();
+        path = stroked(folder, 1.3).united(stroked(polyline({{1.5, 7}, {14.5, 7}}), 1.1));
+    } else if (symbol == "stethoscope") {
+        QPainterPath tube;
+        tube.moveTo(3, 1.5);
+        tube.lineTo(3, 6);
+        tube.cubicTo(3, 9.5, 8, 9.5, 8, 6);
+        tube.lineTo(8, 1.5);
+        QPainterPath hose;
+        hose.moveTo(5.5, 8.6);
+        hose.cubicTo(5.5, 14.5, 12.5, 15, 12.5, 9.5);
+        path = stroked(tube, 1.3).united(stroked(hose, 1.3)).united(stroked(circle(12.5, 7.6, 1.9), 1.3));
+    } else if (symbol == "checkmark.shield") {
+        QPainterPath shield;
+        shield.moveTo(8, 1);
+        shield.lineTo(14, 3.2);
+        shield.cubicTo(14, 10, 11, 13.5, 8, 15);
+        shield.cubicTo(5, 13.5, 2, 10, 2, 3.2);
+        shield.closeSubpath();
+        path = stroked(shield, 1.3).united(stroked(polyline({{5.2, 8}, {7.3, 10.1}, {10.9, 5.8}}), 1.5));
+    }
+    return path;
+}
+
 class DrawnSymbolEngine final : public QIconEngine {
 public:
     DrawnSymbolEngine(std::string symbol, std::optional<QColor> colour) : symbol_(std::move(symbol)), colour_(colour) {}
@@ -366,6 +422,11 @@ std::vector<std::string_view> SymbolIcon::themeNames(std::string_view symbol) {
     if (symbol == "arrow.uturn.backward") return {"edit-undo", "document-revert"};
     if (symbol == "questionmark.circle") return {"help-about", "dialog-question"};
     if (symbol == "checkmark.circle.fill") return {"emblem-default"};
+    if (symbol == "folder") return {"folder"};
+    if (symbol == "info.circle") return {"help-about", "dialog-information"};
+    if (symbol == "power") return {"application-exit", "system-shutdown"};
+    if (symbol == "exclamationmark.triangle") return {"dialog-warning"};
+    if (symbol == "arrow.down.circle") return {"system-software-update"};
     return {};
 }
 
