@@ -6,6 +6,7 @@
 #include "app/MenuRows.hpp"
 #include "app/StatusBarIcon.hpp"
 #include "app/SymbolIcon.hpp"
+#include "app/ToggleMenuStyle.hpp"
 #include "core/support/EnumTokens.hpp"
 #include "engine/WindowManager.hpp"
 
@@ -20,7 +21,9 @@ QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static
 // ------------------------------------------------------------------ one display
 
 DisplayLayoutMenu::DisplayLayoutMenu(WindowManager& manager, ConnectedDisplay display, QWidget* parent)
-    : QMenu(parent), manager_(manager), display_(std::move(display)) {}
+    : QMenu(parent), manager_(manager), display_(std::move(display)) {
+    ToggleMenuStyle::apply(*this);
+}
 
 std::optional<LayoutKind> DisplayLayoutMenu::ownLayout() const {
     const auto& layouts = manager_.config->displayLayouts;

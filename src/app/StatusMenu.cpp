@@ -8,6 +8,7 @@
 #include "app/MenuRows.hpp"
 #include "app/StatusBarIcon.hpp"
 #include "app/SymbolIcon.hpp"
+#include "app/ToggleMenuStyle.hpp"
 #include "app/UpdateController.hpp"
 #include "app/WindowPresenter.hpp"
 #include "app/keys/KeyEventMapping.hpp"
@@ -53,6 +54,8 @@ StatusMenu::StatusMenu(WindowManager& manager, std::function<void()> quit) : man
     configurationMenu_ = new QMenu(this);
     warningsMenu_ = new QMenu(this);
     warningsMenu_->setToolTipsVisible(true);
+    ToggleMenuStyle::apply(*layoutMenu_);
+    ToggleMenuStyle::apply(*profileMenu_);
 
     const auto changed = [this](const auto&) { scheduleRebuild(); };
     observers_.push_back(manager_.config.observe(changed));
