@@ -45,7 +45,6 @@ constexpr int warningWidth = 640;
 
 StatusMenu::StatusMenu(WindowManager& manager, std::function<void()> quit) : manager_(manager), quit_(std::move(quit)) {
     setObjectName(QStringLiteral("statusMenu"));
-    setToolTipsVisible(true);
     currentModifiers = [] { return KeyEventMapping::modifiers(QGuiApplication::queryKeyboardModifiers()); };
     layoutMenu_ = new QMenu(this);
     displaysMenu_ = new DisplaysMenu(manager_, this);
