@@ -1,14 +1,231 @@
 #include "app/StatusMenu.hpp"
 
-#include <QAction>
+#include <QGuiApplication>
+
+#include <string>
+
+#include "app/DisplaysMenu.hpp"
+#include "app/MenuRows.hpp"
+#include "app/StatusBarIcon.hpp"
+#include "app/SymbolIcon.hpp"
+#include "app/ToggleMenuStyle.hpp"
+#include "app/UpdateController.hpp"
+#include "app/WindowPresenter.hpp"
+#include "app/keys/KeyEventMapping.hpp"
+#include "app/windows/OnboardingWindow.hpp"
+#include "core/config/KeybindingProfileKind.hpp"
+#include "core/keys/LayoutMenuShortcut.hpp"
+#include "core/support/EnumTokens.hpp"
+#include "engine/WindowManager.hpp"
 
 namespace mosaro::app {
 
-StatusMenu::StatusMenu(WindowManager& manager, std::function<void()> quit) : manager_(manager) {
-    QAction* quitAction = addAction(QStringLiteral("Mosaro beenden"));
-    quitAction->setObjectName(QStringLiteral("quit"));
-    quitAction->setShortcut(QKeySequence(QKeySequence::Quit));
-    connect(quitAction, &QAction::triggered, this, [quit = std::move(quit)] { quit(); });
+namespace {
+
+using Scene = WindowPresenter::Scene;
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string glyphSymbol(LayoutKind layout) { return "glyph:" + std::string(configToken(layout)); }
+QIcon glyph(LayoutKind layout) { return StatusBarIcon::icon(StatusBarIcon::appearance(layout), StatusBarIcon::menuSize); }
+
+MenuRow button(const QString& text, const std::string& symbol, std::function<void()> choose) {
+    return MenuRow::button(text, symbol, symbol.empty() ? QIcon() : SymbolIcon::icon(symbol),
+                           [choose = std::move(choose)](bool) { choose(); });
+}
+
+MenuRow sub(QMenu* menu, const QString& text, const std::string& symbol) {
+    return MenuRow::sub(menu, text, symbol, SymbolIcon::icon(symbol));
+}
+
+// The widest a warning's line may make the menu.
+constexpr int warningWidth = 640;
+
+}  // namespace
+
+StatusMenu::StatusMenu(WindowManager& manager, std::function<void()> quit) : manager_(manager), quit_(std::move(quit)) {
+    setObjectName(QStringLiteral("statusMenu"));
+    currentModifiers = [] { return KeyEventMapping::modifiers(QGuiApplication::queryKeyboardModifiers()); };
+    layoutMenu_ = new QMenu(this);
+    displaysMenu_ = new DisplaysMenu(manager_, this);
+    profileMenu_ = new QMenu(this);
+    workspaceMenu_ = new QMenu(this);
+    configurationMenu_ = new QMenu(this);
+    warningsMenu_ = new QMenu(this);
+    warningsMenu_->setToolTipsVisible(true);
+    ToggleMenuStyle::apply(*layoutMenu_);
+    ToggleMenuStyle::apply(*profileMenu_);
+
+    const auto changed = [this](const auto&) { scheduleRebuild(); };
+    observers_.push_back(manager_.config.observe(changed));
+    observers_.push_back(manager_.bindings.observe(changed));
+    observers_.push_back(manager_.state.observe(changed));
+    observers_.push_back(manager_.isEnabled.observe(changed));
+    observers_.push_back(manager_.accessibilityGranted.observe(changed));
+    observers_.push_back(manager_.configWarnings.observe(changed));
+    observers_.push_back(manager_.displays.observe(changed));
+    observers_.push_back(manager_.isModifierHeld.observe(changed));
+    // Opening reads what no engine value announces: the keyboard's modifiers.
+    connect(this, &QMenu::aboutToShow, this, [this] { rebuild(); });
+    rebuild();
+}
+
+StatusMenu::~StatusMenu() { observers_.clear(); }
+
+void StatusMenu::scheduleRebuild() {
+    if (rebuildPending_) return;
+    rebuildPending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        rebuildPending_ = false;
+        rebuild();
+    }, Qt::QueuedConnection);
+}
+
+bool StatusMenu::isDiagnosticsModifierHeld() const {
+    const KeyModifiers mainModifiers = manager_.config->input.modKey;
+    if (mainModifiers.isEmpty()) return false;
+    if (*manager_.isModifierHeld) return true;
+    return currentModifiers && currentModifiers().contains(mainModifiers);
+}
+
+QString StatusMenu::countSuffix(const WorkspaceState& state, std::int64_t n) {
+    const auto it = state.windowsByWorkspace.find(n);
+    if (it == state.windowsByWorkspace.end() || it->second.empty()) return {};
+    return QStringLiteral(" \u00B7 ") + QString::number(static_cast<qulonglong>(it->second.size()));
+}
+
+void StatusMenu::openAccessibilitySettings() { manager_.platform().opener.openURL(OnboardingWindow::settingsAddress); }
+
+void StatusMenu::rebuild() {
+    rebuildLayoutMenu();
+    displaysMenu_->rebuild();
+    rebuildProfileMenu();
+    rebuildWorkspaceMenu();
+    rebuildConfigurationMenu();
+    rebuildWarningsMenu();
+
+    WindowManager& manager = manager_;
+    std::vector<MenuRow> rows;
+    rows.push_back(MenuRow::line(MenuRows::literal(QStringLiteral("Mosaro \u2014 ") + QString::fromStdString(manager_.statusSummary()))));
+    if (!*manager_.accessibilityGranted) {
+        rows.push_back(MenuRow::separator());
+        rows.push_back(button(QStringLiteral("\u26A0\uFE0E Bedienungshilfen freigeben \u2026"), {}, [this] { openAccessibilitySettings(); }));
+    }
+    rows.push_back(MenuRow::separator());
+    rows.push_back(MenuRow::toggle(QStringLiteral("Tiling aktiv"), *manager_.isEnabled, [&manager](bool wanted) {
+        if (wanted == *manager.isEnabled) return;
+        manager.runUnder(OperationSource::statusMenu, [&] { manager.applyEnabled(wanted); });
+    }));
+    const LayoutKind general = manager_.config->general.layout;
+    rows.push_back(MenuRow::sub(layoutMenu_, QStringLiteral("Layout"), glyphSymbol(general), glyph(general)));
+    rows.push_back(sub(displaysMenu_, QStringLiteral("Displays"), displaysMenu_->symbol()));
+    rows.push_back(sub(profileMenu_, QStringLiteral("Tastenkürzel-Profil"), "keyboard"));
+    rows.push_back(sub(workspaceMenu_, QStringLiteral("Arbeitsflächen"), "square.grid.2x2"));
+    rows.push_back(MenuRow::separator());
+    rows.push_back(sub(configurationMenu_, QStringLiteral("Konfiguration"), "slider.horizontal.3"));
+    rows.push_back(button(QStringLiteral("Anleitung"), "book", [] { WindowPresenter::present(Scene::userGuide); }));
+    rows.push_back(button(QStringLiteral("Keybindings"), "keyboard", [] { WindowPresenter::present(Scene::cheatSheet); }));
+    if (!manager_.configWarnings->empty())
+        rows.push_back(sub(warningsMenu_, warningsMenu_->title(), "exclamationmark.triangle"));
+    if (isDiagnosticsModifierHeld()) {
+        rows.push_back(MenuRow::separator());
+        rows.push_back(button(QStringLiteral("Debug \u2014 Diagnose \u2026"), "stethoscope", [] { WindowPresenter::present(Scene::diagnostics); }));
+        rows.push_back(button(QStringLiteral("Debug \u2014 Mac-Einrichtung \u2026"), "checkmark.shield",
+                              [] { WindowPresenter::present(Scene::macSetup); }));
+    }
+    rows.push_back(MenuRow::separator());
+    if (UpdateController::shared().isAvailable()) {
+        // The updater shows its dialogs itself.
+        rows.push_back(button(QStringLiteral("Nach Updates suchen \u2026"), "arrow.down.circle", [] { UpdateController::shared().start(); }));
+    }
+    rows.push_back(button(QStringLiteral("Über Mosaro \u2026"), "info.circle", [] { WindowPresenter::present(Scene::about); }));
+    rows.push_back(MenuRow::separator());
+    MenuRow quitRow = button(QStringLiteral("Mosaro beenden"), "power", [this] {
+        if (quit_) quit_();
+        else manager_.perform(Command::exit(), OperationSource::statusMenu);
+    });
+    quitRow.shortcut = QKeySequence(QKeySequence::Quit);
+    rows.push_back(std::move(quitRow));
+    MenuRows::apply(*this, std::move(rows));
+}
+
+void StatusMenu::rebuildLayoutMenu() {
+    WindowManager& manager = manager_;
+    const LayoutKind general = manager_.config->general.layout;
+    std::vector<MenuRow> rows;
+    for (const LayoutKind layout : allCases<LayoutKind>()) {
+        MenuRow row = MenuRow::toggle(QString::number(menuNumber(layout)) + QStringLiteral("  ") + qs(displayName(layout)),
+                                      general == layout, [&manager, layout](bool wanted) {
+                                          if (!wanted) return;
+                                          manager.rewriteSetting(std::string(configToken(layout)), "layout", "general");
+                                          manager.reload(OperationSource::statusMenu);
+                                      });
+        row.symbol = glyphSymbol(layout);
+        row.icon = glyph(layout);
+        if (const auto shortcut = LayoutMenuShortcut::make(layout, *manager_.bindings))
+            row.shortcut = KeyEventMapping::keySequence(*shortcut);
+        rows.push_back(std::move(row));
+    }
+    MenuRows::apply(*layoutMenu_, std::move(rows));
+}
+
+void StatusMenu::rebuildProfileMenu() {
+    WindowManager& manager = manager_;
+    const KeybindingProfileKind current = manager_.config->keybinds.profile;
+    std::vector<MenuRow> rows;
+    for (const KeybindingProfileKind profile : allCases<KeybindingProfileKind>()) {
+        MenuRow row = MenuRow::toggle(qs(displayName(profile)), current == profile, [&manager, profile](bool wanted) {
+            if (!wanted) return;
+            manager.rewriteSetting(std::string(configToken(profile)), "profile", "keybinds");
+            manager.reload(OperationSource::statusMenu);
+        });
+        row.symbol = "keyboard";
+        row.icon = SymbolIcon::icon("keyboard");
+        rows.push_back(std::move(row));
+    }
+    MenuRows::apply(*profileMenu_, std::move(rows));
+}
+
+void StatusMenu::rebuildWorkspaceMenu() {
+    WindowManager& manager = manager_;
+    const WorkspaceState& state = *manager_.state;
+    std::vector<MenuRow> rows;
+    for (std::int64_t n = 1; n <= state.workspaceCount(); ++n) {
+        rows.push_back(button(QStringLiteral("Arbeitsfläche ") + QString::number(n) + countSuffix(state, n),
+                              n == state.activeWorkspace ? "checkmark" : "square.on.square", [&manager, n] {
+                                  manager.perform(Command::workspace(WorkspaceTarget::index(n)), OperationSource::statusMenu);
+                              }));
+    }
+    MenuRows::apply(*workspaceMenu_, std::move(rows));
+}
+
+void StatusMenu::rebuildConfigurationMenu() {
+    WindowManager& manager = manager_;
+    MenuRows::apply(*configurationMenu_,
+                    {button(QStringLiteral("mosaro.conf öffnen \u2026"), "doc.text", [] { WindowPresenter::openConfigurationFile(); }),
+                     button(QStringLiteral("Im Finder zeigen"), "folder",
+                            [&manager] { manager.platform().opener.revealPath(manager.configFile().string()); }),
+                     MenuRow::separator(),
+                     button(QStringLiteral("Konfiguration neu laden"), "arrow.clockwise",
+                            [&manager] { manager.reload(OperationSource::statusMenu); }),
+                     MenuRow::separator(),
+                     button(QStringLiteral("Einstellungen \u2026"), "gearshape", [] { WindowPresenter::present(Scene::settings); })});
+}
+
+void StatusMenu::rebuildWarningsMenu() {
+    const auto& warnings = *manager_.configWarnings;
+    warningsMenu_->setTitle(QString::number(static_cast<qulonglong>(warnings.size())) + QStringLiteral(" Konfigurationswarnung(en)"));
+    std::vector<MenuRow> rows;
+    for (const ConfigWarning& warning : warnings) {
+        const QString full = QString::fromStdString(warning.description());
+        rows.push_back(button(MenuRows::literal(MenuRows::bounded(full, *warningsMenu_, warningWidth)), {},
+                              [] { WindowPresenter::openConfigurationFile(); }));
+    }
+    MenuRows::apply(*warningsMenu_, std::move(rows));
+    // The whole line where it had to be cut.
+    const QList<QAction*> actions = warningsMenu_->actions();
+    for (std::size_t i = 0; i < warnings.size() && i < static_cast<std::size_t>(actions.size()); ++i)
+        actions[static_cast<qsizetype>(i)]->setToolTip(QString::fromStdString(warnings[i].description()));
 }
 
 }  // namespace mosaro::app

@@ -100,13 +100,15 @@ QPainterPath moreDrawings(std::string_view symbol);
 QPainterPath settingsDrawings(std::string_view symbol);
 QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck);
 QPainterPath dashboardDrawing(std::string_view symbol);
+QPainterPath menuDrawing(std::string_view symbol);
 
 QPainterPath anyDrawing(std::string_view symbol, bool& filledWithCheck) {
     QPainterPath path = drawing(symbol, filledWithCheck);
     if (path.isEmpty()) path = moreDrawings(symbol);
     if (path.isEmpty()) path = settingsDrawings(symbol);
     if (path.isEmpty()) path = dashboardDrawing(symbol);
-    return path.isEmpty() ? keyBindingDrawing(symbol, filledWithCheck) : path;
+    if (path.isEmpty()) path = keyBindingDrawing(symbol, filledWithCheck);
+    return path.isEmpty() ? menuDrawing(symbol) : path;
 }
 
 // Lines of the given width as a shape to fill.
@@ -376,6 +378,37 @@ QPainterPath dashboardDrawing(std::string_view symbol) {
     return path;
 }
 
+// The drawings of the tray menu.
+QPainterPath menuDrawing(std::string_view symbol) {
+    QPainterPath path;
+    if (symbol == "square.grid.2x2") {
+        for (auto [x, y] : {std::pair{1.5, 1.5}, {9.0, 1.5}, {1.5, 9.0}, {9.0, 9.0}}) path = path.united(stroked(roundedRect(x, y, 5.5, 5.5, 1.2), 1.3));
+    } else if (symbol == "square.on.square") {
+        path = stroked(roundedRect(5, 5, 9.5, 9.5, 1.5), 1.3).united(stroked(polyline({{2, 11}, {1.5, 11}, {1.5, 1.5}, {11, 1.5}, {11, 2}}), 1.3));
+    } else if (symbol == "checkmark") {
+        path = stroked(polyline({{2.5, 8.5}, {6.3, 12.3}, {13.5, 3.8}}), 2);
+    } else if (symbol == "stethoscope") {
+        QPainterPath tube;
+        tube.moveTo(3, 1.5);
+        tube.lineTo(3, 6);
+        tube.cubicTo(3, 9.5, 8, 9.5, 8, 6);
+        tube.lineTo(8, 1.5);
+        QPainterPath hose;
+        hose.moveTo(5.5, 8.6);
+        hose.cubicTo(5.5, 14.5, 12.5, 15, 12.5, 9.5);
+        path = stroked(tube, 1.3).united(stroked(hose, 1.3)).united(stroked(circle(12.5, 7.6, 1.9), 1.3));
+    } else if (symbol == "checkmark.shield") {
+        QPainterPath shield;
+        shield.moveTo(8, 1);
+        shield.lineTo(14, 3.2);
+        shield.cubicTo(14, 10, 11, 13.5, 8, 15);
+        shield.cubicTo(5, 13.5, 2, 10, 2, 3.2);
+        shield.closeSubpath();
+        path = stroked(shield, 1.3).united(stroked(polyline({{5.2, 8}, {7.3, 10.1}, {10.9, 5.8}}), 1.5));
+    }
+    return path;
+}
+
 class DrawnSymbolEngine final : public QIconEngine {
 public:
     DrawnSymbolEngine(std::string symbol, std::optional<QColor> colour) : symbol_(std::move(symbol)), colour_(colour) {}
@@ -449,6 +482,7 @@ std::vector<std::string_view> SymbolIcon::themeNames(std::string_view symbol) {
     if (symbol == "arrow.left") return {"go-previous"};
     if (symbol == "arrow.right") return {"go-next"};
     if (symbol == "photo.on.rectangle.angled") return {"image-x-generic"};
+    if (symbol == "power") return {"application-exit", "system-shutdown"};
     return {};
 }
 

@@ -140,6 +140,19 @@ TEST_F(CheatSheetTest, TheSearchLooksAtShortcutAndActionOnly) {
     for (const auto& shortcut : column(sheet.list(), 0)) EXPECT_TRUE(shortcut.starts_with("⌥⇧")) << shortcut;
 }
 
+TEST_F(CheatSheetTest, ASelectionTheSearchHidesIsKeptForWhenTheRowComesBack) {
+    auto& sheet = openSheet();
+    press(Qt::Key_Q, Qt::AltModifier);
+    ASSERT_TRUE(sheet.editButton()->isEnabled());
+    sheet.searchField()->setText(QStringLiteral("nichts passt hierauf"));
+    EXPECT_EQ(sheet.list()->topLevelItemCount(), 0);
+    EXPECT_EQ(sheet.selected(), std::nullopt);
+    EXPECT_FALSE(sheet.editButton()->isEnabled());
+    sheet.searchField()->setText(QStringLiteral("term"));
+    EXPECT_EQ(selectedShortcuts(sheet.list()), std::vector<std::string>{"⌥Q"});
+    EXPECT_TRUE(sheet.editButton()->isEnabled());
+}
+
 TEST_F(CheatSheetTest, CommandQWAndMKeepTheirMeaning) {
     auto& sheet = openSheet();
     int triggered = 0;
@@ -191,6 +204,10 @@ TEST_F(CheatSheetTest, HeaderNamesTheProfileAndWhatSuperStandsFor) {
     write(changed);
     engine->reload(OperationSource::configurationFile);
     EXPECT_EQ(text(sheet.profileLine()), "Profil: Omarchy \u00B7 SUPER = ⌃⌘");
+    MosaroConfig withoutMain = *engine->config;  // no file gives an empty set, the value can
+    withoutMain.input.modKey = KeyModifiers::none;
+    engine->config.set(withoutMain);
+    EXPECT_EQ(text(sheet.profileLine()), "Profil: Omarchy \u00B7 SUPER = \u2014");
 }
 
 }  // namespace
