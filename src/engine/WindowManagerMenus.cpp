@@ -197,7 +197,8 @@ void WindowManager::presentActionOverlay(const Rect& buttonFrame, platform::Elem
     const bool isMaster = !tiled.empty() && tiled.front() == window->id();
     const auto layout = layoutKind(window->id());
 
-    std::vector<WindowAction> actions(allCases<WindowAction>().begin(), allCases<WindowAction>().end());
+    constexpr auto allActions = allCases<WindowAction>();
+    std::vector<WindowAction> actions(allActions.begin(), allActions.end());
     std::vector<Command> arrangeCommands;
     for (const auto& item : ArrangeMenu::items()) arrangeCommands.push_back(item.command());
     const auto screenCount = static_cast<std::int64_t>(displayLayout_.screens().size());
