@@ -256,7 +256,9 @@ namespace {
 bool isMaster(const platform::MenuContent& c) { return c.look == platform::MenuLook::masterMenu; }
 QFont titleFontOf(const platform::MenuContent& c) { return MenuView::captionFont(isMaster(c), false); }
 QFont trailingFontOf(const platform::MenuContent& c) { return MenuView::captionFont(false, !isMaster(c)); }
-double rowHeight() { return std::max(QFontMetricsF(MenuView::calloutFont()).height(), symbolSize) + 2 * rowInnerVertical; }
+// Line heights in whole points, so that every row adds the same to the menu's height.
+double lineHeight(const QFont& font) { return std::ceil(QFontMetricsF(font).height()); }
+double rowHeight() { return std::max(lineHeight(MenuView::calloutFont()), symbolSize) + 2 * rowInnerVertical; }
 bool hasSubtitle(const platform::MenuContent& c) { return isMaster(c) && c.subtitle && !c.subtitle->empty(); }
 
 // The room the row's parts take beside its title.
@@ -277,11 +279,11 @@ MenuView::Geometry MenuView::measure(const platform::MenuContent& c) {
     double ideal = headerSide * 2 + titleMetrics.horizontalAdvance(title);
     double y = headerTop;
     g.titleY = y;
-    y += titleMetrics.height();
+    y += lineHeight(titleFontOf(c));
     if (hasSubtitle(c)) {
         y += headerLineGap;
         g.subtitleY = y;
-        y += subtitleMetrics.height();
+        y += lineHeight(caption2Font());
         ideal = std::max(ideal, headerSide * 2 + subtitleMetrics.horizontalAdvance(qs(*c.subtitle)));
     }
     y += headerBottom;
@@ -302,7 +304,7 @@ MenuView::Geometry MenuView::measure(const platform::MenuContent& c) {
     divider();
     y += columnSpacing + hintTop;
     g.hintY = y;
-    y += hintMetrics.height();
+    y += lineHeight(caption2Font());
     ideal = std::max(ideal, hintSide * 2 + hintMetrics.horizontalAdvance(qs(c.hint)));
     y += bottomPadding;
 
