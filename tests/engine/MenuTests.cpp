@@ -3,7 +3,7 @@
 // switches, wrap-around selection over disabled rows, and what each choice does.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 
 #include "LayoutTestAccess.hpp"
 #include "core/config/DefaultConfigTemplate.hpp"
@@ -57,8 +57,21 @@ protected:
     // Clicks a row of the open master menu.
     void choose(const std::string& id) { ASSERT_TRUE(masterPanel().chooseRow(indexOf(id))); }
     std::string configText() const { return fileio::readFile(configDirectory / "mosaro.conf").value_or(""); }
-    static bool hasLine(const std::string& text, const std::string& pattern) {
-        return std::regex_search(text, std::regex("\n\\s*" + pattern + "\\s*(#.*)?\n"));
+    // Whether a line sets `key` to `value` (blanks around the sign and a comment allowed).
+    static bool hasLine(const std::string& text, const std::string& key, const std::string& value) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            auto trim = [](std::string t) {
+                if (auto hash = t.find('#'); hash != std::string::npos) t.erase(hash);
+                auto first = t.find_first_not_of(" \t");
+                auto last = t.find_last_not_of(" \t");
+                return first == std::string::npos ? std::string() : t.substr(first, last - first + 1);
+            };
+            auto eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            if (trim(line.substr(0, eq)) == key && trim(line.substr(eq + 1)) == value) return true;
+        }
+        return false;
     }
     Rect badgeFrame() { return engine->masterBadges().overlays().at(0)->frameInAX(); }
     void openActionsFor(std::size_t window) {
@@ -212,15 +225,16 @@ TEST_F(MenuTest, TheEffectsWriteTheConfigurationAndReloadUnderTheMenusSource) {
     struct Case {
         std::string row;
         std::optional<MasterMenu::Page> page;
-        std::string line;  // a pattern of the written line
+        std::string key;
+        std::string value;
         std::function<bool(const MosaroConfig&)> loaded;
     };
     for (const auto& c : {
-             Case{"pin", std::nullopt, "pinned\\s*=\\s*true", [](const MosaroConfig& m) { return m.master.pinned; }},
-             Case{"orientation", std::nullopt, "orientation\\s*=\\s*top", [](const MosaroConfig& m) { return !m.master.onLeft; }},
-             Case{"hide", std::nullopt, "master_badge\\s*=\\s*false",
+             Case{"pin", std::nullopt, "pinned", "true", [](const MosaroConfig& m) { return m.master.pinned; }},
+             Case{"orientation", std::nullopt, "orientation", "top", [](const MosaroConfig& m) { return !m.master.onLeft; }},
+             Case{"hide", std::nullopt, "master_badge", "false",
                   [](const MosaroConfig& m) { return !m.decoration.showMasterBadge; }},
-             Case{"layout.grid", MasterMenu::Page::layout, "layout\\s*=\\s*grid",
+             Case{"layout.grid", MasterMenu::Page::layout, "layout", "grid",
                   [](const MosaroConfig& m) { return m.general.layout == LayoutKind::grid; }},
          }) {
         SCOPED_TRACE(c.row);
@@ -229,7 +243,7 @@ TEST_F(MenuTest, TheEffectsWriteTheConfigurationAndReloadUnderTheMenusSource) {
         if (c.page) menu().open(*c.page);
         choose(c.row);
         EXPECT_FALSE(masterPanel().isVisible());
-        EXPECT_TRUE(hasLine(configText(), c.line)) << configText();
+        EXPECT_TRUE(hasLine(configText(), c.key, c.value)) << configText();
         EXPECT_TRUE(c.loaded(*e.config));
         EXPECT_EQ(desktop.soundsPlayed().back(), "Tink");
         EXPECT_FALSE(e.activeSource().has_value());
@@ -254,7 +268,7 @@ TEST_F(MenuTest, RotatingAndTheRatioRunTheirCommandsUnderTheMenusSource) {
     menu().open(MasterMenu::Page::ratio);
     choose("ratio.70");
     EXPECT_DOUBLE_EQ(e.config->master.ratio, 0.70);
-    EXPECT_TRUE(hasLine(configText(), "mfact\\s*=\\s*0\\.7")) << configText();
+    EXPECT_TRUE(hasLine(configText(), "mfact", "0.7")) << configText();
     commands = recordsOf(WindowOperation::Kind::command);
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[1].source, OperationSource::masterMenu);
@@ -326,7 +340,7 @@ TEST_F(MenuTest, TheContextListsTheBadgeDisplaysTiledWindowsWithTheWindowFirst) 
 
 // ------------------------------------------------------------------------------ window actions
 TEST_F(MenuTest, TheActionMenuOfTheMasterGreysOutSwappingAndOpensOnTheSecondRow) {
-    auto& e = startWith(2);
+    startWith(2);
     openActionsFor(0);
     ASSERT_TRUE(actionPanel().isVisible());
     EXPECT_TRUE(desktop.keyInterest().overlayKeys);
@@ -358,7 +372,7 @@ TEST_F(MenuTest, TheActionMenuOfTheMasterGreysOutSwappingAndOpensOnTheSecondRow)
 }
 
 TEST_F(MenuTest, TheArrangePageSkipsWhatCannotBeDoneAndEscapeWalksBack) {
-    auto& e = startWith(2);
+    startWith(2);
     openActionsFor(1);
     // Up from the first row wraps to "Fenster schließen"; then back down to "Anordnen".
     for (int i = 0; i < 6; ++i) key(kDown);
@@ -396,7 +410,6 @@ TEST_F(MenuTest, TheArrangePageSkipsWhatCannotBeDoneAndEscapeWalksBack) {
     EXPECT_EQ(watcherFrame(), std::nullopt);
     EXPECT_FALSE(desktop.keyInterest().overlayKeys);
     EXPECT_FALSE(key(kEscape));
-    (void)e;
 }
 
 TEST_F(MenuTest, ReturnOnADisabledRowIsSwallowedAndAChoiceFocusesThenRunsTheCommand) {
