@@ -1,8 +1,7 @@
 #include "app/QtScheduler.hpp"
 
 #include <QMetaObject>
-#include <QPointer>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <climits>
 #include <cmath>
@@ -10,7 +9,11 @@
 namespace mosaro::app {
 
 QtScheduler::QtScheduler() = default;
-QtScheduler::~QtScheduler() = default;  // the context deletes its pending timers with it
+
+QtScheduler::~QtScheduler() {
+    *alive_ = false;
+    for (const auto& [id, task] : tasks_) killTimer(id);
+}
 
 platform::MonotonicTime QtScheduler::now() const {
     return std::chrono::duration_cast<platform::MonotonicTime>(std::chrono::steady_clock::now().time_since_epoch());
@@ -26,30 +29,35 @@ int QtScheduler::timerMilliseconds(platform::Duration delay) {
 }
 
 platform::Subscription QtScheduler::schedule(platform::Duration delay, std::function<void()> task) {
-    auto* timer = new QTimer(&context_);
-    timer->setSingleShot(true);
     const int ms = timerMilliseconds(delay);
     // Short waits (the 25 ms look for a new window) need the precise timer; for everything
     // else the coarse one lets the system batch wake-ups.
-    timer->setTimerType(ms < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, task = std::move(task)] {
-        // Deleted after the task: the task may cancel its own subscription, which is then
-        // a no-op because the timer has already fired.
-        timer->deleteLater();
-        task();
-    });
-    timer->start(ms);
-    QPointer<QTimer> guard(timer);
-    return platform::Subscription([guard] {
-        if (guard && guard->isActive()) {
-            guard->stop();
-            guard->deleteLater();
-        }
+    const int id = startTimer(ms, ms < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    if (id == 0) return {};  // no event loop to run it
+    const std::uint64_t sequence = ++sequence_;
+    tasks_.insert_or_assign(id, Task{sequence, std::move(task)});
+    std::weak_ptr<bool> alive = alive_;
+    return platform::Subscription([this, alive, id, sequence] {
+        if (auto a = alive.lock(); !a || !*a) return;
+        auto it = tasks_.find(id);
+        if (it == tasks_.end() || it->second.sequence != sequence) return;  // ran already
+        killTimer(id);
+        tasks_.erase(it);
     });
 }
 
+void QtScheduler::timerEvent(QTimerEvent* event) {
+    const int id = event->timerId();
+    killTimer(id);  // every task runs once
+    auto it = tasks_.find(id);
+    if (it == tasks_.end()) return;
+    auto run = std::move(it->second.run);
+    tasks_.erase(it);
+    run();
+}
+
 void QtScheduler::postToMain(std::function<void()> task) {
-    QMetaObject::invokeMethod(&context_, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
 }
 
 }  // namespace mosaro::app

@@ -97,11 +97,13 @@ QPainterPath drawing(std::string_view symbol, bool& filledWithCheck) {
 }
 
 QPainterPath moreDrawings(std::string_view symbol);
+QPainterPath settingsDrawings(std::string_view symbol);
 QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck);
 
 QPainterPath anyDrawing(std::string_view symbol, bool& filledWithCheck) {
     QPainterPath path = drawing(symbol, filledWithCheck);
     if (path.isEmpty()) path = moreDrawings(symbol);
+    if (path.isEmpty()) path = settingsDrawings(symbol);
     return path.isEmpty() ? keyBindingDrawing(symbol, filledWithCheck) : path;
 }
 
@@ -268,6 +270,52 @@ QPainterPath moreDrawings(std::string_view symbol) {
     return path;
 }
 
+// The drawings of the settings and the About page, as outlines.
+QPainterPath settingsDrawings(std::string_view symbol) {
+    QPainterPath path;
+    if (symbol == "paintbrush") {
+        QPainterPath tip;
+        tip.moveTo(9.2, 8.8);
+        tip.lineTo(7.2, 6.8);
+        tip.cubicTo(4.6, 7.4, 3.6, 9.6, 3.2, 11.4);
+        tip.cubicTo(3, 12.6, 2.4, 13.4, 1.5, 14);
+        tip.cubicTo(4.6, 14.4, 8.6, 13.2, 9.2, 8.8);
+        tip.closeSubpath();
+        path = stroked(polyline({{14, 2}, {8.6, 7.4}}), 2.2).united(tip);
+    } else if (symbol == "info.circle") {
+        path = stroked(circle(8, 8, 6.6), 1.2).united(circle(8, 4.9, 1)).united(stroked(polyline({{8, 7.3}, {8, 11.4}}), 1.5));
+    } else if (symbol == "checkmark.seal") {
+        QPolygonF seal;
+        for (int i = 0; i <= 24; ++i) {
+            const double angle = i * std::numbers::pi / 12;
+            const double r = (i % 2 == 0) ? 7.2 : 6.2;
+            seal << QPointF(8 + r * std::cos(angle), 8 + r * std::sin(angle));
+        }
+        QPainterPath outline;
+        outline.addPolygon(seal);
+        path = stroked(outline, 1.1).united(stroked(polyline({{5.2, 8.2}, {7.2, 10.2}, {10.9, 5.9}}), 1.4));
+    } else if (symbol == "exclamationmark.triangle") {
+        QPainterPath triangle = polyline({{8, 1.8}, {14.8, 13.8}, {1.2, 13.8}});
+        triangle.closeSubpath();
+        path = stroked(triangle, 1.3).united(stroked(polyline({{8, 5.8}, {8, 9.4}}), 1.5)).united(circle(8, 11.7, 0.9));
+    } else if (symbol == "folder") {
+        QPainterPath folder = polyline({{1.5, 3.5}, {6, 3.5}, {7.4, 5.2}, {14.5, 5.2}, {14.5, 13.2}, {1.5, 13.2}});
+        folder.closeSubpath();
+        path = stroked(folder, 1.2).united(stroked(polyline({{1.5, 7}, {14.5, 7}}), 1.1));
+    } else if (symbol == "nosign") {
+        path = stroked(circle(8, 8, 6.2), 1.4).united(stroked(polyline({{3.6, 3.6}, {12.4, 12.4}}), 1.4));
+    } else if (symbol == "minus.circle" || symbol == "plus.circle") {
+        path = stroked(circle(8, 8, 6.6), 1.2).united(stroked(polyline({{4.8, 8}, {11.2, 8}}), 1.4));
+        if (symbol == "plus.circle") path = path.united(stroked(polyline({{8, 4.8}, {8, 11.2}}), 1.4));
+    } else if (symbol == "arrow.down.circle") {
+        path = stroked(circle(8, 8, 6.6), 1.2)
+                   .united(stroked(polyline({{8, 4.4}, {8, 11.2}}), 1.4))
+                   .united(stroked(polyline({{5.2, 8.6}, {8, 11.4}, {10.8, 8.6}}), 1.4));
+    }
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
 // The drawings of the key-binding views.
 QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck) {
     QPainterPath path;
@@ -361,6 +409,15 @@ std::vector<std::string_view> SymbolIcon::themeNames(std::string_view symbol) {
     if (symbol == "arrow.clockwise") return {"view-refresh"};
     if (symbol == "doc.on.clipboard") return {"edit-copy"};
     if (symbol == "trash") return {"user-trash", "edit-delete"};
+    if (symbol == "slider.horizontal.3") return {"preferences-system", "configure"};
+    if (symbol == "paintbrush") return {"preferences-desktop-theme", "applications-graphics"};
+    if (symbol == "app.badge") return {"applications-other", "application-x-executable"};
+    if (symbol == "info.circle") return {"help-about", "dialog-information"};
+    if (symbol == "exclamationmark.triangle") return {"dialog-warning"};
+    if (symbol == "folder") return {"folder-open", "folder"};
+    if (symbol == "minus.circle") return {"list-remove"};
+    if (symbol == "plus.circle") return {"list-add"};
+    if (symbol == "arrow.down.circle") return {"system-software-update"};
     if (symbol == "pencil") return {"document-edit", "edit-entry"};
     if (symbol == "record.circle") return {"media-record"};
     if (symbol == "arrow.uturn.backward") return {"edit-undo", "document-revert"};

@@ -15,6 +15,7 @@
 #include "app/AppIcon.hpp"
 #include "app/AppPlatform.hpp"
 #include "app/MosaroApp.hpp"
+#include "app/QtTranslations.hpp"
 #include "app/URLIntake.hpp"
 #include "core/config/ConfigLocation.hpp"
 #include "core/support/MosaroLog.hpp"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(MOSARO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("mosaro"));
     QApplication::setWindowIcon(app::AppIcon::icon());
+    app::installQtGermanTexts();
     // Windows come and go; the application lives in the tray until it is quit.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -148,6 +148,9 @@ public:
     virtual std::unique_ptr<FrameObserver> createFrameObserver(pid_t pid, std::function<void(ElementRef window)> onChange) = 0;
     // The element under a point (absent when none or when the backend has no such service).
     virtual std::optional<ElementRef> elementAt(Point point) = 0;
+    // False when `elementAt` can never find a window's buttons here, so that nobody polls
+    // the pointer for them in vain.
+    virtual bool findsWindowButtons() const { return true; }
     // The element's role and subrole as hit testing needs them.
     virtual std::optional<std::string> role(ElementRef element) { return attributes(element).role; }
     virtual std::optional<std::string> subrole(ElementRef element) { return attributes(element).subrole; }

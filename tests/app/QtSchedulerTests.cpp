@@ -45,6 +45,31 @@ TEST(QtSchedulerTest, ATaskMayCancelItselfOrScheduleTheNext) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 3; }, 5000));
 }
 
+TEST(QtSchedulerTest, CancellingATaskThatRanLeavesLaterTasksAlone) {
+    // Timer ids are reused once a timer has fired; the old subscription must not cancel
+    // whichever task got its id next.
+    QtScheduler scheduler;
+    int first = 0, later = 0;
+    auto a = scheduler.schedule(Duration(0), [&] { ++first; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first == 1; }, 5000));
+    std::vector<platform::Subscription> next;
+    for (int i = 0; i < 20; ++i) next.push_back(scheduler.schedule(Duration(0.01), [&] { ++later; }));
+    a.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later == 20; }, 5000));
+}
+
+TEST(QtSchedulerTest, TasksPendingAtDestructionNeverRun) {
+    bool ran = false;
+    platform::Subscription pending;
+    {
+        QtScheduler scheduler;
+        pending = scheduler.schedule(Duration(0), [&] { ran = true; });
+    }
+    QTest::qWait(30);
+    EXPECT_FALSE(ran);
+    pending.reset();  // after the scheduler is gone: harmless
+}
+
 TEST(QtSchedulerTest, PostedTasksRunOnTheMainThreadInOrder) {
     QtScheduler scheduler;
     std::vector<int> order;

@@ -167,6 +167,17 @@ TEST_F(MinimizeButtonWatcherTest, WithoutThePermissionNothingPolls) {
     EXPECT_TRUE(log.records().empty());
 }
 
+TEST_F(MinimizeButtonWatcherTest, WhereWindowButtonsCannotBeFoundNothingPolls) {
+    desktop.setFindsWindowButtons(false);
+    desktop.movePointer(buttonFrame.mid());
+    watcher.start();
+    EXPECT_FALSE(watcher.isPolling());
+    EXPECT_EQ(clock.pendingCount(), 0u);
+    poll(5);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"windows: minimize button watcher not started: window buttons cannot be found here"}));
+}
+
 TEST_F(MinimizeButtonWatcherTest, AGoneWatcherIsNotPolledAgain) {
     auto temporary = std::make_unique<MinimizeButtonWatcher>(desktop, desktop, clock, clock);
     temporary->start();

@@ -241,6 +241,7 @@ TEST_F(WindowServiceTest, HitTestingAndTheOnScreenListAreEmpty) {
     auto& client = launch({"--title", "Anything", "--geometry", "400x300+0+0"});
     EXPECT_EQ(windows().elementAt(Point{50, 50}), std::nullopt);
     EXPECT_TRUE(windows().onScreenWindows().empty());
+    EXPECT_FALSE(windows().findsWindowButtons());
     EXPECT_TRUE(windows().isProcessTrusted());
     EXPECT_EQ(windows().windowOf(element(client.window())), element(client.window()));
 }

@@ -157,6 +157,9 @@ std::expected<std::string, std::string> ConfigTextEditor::setValue(std::string_v
     const SettingSearch found = findSetting(lines, text::lowercased(safeKey), text::lowercased(safeSection));
     if (found.setting) {
         std::string& line = lines[*found.setting];
+        // A line that already holds the value stays as the user wrote it (alignment, quotes):
+        // writing an unchanged value changes nothing.
+        if (readsBackAsSetting(line, safeKey, safeValue, unquoted)) return std::string(text);
         auto written = settingLine(indentation(line), safeKey, safeValue, trailingComment(line), unquoted);
         if (!written) return std::unexpected(written.error());
         line = std::move(*written);

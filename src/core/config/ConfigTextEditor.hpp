@@ -27,8 +27,9 @@ struct ConfigTextEditor {
     static constexpr std::string_view managedSectionHeader = "# ── Eigene Tastenkürzel ──────────────────────────────────────────────────";
 
     // Sets "key = value" in the section: rewrites the first setting line of the key there
-    // (keeping its indentation and trailing comment), else inserts it before the section's
-    // last "}", else appends the section at the end. The line written reads back as exactly
+    // (keeping its indentation and trailing comment) unless that line already reads as the
+    // value (then the text comes back unchanged), else inserts it before the section's last
+    // "}", else appends the section at the end. The line written reads back as exactly
     // the value: a value the key's reader unquotes is put in double quotes when it would
     // not read back bare (it ends in "{", has blanks at its ends or quotes of its own).
     // Fails, with the reason and the text untouched, when no form reads back: a value

@@ -70,6 +70,10 @@ MinimizeButtonWatcher::~MinimizeButtonWatcher() {
 
 void MinimizeButtonWatcher::start() {
     if (polling_ || !windows_->isProcessTrusted()) return;
+    if (!windows_->findsWindowButtons()) {
+        MosaroLog::windows.info("minimize button watcher not started: window buttons cannot be found here");
+        return;
+    }
     polling_ = true;
     schedulePoll();
     MosaroLog::windows.info("minimize button watcher started");

@@ -139,6 +139,7 @@ public:
     void closeWindow(ElementRef window);         // the window disappears
     void terminateApplication(pid_t pid);        // the application and its windows go; observers told
     void setTrusted(bool trusted) { trusted_ = trusted; }
+    void setFindsWindowButtons(bool finds) { findsWindowButtons_ = finds; }
     void setFrontmost(pid_t pid, std::optional<ElementRef> focused = std::nullopt);
     void activate(pid_t pid);                    // front + activation observers told
     void changeSpace();
@@ -240,6 +241,7 @@ public:
     bool pressCloseButton(ElementRef window) override;
     std::unique_ptr<FrameObserver> createFrameObserver(pid_t pid, std::function<void(ElementRef)> onChange) override;
     std::optional<ElementRef> elementAt(Point point) override;
+    bool findsWindowButtons() const override { return findsWindowButtons_; }
     std::vector<OnScreenWindow> onScreenWindows() override;
     // DisplayService
     std::vector<Screen> screens() override { return screens_; }
@@ -325,6 +327,7 @@ private:
     ActivationPolicy ownPolicy_ = ActivationPolicy::accessory;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool trusted_ = true;
+    bool findsWindowButtons_ = true;
     pid_t nextPid_ = 100;
     std::uint64_t nextElement_ = 1000;
     std::vector<App> apps_;

@@ -55,6 +55,8 @@ public:
     bool pressCloseButton(ElementRef window) override;
     std::unique_ptr<FrameObserver> createFrameObserver(pid_t pid, std::function<void(ElementRef)> onChange) override;
     std::optional<ElementRef> elementAt(Point) override { return std::nullopt; }
+    // Window buttons belong to the window manager's decorations, out of our reach.
+    bool findsWindowButtons() const override { return false; }
     std::optional<std::string> role(ElementRef element) override;
     std::optional<std::string> subrole(ElementRef element) override;
     std::vector<OnScreenWindow> onScreenWindows() override { return {}; }

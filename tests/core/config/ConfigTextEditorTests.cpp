@@ -26,6 +26,12 @@ TEST(ConfigTextEditorSetValue, RewritesOnlyTheSettingLine) {
         {"#494D64", "active_border_color", "decoration", "decoration {\n\tactive_border_color = #8AADF4  # Rahmen\n}",
          "decoration {\n\tactive_border_color = #494D64  # Rahmen\n}"},
         {"8", "gaps_in", "general", "General {\n  GAPS_IN=5\n}", "General {\n  gaps_in = 8\n}"},
+        // A line that already holds the value is kept as written: alignment, quotes, case.
+        {"6", "gaps_in", "general", "general {\n    gaps_in  =   6   # innen\n}", "general {\n    gaps_in  =   6   # innen\n}"},
+        {"open -a Music", "music", "keybinds", "keybinds {\n  Music = \"open -a Music\"\n}", "keybinds {\n  Music = \"open -a Music\"\n}"},
+        {"#8AADF4", "active_border_color", "decoration", "decoration {\n  active_border_color   = #8AADF4\n}",
+         "decoration {\n  active_border_color   = #8AADF4\n}"},
+        {"6.0", "gaps_in", "general", "general {\n  gaps_in = 6\n}", "general {\n  gaps_in = 6.0\n}"},
         // The first setting line of the section wins; the same key elsewhere is not touched.
         {"1", "enabled", "animations", "x {\nenabled = 0\n}\nanimations {\nenabled = 0\nenabled = 0\n}",
          "x {\nenabled = 0\n}\nanimations {\nenabled = 1\nenabled = 0\n}"},

@@ -1,0 +1,13 @@
+#pragma once
+// Qt's own texts (the standard dialogs such as the colour picker, the context menus of text
+// fields, the buttons of message boxes) in German, like every other text of the program.
+
+class QTranslator;
+
+namespace mosaro::app {
+
+// Installs Qt's German translation into the running application and returns it (owned by
+// the application); null when the system has none, and Qt's texts then stay English.
+QTranslator* installQtGermanTexts();
+
+}  // namespace mosaro::app

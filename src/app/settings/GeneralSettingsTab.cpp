@@ -1,0 +1,228 @@
+#include "app/settings/GeneralSettingsTab.hpp"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/XdgAutostartLoginItem.hpp"
+#include "app/settings/BoundControls.hpp"
+#include "app/settings/GapSlider.hpp"
+#include "app/settings/GeneralSections.hpp"
+#include "app/settings/LayoutOptionsSection.hpp"
+#include "core/layout/LayoutKind.hpp"
+#include "engine/SettingsBinding.hpp"
+#include "engine/WindowManager.hpp"
+
+namespace mosaro::app {
+
+namespace {
+
+QLabel* valueLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void showGranted(SymbolLabel* label, bool granted) {
+    if (granted) label->set("checkmark.seal", QStringLiteral("freigegeben"), settingsStyle::green);
+    else label->set("exclamationmark.triangle", QStringLiteral("fehlt"), settingsStyle::orange);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ ScreenRecordingRow
+
+ScreenRecordingRow::ScreenRecordingRow(platform::CaptureService& capture, platform::Opener& opener, QWidget* parent)
+    : QWidget(parent), capture_(capture) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    status_ = new SymbolLabel(this);
+    request_ = makeLinkButton(QStringLiteral("Anfragen"), this);
+    settings_ = makeLinkButton(QStringLiteral("Einstellungen"), this);
+    row->addWidget(status_, 0, Qt::AlignVCenter);
+    row->addWidget(request_, 0, Qt::AlignVCenter);
+    row->addWidget(settings_, 0, Qt::AlignVCenter);
+    setToolTip(QStringLiteral("Ohne diese Freigabe zeigt das Dashboard schematische Kacheln statt echter Fenstervorschauen."));
+    connect(request_, &QPushButton::clicked, this, [this] {
+        capture_.requestPermission();
+        setGranted(capture_.hasPermission());
+    });
+    connect(settings_, &QPushButton::clicked, this, [&opener] { opener.openURL(settingsAddress); });
+    setGranted(capture_.hasPermission());
+}
+
+void ScreenRecordingRow::setGranted(bool granted) {
+    granted_ = granted;
+    showGranted(status_, granted);
+    request_->setVisible(!granted);
+    settings_->setVisible(!granted);
+}
+
+void ScreenRecordingRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setGranted(capture_.hasPermission());
+}
+
+// ------------------------------------------------------------------ StatusSection
+
+StatusSection::StatusSection(WindowManager& manager, QWidget* parent)
+    : FormSection(QStringLiteral("Status"), parent), manager_(manager) {
+    accessibility_ = new SymbolLabel;
+    addRow(QStringLiteral("Bedienungshilfen"), accessibility_);
+    screenRecording_ = new ScreenRecordingRow(manager.platform().capture, manager.platform().opener);
+    addRow(QStringLiteral("Bildschirmaufnahme"), screenRecording_);
+    tiling_ = new QCheckBox(QStringLiteral("Tiling aktiv"));
+    tiling_->setObjectName(QStringLiteral("tiling"));
+    addWidget(tiling_);
+    managedWindows_ = valueLabel(this);
+    addRow(QStringLiteral("Verwaltete Fenster"), managedWindows_);
+    activeWorkspace_ = valueLabel(this);
+    addRow(QStringLiteral("Aktive Arbeitsfläche"), activeWorkspace_);
+    lastCommand_ = valueLabel(this);
+    makeSelectable(lastCommand_);
+    lastCommandRow_ = addRow(QStringLiteral("Letzter Befehl"), lastCommand_);
+
+    connect(tiling_, &QCheckBox::toggled, this, [this](bool on) { setTiling(on); });
+    observers_[0] = manager_.accessibilityGranted.observe([this](const bool&) { refresh(); });
+    observers_[1] = manager_.isEnabled.observe([this](const bool&) { refresh(); });
+    observers_[2] = manager_.state.observe([this](const WorkspaceState&) { refresh(); });
+    observers_[3] = manager_.lastCommand.observe([this](const std::optional<std::string>&) { refresh(); });
+    refresh();
+}
+
+void StatusSection::setTiling(bool on) {
+    if (on != *manager_.isEnabled) manager_.runUnder(OperationSource::settings, [&] { manager_.applyEnabled(on); });
+    refresh();
+}
+
+void StatusSection::refresh() {
+    showGranted(accessibility_, *manager_.accessibilityGranted);
+    const bool enabled = *manager_.isEnabled;
+    quietly(tiling_, [enabled](QCheckBox* box) { box->setChecked(enabled); });
+    managedWindows_->setText(QString::number(manager_.state->allManagedWindows().size()));
+    activeWorkspace_->setText(QString::number(manager_.state->activeWorkspace));
+    const auto& command = *manager_.lastCommand;
+    lastCommandRow_->setVisible(command.has_value());
+    lastCommand_->setText(command ? qs(*command) : QString());
+}
+
+// ------------------------------------------------------------------ GeneralSettingsTab
+
+GeneralSettingsTab::GeneralSettingsTab(WindowManager& manager, QWidget* parent) : SettingsForm(parent), manager_(manager) {
+    status_ = new StatusSection(manager_);
+    addSection(status_);
+
+    // Layout.
+    FormSection* layout = addSection(QStringLiteral("Layout"));
+    BoundPicker<LayoutKind>::Entries layouts;
+    for (const LayoutKind kind : allCases<LayoutKind>()) layouts.emplace_back(qs(displayName(kind)), kind);
+    auto* algorithm = new BoundPicker<LayoutKind>(
+        manager_, layouts, accessOf(binding(manager_, [](const MosaroConfig& c) { return c.general.layout; }, "layout", "general")));
+    algorithm->setObjectName(QStringLiteral("general.layout"));
+    layout->addRow(QStringLiteral("Algorithmus"), algorithm);
+    summary_ = layout->addNote(QString());
+    auto* signatureTitle = makeFootnote(QStringLiteral("Wichtigste Option"));
+    signatureTitle->setWordWrap(false);
+    signature_ = makeFootnote(QString());
+    signature_->setWordWrap(false);
+    auto* signatureRow = new QWidget;
+    auto* signatureLine = new QHBoxLayout(signatureRow);
+    signatureLine->setContentsMargins(0, 0, 0, 0);
+    signatureLine->addWidget(signatureTitle);
+    signatureLine->addStretch(1);
+    signatureLine->addWidget(signature_);
+    layout->addWidget(signatureRow);
+    auto* fullscreen = new BoundToggle(
+        QStringLiteral("Einzelnes Fenster füllt den Bildschirm (single_window_fullscreen)"), manager_,
+        accessOf(binding(manager_, [](const MosaroConfig& c) { return c.general.singleWindowFullscreen; },
+                         "single_window_fullscreen", "general")));
+    fullscreen->setObjectName(QStringLiteral("general.single_window_fullscreen"));
+    layout->addWidget(fullscreen);
+    layout->addNote(QStringLiteral("Aus: Das erste Fenster auf einem leeren Bildschirm bekommt sofort seinen späteren Platz im "
+                                   "Layout und springt nicht, sobald ein zweites dazukommt. Scrolling folgt seiner eigenen Option."));
+
+    addWidget(new LayoutOptionsSection(manager_));
+
+    // Gaps.
+    FormSection* gaps = addSection(QStringLiteral("Abstände"));
+    platform::Scheduler& scheduler = manager_.platform().scheduler;
+    gapsIn_ = new GapSlider(QStringLiteral("Zwischen Fenstern"),
+                            numberBinding(manager_, [](const MosaroConfig& c) { return c.general.gapsIn; }, "gaps_in", "general"),
+                            0, 40, scheduler);
+    gapsOut_ = new GapSlider(QStringLiteral("Zum Bildschirmrand"),
+                             numberBinding(manager_, [](const MosaroConfig& c) { return c.general.gapsOut; }, "gaps_out", "general"),
+                             0, 80, scheduler);
+    GapSlider::alignLabels({gapsIn_, gapsOut_});
+    gaps->addWidget(gapsIn_);
+    gaps->addWidget(gapsOut_);
+
+    // Workspaces and windows.
+    FormSection* workspaces = addSection(QStringLiteral("Arbeitsflächen & Fenster"));
+    auto* count = new BoundStepper(
+        manager_,
+        accessOf(binding(manager_, [](const MosaroConfig& c) { return c.general.workspaceCount; }, "workspace_count", "general")),
+        1, 20, [](std::int64_t n) { return QStringLiteral("Anzahl Arbeitsflächen: ") + QString::number(n); });
+    count->setObjectName(QStringLiteral("general.workspace_count"));
+    workspaces->addWidget(count);
+    using Hide = MosaroConfig::HideStrategy;
+    auto* hide = new BoundPicker<Hide>(
+        manager_, {{QStringLiteral("Außerhalb parken (schnell)"), Hide::offscreen}, {QStringLiteral("Ins Dock minimieren"), Hide::minimize}},
+        accessOf(binding(manager_, [](const MosaroConfig& c) { return c.general.hideStrategy; }, "hide_strategy", "general")));
+    hide->setObjectName(QStringLiteral("general.hide_strategy"));
+    workspaces->addRow(QStringLiteral("Inaktive Fenster"), hide);
+    auto* focus = new BoundToggle(
+        QStringLiteral("Fokus folgt der Maus"), manager_,
+        accessOf(binding(manager_, [](const MosaroConfig& c) { return c.general.focusFollowsMouse; }, "focus_follows_mouse", "general")));
+    focus->setObjectName(QStringLiteral("general.focus_follows_mouse"));
+    workspaces->addWidget(focus);
+
+    addSection(new ModifierSection(manager_));
+    addSection(new RemoteControlSection(manager_));
+    addSection(new MCPServerSection(manager_));
+
+    // Start.
+    FormSection* start = addSection(QStringLiteral("Start"));
+    launchAtLogin_ = new QCheckBox(QStringLiteral("Mosaro bei der Anmeldung starten"));
+    launchAtLogin_->setObjectName(QStringLiteral("launchAtLogin"));
+    // Read once when the window's content is made; not read again while it stays open.
+    launchAtLogin_->setChecked(manager_.platform().loginItem.status() == platform::LoginItemStatus::enabled);
+    start->addWidget(launchAtLogin_);
+    approvalHint_ = new SymbolLabel;
+    approvalHint_->set("exclamationmark.triangle",
+                       QStringLiteral("In den Systemeinstellungen unter „Allgemein › Anmeldeobjekte“ freigeben."), settingsStyle::orange);
+    approvalHint_->textLabel()->setFont(settingsStyle::footnoteFont(approvalHint_));
+    approvalHint_->textLabel()->setWordWrap(true);
+    start->addWidget(approvalHint_);
+    connect(launchAtLogin_, &QCheckBox::toggled, this, [this](bool on) {
+        LoginItemController::setEnabled(manager_.platform().loginItem, on);
+        refreshApprovalHint();
+    });
+
+    addSection(new ConfigFileSection(manager_));
+
+    observer_ = manager_.config.observe([this](const MosaroConfig&) {
+        refreshLayoutTexts();
+        refreshApprovalHint();
+    });
+    refreshLayoutTexts();
+    refreshApprovalHint();
+}
+
+void GeneralSettingsTab::refreshLayoutTexts() {
+    const LayoutKind kind = manager_.config->general.layout;
+    summary_->setText(qs(mosaro::summary(kind)));
+    signature_->setText(qs(mosaro::signatureOption(kind)));
+}
+
+void GeneralSettingsTab::refreshApprovalHint() {
+    approvalHint_->setVisible(manager_.platform().loginItem.status() == platform::LoginItemStatus::requiresApproval);
+}
+
+void GeneralSettingsTab::showEvent(QShowEvent* event) {
+    SettingsForm::showEvent(event);
+    refreshApprovalHint();
+}
+
+}  // namespace mosaro::app
