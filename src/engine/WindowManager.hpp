@@ -21,7 +21,8 @@
 //   WindowManagerKeys.cpp        the keyboard tap's callbacks, key-binding edits, shortcut capture
 //   WindowManagerConfig.cpp      configuration loading, watching and writing
 //   WindowManagerStatus.cpp      status publishing and the history
-//   WindowManagerDecorations.cpp rings, badges, frame watching, overlay drivers
+//   WindowManagerDecorations.cpp rings, badges, frame watching
+//   WindowManagerMenus.cpp       the master menu, the window-action menu and their keys
 //   WindowManagerDashboard.cpp   the dashboard driver
 
 #include <cstdint>
@@ -169,6 +170,8 @@ public:
     const WindowFrameWatcher& frameWatcher() const { return frameWatcher_; }
     MinimizeButtonWatcher& minimizeButtonWatcher() { return minimizeButtonWatcher_; }
     bool handleOverlayKey(KeyModifiers modifiers, std::uint16_t keyCode);
+    MasterMenu::Context masterMenuContext(const WindowID& window);
+    void performMasterMenuEffect(const MasterMenu::Effect& effect, const WindowID& window);
     // Opens one of the application's windows (`showkeybindings`, `opensettings`); set by the
     // application to its window presenter. Unset: those commands do nothing.
     std::function<void(WindowScene)> presentWindow;
@@ -297,13 +300,13 @@ private:
     FocusRingOverlay newestRing_{"newest ring", platform_.panels, displayLayout_};
     bool isNewestMarkerVisible_ = false;
     MinimizeButtonWatcher minimizeButtonWatcher_{platform_.windows, platform_.pointer, platform_.clock, platform_.scheduler};
-    WindowActionOverlay actionOverlay_;
+    WindowActionOverlay actionOverlay_{platform_.panels, platform_.windows};
     struct SnapMemory {
         Rect frame;
         bool wasTiled = false;
     };
     std::map<WindowID, SnapMemory> framesBeforeSnap_;
-    MasterMenuOverlay masterMenu_;
+    MasterMenuOverlay masterMenu_{platform_.panels, platform_.pointer};
     DashboardOverlay dashboard_{platform_.panels, platform_.capture, platform_.pointer, platform_.scheduler};
     std::optional<WindowID> previouslyFocused_;
     std::optional<OperationSource> activeSource_;

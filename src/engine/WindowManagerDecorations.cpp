@@ -218,10 +218,5 @@ void WindowManager::startMinimizeButtonWatcher() {
     minimizeButtonWatcher_.start();
 }
 
-// ------------------------------------------------------------------------------ menus and dashboard
-bool WindowManager::handleOverlayKey(KeyModifiers, std::uint16_t) { return false; }
-void WindowManager::presentMasterMenu(const WindowID&) {}
-void WindowManager::presentActionOverlay(const Rect&, platform::ElementRef) {}
-void WindowManager::presentActionOverlayForFocusedWindow() {}
 
 }  // namespace mosaro

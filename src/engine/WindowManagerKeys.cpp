@@ -24,6 +24,12 @@ void WindowManager::startEventTap() {
         keyInterestObservers_.push_back(isEnabled.observe([this](bool) { updateKeyInterest(); }));
         keyInterestObservers_.push_back(isCapturingShortcut.observe([this](bool) { updateKeyInterest(); }));
     }
+    // The overlay keys are grabbed only while a menu is open.
+    auto overlayChanged = [weak] {
+        if (auto self = weak.lock(); self && *self) (*self)->updateKeyInterest();
+    };
+    masterMenu_.onVisibilityChange = overlayChanged;
+    actionOverlay_.onVisibilityChange = overlayChanged;
     updateKeyInterest();
     if (auto started = eventTap_.start(); !started) {
         MosaroLog::hotkeys.error("Could not install the event tap: " + EventTapMonitor::description(started.error()));

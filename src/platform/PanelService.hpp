@@ -13,8 +13,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/keys/KeyModifiers.hpp"
 #include "core/support/Geometry.hpp"
@@ -109,14 +113,52 @@ struct DashboardContent {
     bool operator==(const DashboardContent& other) const { return model == other.model; }
 };
 
+// One row of a menu: a button with a symbol and a title, greyed out when disabled.
+struct MenuRowContent {
+    std::string title;
+    std::string systemImage;
+    // Shown at the row's end: the detail of a master-menu row, the shortcut of a
+    // window-action row.
+    std::optional<std::string> trailing;
+    bool isChecked = false;
+    bool isSubmenu = false;
+    bool isEnabled = true;
+    bool isDestructive = false;
+    bool separatorBefore = false;  // a divider above the row
+    bool operator==(const MenuRowContent&) const = default;
+};
+
+// The master menu keeps a check-mark column and a chevron column on every row and shows
+// details in the caption font; the window-action menu shows either a chevron or a shortcut
+// in the monospaced caption font, and a lighter header.
+enum class MenuLook { masterMenu, windowActions };
+
+// A small keyboard-driven menu: a header, rows, a divider and a hint line, on a rounded
+// plate. The panel's size is the engine's: it asks `PanelService::menuSize` first.
+struct MenuContent {
+    static constexpr std::string_view hintText = "\u2191 \u2193 ausw\u00e4hlen \u00b7 \u23ce ausf\u00fchren \u00b7 \u238b zur\u00fcck";
+
+    MenuLook look = MenuLook::masterMenu;
+    std::string title;
+    std::optional<std::string> subtitle;  // master menu only; none or empty shows nothing
+    std::vector<MenuRowContent> rows;
+    std::optional<std::size_t> selectedIndex;
+    std::string hint{hintText};
+    double minimumWidth = 260;
+    double maximumWidth = 420;  // 0: no upper bound
+    bool operator==(const MenuContent&) const = default;
+};
+
 // One value per kind; the monostate is a panel that draws nothing yet.
-using PanelContent = std::variant<std::monostate, RingContent, BadgeContent, DashboardContent>;
+using PanelContent = std::variant<std::monostate, RingContent, BadgeContent, DashboardContent, MenuContent>;
 
 // What a panel that takes the mouse reports, on the main thread. Drags are swallowed by the
 // panel and not reported.
 struct PanelEvents {
     std::function<void(MouseButton, KeyModifiers)> mouseDown;
     std::function<void(bool inside)> hover;  // true when the pointer enters, false when it leaves
+    // A menu row was clicked (its index in `MenuContent::rows`); disabled rows report nothing.
+    std::function<void(std::size_t row)> menuRowChosen;
 };
 
 class Panel {
@@ -148,6 +190,34 @@ public:
     virtual Colour systemColour(SystemColour which) = 0;
     // The natural width in points of a badge's text in the badge's font.
     virtual double badgeTextWidth(const std::string& text) = 0;
+    // The natural size in points of a menu drawn with this content (its fitting size). The
+    // default is a rough measure for backends that draw nothing.
+    virtual Size menuSize(const MenuContent& content);
 };
+
+// A rough measure from the length of the texts: rows of 25 points, 7 points a character.
+inline Size PanelService::menuSize(const MenuContent& content) {
+    auto chars = [](const std::string& text) {
+        double n = 0;
+        for (unsigned char c : text)
+            if ((c & 0xC0) != 0x80) ++n;  // count code points, not bytes
+        return n;
+    };
+    double width = 20 + 7 * chars(content.title);
+    double height = 8 + 14 + 4;
+    if (content.subtitle && !content.subtitle->empty()) {
+        width = std::max(width, 20 + 6 * chars(*content.subtitle));
+        height += 13;
+    }
+    for (const auto& row : content.rows) {
+        double trailing = row.trailing ? 16 + 7 * chars(*row.trailing) : 0;
+        width = std::max(width, 10 + 20 + 14 + 22 + 7 * chars(row.title) + 16 + trailing + 20);
+        height += 2 + 25 + (row.separatorBefore ? 7 : 0);
+    }
+    height += 2 + 5 + 2 + 2 + 13 + 6;
+    width = std::max(width, 20 + 6 * chars(content.hint));
+    if (content.maximumWidth > 0) width = std::min(width, content.maximumWidth);
+    return {std::max(width, content.minimumWidth), height};
+}
 
 }  // namespace mosaro::platform

@@ -375,6 +375,9 @@ TEST_F(BadgeGestureTest, EachClickIsLoggedWithItsOutcome) {
         ASSERT_TRUE(badge().click(c.button, c.held));
         std::vector<std::string> expected{"master badge: " + c.line};
         if (c.then) expected.push_back(*c.then);
+        // The menu that opens logs its own line.
+        if (c.line.ends_with("openMenu"))
+            expected.push_back("master menu: 8 rows,             layout master,             2 tiled windows");
         EXPECT_EQ(linesOf("windows"), expected);
         engine->dashboard().hide();
     }
@@ -404,7 +407,9 @@ TEST_F(BadgeGestureTest, WithOneTiledWindowOnlyTheMenuOpens) {
     badge().click(MouseButton::left);
     badge().click(MouseButton::left, KeyModifiers::control);
     EXPECT_EQ(linesOf("windows"), (std::vector<std::string>{"master badge: primaryClick(\u2014 (0)) on w1             \u2192 none",
-                                                            "master badge: secondaryClick on w1             \u2192 openMenu"}));
+                                                            "master badge: secondaryClick on w1             \u2192 openMenu",
+                                                            "master menu: 8 rows,             layout master,             1 tiled windows"}));
+    EXPECT_TRUE(engine->masterMenu().isVisible());
 }
 
 TEST_F(BadgeGestureTest, LayoutsWithoutMasterIgnoreEveryClick) {

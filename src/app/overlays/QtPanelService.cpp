@@ -23,6 +23,7 @@
 #endif
 
 #include "app/dashboard/DashboardView.hpp"
+#include "app/overlays/MenuView.hpp"
 #include "core/support/Geometry.hpp"
 
 namespace mosaro::app {
@@ -31,6 +32,7 @@ namespace {
 // X11 keeps window positions in 16 signed bits and sizes in 16 unsigned bits.
 constexpr double minimumCoordinate = -32768;
 constexpr double maximumCoordinate = 32767;
+constexpr double menuCornerRadius = 10;
 
 QFont badgeFont(double pixelSize) {
     QFont font = QGuiApplication::font();
@@ -120,6 +122,7 @@ public:
         exact_ = frame;
         setGeometry(*r);
         placeDashboard();
+        placeMenu();
         updateMask();
         update();
     }
@@ -128,9 +131,26 @@ public:
         content_ = content;
         if (auto* badge = std::get_if<platform::BadgeContent>(&content_)) setToolTip(QString::fromStdString(badge->toolTip));
         setDashboard(std::get_if<platform::DashboardContent>(&content_));
+        if (auto* menu = std::get_if<platform::MenuContent>(&content_)) {
+            if (!menu_) {
+                menu_ = new MenuView(this);
+                menu_->rowChosen = [this](std::size_t row) {
+                    if (!events.menuRowChosen) return;
+                    auto handler = events.menuRowChosen;
+                    handler(row);
+                };
+            }
+            menu_->setContent(*menu);
+            placeMenu();
+            menu_->show();
+        } else if (menu_) {
+            menu_->hide();
+        }
         updateMask();
         update();
     }
+
+    MenuView* menuView() const { return menu_; }
 
     void setIgnoresMouse(bool ignores) {
         ignoresMouse_ = ignores;
@@ -221,6 +241,11 @@ private:
 
     QPointF contentOffset() const { return {exact_.x - geometry().x(), exact_.y - geometry().y()}; }
 
+    // The menu fills the panel.
+    void placeMenu() {
+        if (menu_) menu_->setGeometry(rect());
+    }
+
     static void paintRing(QPainter& p, const QRectF& panel, const platform::RingContent& c) {
         auto path = roundedPath(panel.adjusted(c.margin, c.margin, -c.margin, -c.margin), c.cornerRadius);
         QPen halo(toQColor(c.colour.withAlpha(c.haloAlpha)), c.haloWidth);
@@ -275,6 +300,8 @@ private:
             region = regionOf(roundedPath(panel.adjusted(badge->inset, badge->inset, -badge->inset, -badge->inset), badge->cornerRadius));
         } else if (std::holds_alternative<platform::DashboardContent>(content_)) {
             region = regionOf(roundedPath(panel, DashboardView::cornerRadius));
+        } else if (std::holds_alternative<platform::MenuContent>(content_)) {
+            region = regionOf(roundedPath(panel, menuCornerRadius));
         } else {
             return;
         }
@@ -291,6 +318,7 @@ private:
     platform::PanelContent content_;
     bool ignoresMouse_ = true;
     QPointer<DashboardView> dashboard_;
+    MenuView* menu_ = nullptr;
 };
 
 // ------------------------------------------------------------------------------ the panel
@@ -340,6 +368,7 @@ void QtPanel::hide() {
 bool QtPanel::isVisible() const { return widget_ && widget_->isVisible(); }
 double QtPanel::alpha() const { return widget_ ? widget_->windowOpacity() : 0; }
 QWidget* QtPanel::widget() const { return widget_.data(); }
+MenuView* QtPanel::menuView() const { return widget_ ? widget_->menuView() : nullptr; }
 
 std::optional<std::string> QtPanel::screenName() const {
     if (!widget_) return std::nullopt;
@@ -379,6 +408,11 @@ platform::Colour QtPanelService::systemColour(platform::SystemColour which) {
 
 double QtPanelService::badgeTextWidth(const std::string& text) {
     return QFontMetricsF(badgeFont(11)).horizontalAdvance(QString::fromStdString(text));
+}
+
+Size QtPanelService::menuSize(const platform::MenuContent& content) {
+    auto size = MenuView::fittingSize(content);
+    return {static_cast<double>(size.width()), static_cast<double>(size.height())};
 }
 
 bool QtPanelService::isCompositing() {

@@ -34,6 +34,7 @@ std::optional<QRect> panelWidgetRect(const Rect& frame);
 QColor toQColor(const platform::Colour& colour);
 
 class PanelWidget;
+class MenuView;
 
 // The panels of one service, for keeping the interactive ones above rings and badges.
 struct PanelStack {
@@ -63,6 +64,8 @@ public:
     // The panel's window; none once something else has deleted it (a test that clears
     // every top-level widget), after which the panel does nothing.
     QWidget* widget() const;
+    // The menu drawn in the panel; none before the panel got menu content.
+    MenuView* menuView() const;
 
 private:
     platform::PanelKind kind_;
@@ -77,6 +80,7 @@ public:
     std::unique_ptr<platform::Panel> createPanel(platform::PanelKind kind) override;
     platform::Colour systemColour(platform::SystemColour which) override;
     double badgeTextWidth(const std::string& text) override;
+    Size menuSize(const platform::MenuContent& content) override;
 
     // Whether a compositing manager blends translucent windows on this display right now.
     static bool isCompositing();

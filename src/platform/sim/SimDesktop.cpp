@@ -656,6 +656,13 @@ bool SimPanel::hover(bool inside) {
     return true;
 }
 
+bool SimPanel::chooseRow(std::size_t row) {
+    if (!visible_ || ignoresMouse_ || !events_.menuRowChosen) return false;
+    auto handler = events_.menuRowChosen;
+    handler(row);
+    return true;
+}
+
 std::vector<SimPanel*> SimDesktop::panels(PanelKind kind) const {
     std::vector<SimPanel*> result;
     for (auto* p : panels_)

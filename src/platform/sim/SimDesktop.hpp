@@ -95,6 +95,8 @@ public:
     // (a click-through panel lets the click fall to the window below).
     bool click(MouseButton button, KeyModifiers modifiers = KeyModifiers::none);
     bool hover(bool inside);
+    // A click on a menu row (its index in the menu content).
+    bool chooseRow(std::size_t row);
     void detach() { desktop_ = nullptr; }
 
 private:
