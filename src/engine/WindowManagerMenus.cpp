@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/dispatch/WindowActionShortcuts.hpp"
+#include "core/keys/KeyCodeTable.hpp"
 #include "core/layout/DisplayAssignment.hpp"
 #include "core/layout/LayoutEngine.hpp"
 #include "core/support/MosaroLog.hpp"
@@ -13,14 +14,7 @@
 namespace mosaro {
 
 namespace {
-// The keys the menus react to.
-constexpr std::uint16_t returnKey = 36;
-constexpr std::uint16_t keypadEnter = 76;
-constexpr std::uint16_t escapeKey = 53;
-constexpr std::uint16_t leftArrow = 123;
-constexpr std::uint16_t rightArrow = 124;
-constexpr std::uint16_t downArrow = 125;
-constexpr std::uint16_t upArrow = 126;
+using namespace keycodes;
 
 // −1 for left and up, +1 for right and down, 0 for every other key.
 int arrowStep(std::uint16_t keyCode) {
@@ -46,7 +40,7 @@ bool WindowManager::handleOverlayKey(KeyModifiers modifiers, std::uint16_t keyCo
     if (masterMenu_.isVisible()) {
         if (confirm) {
             masterMenu_.activateSelection();
-        } else if (keyCode == escapeKey) {
+        } else if (keyCode == escape) {
             if (masterMenu_.page() != MasterMenu::Page::root) masterMenu_.open(MasterMenu::Page::root);
             else masterMenu_.hide();
         } else if (step != 0) {
@@ -63,7 +57,7 @@ bool WindowManager::handleOverlayKey(KeyModifiers modifiers, std::uint16_t keyCo
             auto selection = actionOverlay_.selection();
             if (selection >= 0 && selection < static_cast<std::int64_t>(rows.size()))
                 actionOverlay_.activate(WindowMenuRow(rows[static_cast<std::size_t>(selection)]));
-        } else if (keyCode == escapeKey) {
+        } else if (keyCode == escape) {
             if (actionOverlay_.page() == WindowActionOverlay::Page::arrange) {
                 actionOverlay_.switchPage(WindowActionOverlay::Page::root, std::string(configToken(WindowAction::arrange)));
             } else {

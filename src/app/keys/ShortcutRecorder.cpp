@@ -7,12 +7,12 @@
 
 #include "app/keys/KeyEventMapping.hpp"
 #include "app/keys/TextStyle.hpp"
+#include "core/keys/KeyCodeTable.hpp"
 #include "core/keys/ShortcutLookup.hpp"
 
 namespace mosaro::app {
 
 namespace {
-constexpr KeyCode escapeKey = 53;
 }
 
 ShortcutRecorder::ShortcutRecorder(QWidget* parent) : QWidget(parent) {
@@ -79,7 +79,7 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
     const auto code = KeyEventMapping::keyCode(*event);
     if (!code) return;
     const KeyModifiers modifiers = KeyEventMapping::modifiers(event->modifiers());
-    if (*code == escapeKey && modifiers.isEmpty()) {
+    if (*code == keycodes::escape && modifiers.isEmpty()) {
         if (onCancel) onCancel();
         return;
     }

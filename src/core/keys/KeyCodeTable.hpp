@@ -12,6 +12,18 @@ namespace mosaro {
 
 using KeyCode = std::uint16_t;
 
+// The codes of the keys the overlays and the shortcut recorder react to by themselves.
+namespace keycodes {
+inline constexpr KeyCode returnKey = 36;
+inline constexpr KeyCode tab = 48;
+inline constexpr KeyCode escape = 53;
+inline constexpr KeyCode keypadEnter = 76;
+inline constexpr KeyCode leftArrow = 123;
+inline constexpr KeyCode rightArrow = 124;
+inline constexpr KeyCode downArrow = 125;
+inline constexpr KeyCode upArrow = 126;
+}  // namespace keycodes
+
 struct KeyCodeTable {
     // Canonical upper-case key names ("A", "RETURN", "KP_ENTER", …) to key codes.
     static const std::unordered_map<std::string, KeyCode>& canonical();

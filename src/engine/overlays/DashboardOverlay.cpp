@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "core/keys/KeyCodeTable.hpp"
 #include "core/layout/OverlayGeometry.hpp"
 #include "core/support/MosaroLog.hpp"
 
@@ -13,16 +14,7 @@ namespace mosaro {
 
 namespace {
 
-namespace keys {
-constexpr std::uint16_t tab = 48;
-constexpr std::uint16_t returnKey = 36;
-constexpr std::uint16_t keypadEnter = 76;
-constexpr std::uint16_t escape = 53;
-constexpr std::uint16_t left = 123;
-constexpr std::uint16_t right = 124;
-constexpr std::uint16_t down = 125;
-constexpr std::uint16_t up = 126;
-}  // namespace keys
+namespace keys = keycodes;
 
 constexpr double canvasShare = 0.52;
 constexpr double canvasMaximumWidth = 1180;
@@ -239,16 +231,16 @@ bool DashboardOverlay::handleKey(KeyModifiers modifiers, std::uint16_t keyCode) 
     std::optional<Key> key;
     const bool plain = modifiers == KeyModifiers::none;
     switch (keyCode) {
-    case keys::left:
+    case keys::leftArrow:
         if (plain) key = Key::arrow(Direction::left);
         break;
-    case keys::right:
+    case keys::rightArrow:
         if (plain) key = Key::arrow(Direction::right);
         break;
-    case keys::down:
+    case keys::downArrow:
         if (plain) key = Key::arrow(Direction::down);
         break;
-    case keys::up:
+    case keys::upArrow:
         if (plain) key = Key::arrow(Direction::up);
         break;
     case keys::tab:
