@@ -195,4 +195,19 @@ void KeybindingEditorSheet::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
+bool KeybindingEditorSheet::openInto(QObject* host, QPointer<KeybindingEditorSheet>& slot, WindowManager& manager,
+                                     const ResolvedBinding& binding, QWidget* parent, std::function<void()> closed) {
+    if (slot) return false;
+    auto* sheet = new KeybindingEditorSheet(manager, binding, parent);
+    slot = sheet;
+    QPointer<KeybindingEditorSheet>* where = &slot;
+    connect(sheet, &QDialog::finished, host, [where, sheet, closed = std::move(closed)] {
+        if (*where == sheet) where->clear();
+        if (closed) closed();
+        sheet->deleteLater();
+    });
+    sheet->open();
+    return true;
+}
+
 }  // namespace mosaro::app

@@ -9,6 +9,9 @@
 // and when the sheet stops being the active window in the middle of a recording.
 
 #include <QDialog>
+#include <QPointer>
+
+#include <functional>
 
 #include "app/keys/KeybindingEditorModel.hpp"
 #include "platform/Subscription.hpp"
@@ -30,6 +33,13 @@ public:
     ~KeybindingEditorSheet() override;
 
     static constexpr int sheetWidth = 480;
+
+    // Opens a sheet for `binding` over `parent` into `host`'s `slot`, unless one is open there
+    // already (one sheet at a time). When it closes while the host lives, the slot is cleared
+    // at once and `closed` runs; the widget itself goes once its event has returned. False
+    // when one was open.
+    static bool openInto(QObject* host, QPointer<KeybindingEditorSheet>& slot, WindowManager& manager,
+                         const ResolvedBinding& binding, QWidget* parent, std::function<void()> closed);
 
     const KeybindingEditorModel& model() const { return model_; }
     void setRecording(bool recording);

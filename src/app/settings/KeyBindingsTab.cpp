@@ -122,16 +122,7 @@ std::vector<ResolvedBinding> KeyBindingsTab::filteredBindings() const {
 std::optional<ResolvedBinding> KeyBindingsTab::selected() const { return BindingRows::selected(filteredBindings(), selection_); }
 
 void KeyBindingsTab::edit(const ResolvedBinding& binding) {
-    if (sheet_) return;  // one sheet at a time
-    editing_ = binding;
-    sheet_ = new KeybindingEditorSheet(manager_, binding, window());
-    connect(sheet_, &QDialog::finished, this, [this] {
-        editing_.reset();
-        // Gone for the host at once; the widget itself goes when its event returns.
-        if (KeybindingEditorSheet* closed = sheet_.data()) closed->deleteLater();
-        sheet_.clear();
-    });
-    sheet_->open();
+    if (KeybindingEditorSheet::openInto(this, sheet_, manager_, binding, window(), [this] { editing_.reset(); })) editing_ = binding;
 }
 
 void KeyBindingsTab::refreshProfile() {

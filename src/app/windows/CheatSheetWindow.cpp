@@ -159,16 +159,7 @@ std::vector<ResolvedBinding> CheatSheetWindow::filtered() const {
 std::optional<ResolvedBinding> CheatSheetWindow::selected() const { return BindingRows::selected(filtered(), selection_); }
 
 void CheatSheetWindow::edit(const ResolvedBinding& binding) {
-    if (sheet_) return;
-    editing_ = binding;
-    sheet_ = new KeybindingEditorSheet(manager_, binding, this);
-    connect(sheet_, &QDialog::finished, this, [this] {
-        editing_.reset();
-        // Gone for the host at once; the widget itself goes when its event returns.
-        if (KeybindingEditorSheet* closed = sheet_.data()) closed->deleteLater();
-        sheet_.clear();
-    });
-    sheet_->open();
+    if (KeybindingEditorSheet::openInto(this, sheet_, manager_, binding, this, [this] { editing_.reset(); })) editing_ = binding;
 }
 
 // ------------------------------------------------------------------ lookup mode
