@@ -20,6 +20,8 @@
 #include <xcb/xcb.h>
 
 #include <QtGui/qguiapplication_platform.h>
+
+#include "platform/x11/X11Connection.hpp"
 #endif
 
 #include "app/dashboard/DashboardView.hpp"
@@ -420,20 +422,9 @@ bool QtPanelService::isCompositing() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return true;
     auto* connection = x11->connection();
-    // A compositing manager owns the selection _NET_WM_CM_S<screen>.
     int screens = xcb_setup_roots_length(xcb_get_setup(connection));
-    for (int i = 0; i < screens; ++i) {
-        auto name = "_NET_WM_CM_S" + std::to_string(i);
-        auto atomCookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
-        auto* atom = xcb_intern_atom_reply(connection, atomCookie, nullptr);
-        if (!atom) continue;
-        auto ownerCookie = xcb_get_selection_owner(connection, atom->atom);
-        free(atom);
-        auto* owner = xcb_get_selection_owner_reply(connection, ownerCookie, nullptr);
-        bool owned = owner && owner->owner != XCB_NONE;
-        free(owner);
-        if (owned) return true;
-    }
+    for (int i = 0; i < screens; ++i)
+        if (platform::x11::hasCompositingManager(connection, i)) return true;
     return false;
 #else
     // Platforms without X11 blend translucent windows themselves.

@@ -32,15 +32,8 @@ std::vector<ShareableWindow> X11CaptureService::shareableWindows() {
 }
 
 bool X11CaptureService::capturesOnlyVisibleParts() {
-    // A compositing manager owns the selection _NET_WM_CM_S<screen> and keeps every window's
-    // content off-screen.
-    auto* c = desktop_.connection().xcb();
-    const auto name = "_NET_WM_CM_S" + std::to_string(desktop_.connection().screenNumber());
-    Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
-    if (!atom) return true;
-    Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
-    return !owner || owner->owner == XCB_NONE;
+    // Only a compositing manager keeps the content of covered windows.
+    return !hasCompositingManager(desktop_.connection().xcb(), desktop_.connection().screenNumber());
 }
 
 void X11CaptureService::capture(std::uint64_t windowNumber, Size maxSize, std::function<void(std::optional<Image>)> done) {

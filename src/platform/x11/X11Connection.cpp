@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/support/MosaroLog.hpp"
@@ -206,6 +207,15 @@ void X11Connection::sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32
     xcb_send_event(connection_, 0, root(),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
+}
+
+bool hasCompositingManager(xcb_connection_t* c, int screen) {
+    const auto name = "_NET_WM_CM_S" + std::to_string(screen);
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    if (!atom) return false;
+    Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
+    return owner && owner->owner != XCB_NONE;
 }
 
 }  // namespace mosaro::platform::x11

@@ -139,4 +139,8 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// Whether a compositing manager runs on the screen: it owns the selection _NET_WM_CM_S<screen>
+// (and keeps every window's content off-screen, blending translucent windows).
+bool hasCompositingManager(xcb_connection_t* connection, int screen);
+
 }  // namespace mosaro::platform::x11
