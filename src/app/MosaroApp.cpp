@@ -10,7 +10,7 @@
 #include "app/SignalBridge.hpp"
 #include "app/URLDeliveryQueue.hpp"
 #include "app/URLGate.hpp"
-#include "app/URLIntake.hpp"
+#include "app/URLIntakeServer.hpp"
 #include "app/WindowPresenter.hpp"
 #include "core/support/MosaroLog.hpp"
 #include "engine/WindowManager.hpp"

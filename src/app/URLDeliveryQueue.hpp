@@ -1,8 +1,9 @@
 #pragma once
 // Delivered URLs wait here in arrival order and go to the gate a slice at a time, one slice
 // per turn of the event loop, so that a flood of thousands of URLs never holds the loop for
-// long and never overtakes itself. The queue is bounded: a delivery that does not fit is
-// refused whole, so what was accepted keeps its order and nothing is half taken.
+// long and never overtakes itself. The queue is bounded in URLs and in bytes: a delivery
+// that does not fit is refused whole, so what was accepted keeps its order and nothing is
+// half taken. Once a flood has drained, its memory goes back to the system.
 
 #include <cstddef>
 #include <deque>
@@ -17,15 +18,18 @@ namespace mosaro::app {
 class URLDeliveryQueue {
 public:
     static constexpr std::size_t defaultCapacity = 20000;
+    static constexpr std::size_t defaultByteCapacity = std::size_t{4} << 20;
     static constexpr std::size_t sliceSize = 64;          // URLs per turn at most
     static constexpr double sliceSeconds = 0.008;         // a slice also ends after this long
 
     URLDeliveryQueue(platform::Clock& clock, platform::Scheduler& scheduler, std::function<void(const std::string&)> handler,
-                     std::size_t capacity = defaultCapacity);
+                     std::size_t capacity = defaultCapacity, std::size_t byteCapacity = defaultByteCapacity);
 
     // Appends the URLs in their order; false (and nothing appended) when they do not fit.
     bool deliver(std::vector<std::string> urls);
     std::size_t pending() const { return queue_.size(); }
+    // The bytes of the URLs waiting.
+    std::size_t pendingBytes() const { return bytes_; }
 
 private:
     void scheduleSlice();
@@ -35,7 +39,10 @@ private:
     platform::Scheduler& scheduler_;
     std::function<void(const std::string&)> handler_;
     std::size_t capacity_;
+    std::size_t byteCapacity_;
     std::deque<std::string> queue_;
+    std::size_t bytes_ = 0;
+    std::size_t peakBytes_ = 0;
     platform::Subscription slice_;
 };
 

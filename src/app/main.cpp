@@ -1,4 +1,6 @@
-// mosaro [URL…]: the application, or the hand-over of URLs to the instance already running.
+// The application `mosaro` itself. The `mosaro` command (launcher/main.cpp) starts it when
+// no instance runs on this display; started directly, it makes the same checks itself: it
+// hands its URLs over to a running instance and ends, or becomes the instance.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,8 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <QApplication>
@@ -26,47 +28,21 @@ int main(int argc, char** argv) {
     // Writes to a vanished peer (URL intake, children's pipes) fail with EPIPE instead.
     std::signal(SIGPIPE, SIG_IGN);
 
-    // Options ("-platform offscreen", ...) are Qt's; everything else is a URL.
-    static const std::set<std::string> optionsWithValue = {
-        "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-qwindowicon",
-        "-qwindowtitle", "-session", "-style", "-stylesheet", "-display", "-geometry", "-title", "-name"};
-    std::vector<std::string> urls;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument.starts_with('-')) {
-            if (optionsWithValue.contains(argument)) ++i;
-            continue;
-        }
-        urls.push_back(argument);
+    const std::vector<std::string> urls = app::URLIntake::commandLineURLs(argc, argv);
+    auto start = app::URLIntake::start(urls);
+    if (const auto* finished = std::get_if<app::URLIntake::Finished>(&start)) {
+        if (!finished->message.empty()) std::fprintf(stderr, "mosaro: %s\n", finished->message.c_str());
+        return finished->status;
     }
-
-    std::optional<app::InstanceLock> lock;
-    std::filesystem::path runtimeDirectory;
-    if (auto directory = app::URLIntake::runtimeDirectory(); !directory) {
-        MosaroLog::dispatch.error("URL intake unavailable: " + directory.error());
-    } else {
-        runtimeDirectory = *directory;
-        auto acquired = app::InstanceLock::acquire(runtimeDirectory);
-        if (!acquired) {
-            MosaroLog::dispatch.error("URL intake unavailable: " + acquired.error());
-        } else if (!*acquired) {
-            // Another instance runs: it gets the URLs, this process ends.
-            auto forwarded = app::URLIntake::forward(app::URLIntake::socketPath(runtimeDirectory), urls);
-            if (!forwarded) {
-                std::fprintf(stderr, "mosaro: %s\n", forwarded.error().c_str());
-                return 1;
-            }
-            return 0;
-        } else {
-            lock = std::move(*acquired);
-        }
-    }
+    auto* instance = std::get_if<app::URLIntake::BecomeInstance>(&start);
+    if (const auto* alone = std::get_if<app::URLIntake::RunAlone>(&start))
+        MosaroLog::dispatch.error("URL intake unavailable: " + alone->reason);
 
     // Started to handle URLs: like a delivery to a running instance, the call returns as soon
     // as the URLs are in the application's hands, and the application goes on in the
     // background. (Callers such as xdg-open and mosaro-mcp wait for the call to end.)
     int readyPipe = -1;
-    if (lock && !urls.empty()) {
+    if (instance && !urls.empty()) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) == 0) {
             const pid_t child = ::fork();
@@ -100,8 +76,9 @@ int main(int argc, char** argv) {
 
     auto platform = app::AppPlatform::create();
     app::MosaroApp mosaro(platform->platform(), ConfigLocation::directory());
-    if (lock) {
-        if (auto listening = mosaro.listen(app::URLIntake::socketPath(runtimeDirectory)); !listening)
+    if (instance) {
+        // Holding the lock, this is the one instance even when it cannot listen.
+        if (auto listening = mosaro.listen(instance->socket); !listening)
             MosaroLog::dispatch.error("URL intake unavailable: " + listening.error());
     }
     mosaro.launch();

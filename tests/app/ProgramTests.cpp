@@ -1,7 +1,8 @@
 // The program itself, started offscreen on the in-memory desktop with a private HOME and
 // runtime directory: `mosaro URL` starts the application in the background and returns, a
 // second `mosaro URL…` hands its URLs to it and ends, and SIGTERM, SIGINT and SIGHUP end it
-// the way the quit item does.
+// the way the quit item does. Each display has its own instance; where the runtime
+// directory is unfit, URLs are refused and a plain start runs alone.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <chrono>
@@ -84,12 +86,12 @@ protected:
         std::erase(running, pid);
         return status;
     }
-    // The process listening at the intake socket.
-    pid_t listener() const {
+    // The process listening at the intake socket of a display ("none": no DISPLAY).
+    pid_t listener(const std::string& display = "none") const {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const auto path = root / "run" / "mosaro" / "intake.sock";
+        const auto path = root / "run" / "mosaro" / ("intake-" + display + ".sock");
         std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
         pid_t pid = 0;
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
@@ -101,6 +103,8 @@ protected:
         return pid;
     }
     std::string errorText(const std::filesystem::path& file) const { return fileio::readFile(file).value_or(""); }
+    // No child of ours is left: nothing was started in the background.
+    static bool noChildLeft() { return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
     // Waits (bounded) until the file holds `text`.
     bool eventuallyContains(const std::filesystem::path& file, const std::string& text) const {
         for (int i = 0; i < 1200; ++i) {
@@ -147,8 +151,84 @@ TEST_F(ProgramTest, StartsInTheBackgroundTakesLaterURLsAndQuitsCleanlyOnSignals)
         EXPECT_LT(position("mosaro[dispatch] dispatch exit"), position("mosaro[windows] Mosaro terminating"));
         EXPECT_NE(position("mosaro[windows] Mosaro terminating"), std::string::npos) << text;
         // The socket goes with the instance; the next start finds no one and starts itself.
-        EXPECT_FALSE(std::filesystem::exists(root / "run" / "mosaro" / "intake.sock"));
+        EXPECT_FALSE(std::filesystem::exists(root / "run" / "mosaro" / "intake-none.sock"));
     }
+}
+
+TEST_F(ProgramTest, EachDisplayHasItsOwnInstance) {
+    // Displays nobody serves: each instance runs on the in-memory desktop.
+    std::vector<pid_t> instances;
+    for (const std::string display : {":4711", ":4712"}) {
+        environment.push_back("DISPLAY=" + display);
+        const auto log = root / ("display" + display.substr(1) + ".txt");
+        const int started = wait(start({"mosaro://dispatch/workspace?arg=2"}, log));
+        ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(log);
+        const pid_t instance = listener("_" + display.substr(1));
+        ASSERT_GT(instance, 0) << errorText(log);
+        running.push_back(instance);
+        instances.push_back(instance);
+        environment.pop_back();
+    }
+    EXPECT_NE(instances[0], instances[1]);
+    // The screen number names the same display: this goes to the first instance.
+    environment.push_back("DISPLAY=:4711.0");
+    const auto log = root / "again.txt";
+    const int handedOver = wait(start({"mosaro://dispatch/workspace?arg=5"}, log));
+    EXPECT_TRUE(WIFEXITED(handedOver) && WEXITSTATUS(handedOver) == 0) << errorText(log);
+    EXPECT_EQ(errorText(log), "");
+    EXPECT_TRUE(eventuallyContains(root / "display4711.txt", "dispatch workspace 5"));
+    for (const pid_t pid : instances) {
+        ::kill(pid, SIGTERM);
+        const int status = wait(pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
+
+TEST_F(ProgramTest, AnUnfitRuntimeDirectoryNeverMakesASecondInstance) {
+    const auto directory = root / "run" / "mosaro";
+    const auto firstLog = root / "first.txt";
+    const int started = wait(start({"mosaro://dispatch/workspace?arg=2"}, firstLog));
+    ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(firstLog);
+    const pid_t instance = listener();
+    ASSERT_GT(instance, 0) << errorText(firstLog);
+    running.push_back(instance);
+
+    // Opened to others while it runs: a URL is neither handed over nor handled here.
+    ASSERT_EQ(::chmod(directory.c_str(), 0755), 0);
+    const auto secondLog = root / "second.txt";
+    const int refused = wait(start({"mosaro://dispatch/workspace?arg=3"}, secondLog));
+    EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == 1);
+    EXPECT_EQ(errorText(secondLog), "mosaro: URL intake unavailable: " + directory.string() +
+                                        " is open to other users (mode 0755) — the URLs were not handled\n");
+    ::kill(instance, SIGTERM);
+    wait(instance);
+    EXPECT_TRUE(noChildLeft());
+
+    // No instance runs and the directory is still unfit: the same.
+    const int refusedAgain = wait(start({"mosaro://dispatch/workspace?arg=3"}, secondLog));
+    EXPECT_TRUE(WIFEXITED(refusedAgain) && WEXITSTATUS(refusedAgain) == 1);
+    EXPECT_TRUE(noChildLeft());
+
+    // Started without URLs, it says why in one line and runs alone.
+    const auto aloneLog = root / "alone.txt";
+    const pid_t alone = start({}, aloneLog);
+    ASSERT_TRUE(eventuallyContains(aloneLog, "Activated")) << errorText(aloneLog);
+    const std::string text = errorText(aloneLog);
+    EXPECT_NE(text.find("mosaro[dispatch] URL intake unavailable: " + directory.string() + " is open to other users (mode 0755)\n"),
+              std::string::npos)
+        << text;
+    ::kill(alone, SIGTERM);
+    const int status = wait(alone);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errorText(aloneLog);
+}
+
+TEST_F(ProgramTest, AURLWithALineBreakIsRefusedAtTheFirstStartToo) {
+    const auto log = root / "log.txt";
+    const int status = wait(start({"mosaro://dispatch/workspace?arg=2\nmosaro[dispatch] dispatch exit"}, log));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_EQ(errorText(log), "mosaro: not a URL that can be handed over: mosaro://dispatch/workspace?arg=2\\x0amosaro[dispatch] dispatch exit\n");
+    EXPECT_TRUE(noChildLeft());
+    EXPECT_EQ(listener(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The hand-over of URLs between `mosaro` processes and the queue that feeds them to the
-// gate: message checks, the private directory, the one-instance lock, forwarding over the
-// socket, refusal of other users and of bad messages, and a flood that keeps its order
-// without holding the event loop.
+// gate: message checks, the private directory and its refusals, one instance per display,
+// forwarding over the socket with a deadline, refusal of other users (on both ends) and of
+// bad messages, and a flood that keeps its order and its bounds without holding the loop.
 
 #include <gtest/gtest.h>
 
@@ -13,21 +13,33 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <variant>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "app/URLDeliveryQueue.hpp"
-#include "app/URLIntake.hpp"
 #include "app/ManualScheduler.hpp"
+#include "app/URLIntake.hpp"
+#include "app/URLIntakeServer.hpp"
 #include "core/support/MosaroLog.hpp"
 
 namespace mosaro::testing {
 namespace {
 
 using app::URLIntake;
+
+// The limits as the intake promises them, written down here so that a change of the code
+// does not move the test along with it.
+constexpr std::size_t messageCap = 1048576;  // 1 MiB
+constexpr std::size_t urlCap = 65536;
+constexpr std::size_t queueByteCap = 4194304;  // 4 MiB
 
 class TemporaryDirectory {
 public:
@@ -45,7 +57,7 @@ public:
 TEST(URLIntakeMessages, OnlyCompleteMessagesOfCleanURLsAreRead) {
     EXPECT_EQ(URLIntake::parseMessage("mosaro://dispatch/reload\n"), (std::vector<std::string>{"mosaro://dispatch/reload"}));
     EXPECT_EQ(URLIntake::parseMessage("a b\nmosaro://x?y=ä\n"), (std::vector<std::string>{"a b", "mosaro://x?y=ä"}));
-    const std::string longest(URLIntake::maxURLBytes, 'u');
+    const std::string longest(urlCap, 'u');
     EXPECT_EQ(URLIntake::parseMessage(longest + "\n"), (std::vector<std::string>{longest}));
 
     const std::vector<std::string> malformed = {
@@ -56,13 +68,17 @@ TEST(URLIntakeMessages, OnlyCompleteMessagesOfCleanURLsAreRead) {
         std::string("a\0b\n", 4),             // NUL
         "a\rb\n", "a\x01\n", "a\x7f\n",       // control characters
         "\xff\xfe\n", "\xc3\n",               // not UTF-8
-        std::string(URLIntake::maxURLBytes + 1, 'u') + "\n",
+        std::string(urlCap + 1, 'u') + "\n",
     };
     for (const auto& m : malformed) EXPECT_EQ(URLIntake::parseMessage(m), std::nullopt) << m.size() << " bytes";
 
-    std::string tooLong;
-    while (tooLong.size() <= URLIntake::maxMessageBytes) tooLong += std::string(1000, 'u') + "\n";
-    EXPECT_EQ(URLIntake::parseMessage(tooLong), std::nullopt);
+    // A message of exactly the cap is read; one byte more is not.
+    std::string atCap;
+    while (atCap.size() + 1001 <= messageCap) atCap += std::string(1000, 'u') + "\n";
+    atCap += std::string(messageCap - atCap.size() - 1, 'u') + "\n";
+    ASSERT_EQ(atCap.size(), messageCap);
+    EXPECT_TRUE(URLIntake::parseMessage(atCap));
+    EXPECT_EQ(URLIntake::parseMessage("u" + atCap), std::nullopt);
 }
 
 TEST(URLIntakeMessages, AHandOverIsSplitIntoMessagesInOrder) {
@@ -73,7 +89,7 @@ TEST(URLIntakeMessages, AHandOverIsSplitIntoMessagesInOrder) {
     ASSERT_GT(messages->size(), 1u);
     std::vector<std::string> back;
     for (const auto& m : *messages) {
-        EXPECT_LE(m.size(), URLIntake::maxMessageBytes);
+        EXPECT_LE(m.size(), messageCap);
         auto part = URLIntake::parseMessage(m);
         ASSERT_TRUE(part);
         back.insert(back.end(), part->begin(), part->end());
@@ -83,54 +99,196 @@ TEST(URLIntakeMessages, AHandOverIsSplitIntoMessagesInOrder) {
     EXPECT_FALSE(URLIntake::messages({"mosaro://dispatch/reload", "mosaro://a\nmosaro://b"}));
 }
 
+TEST(URLIntakeDisplay, EachDisplayHasItsOwnLockAndSocket) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "none"},
+        {":0", "_0"},
+        {":0.0", "_0"},  // the same display: the screen number does not count
+        {":1", "_1"},
+        {"localhost:10.0", "localhost_10"},
+        {"/tmp/.X11-unix/X0", "_tmp_.X11-unix_X0"},
+        {"../../etc:1", ".._.._etc_1"},  // no separator survives
+        {"host name\n:2", "host_name__2"},
+    };
+    for (const auto& [display, key] : cases) EXPECT_EQ(URLIntake::displayKey(display), key) << display;
+    const std::string longA = std::string(200, 'a') + ":1", longB = std::string(200, 'a') + ":2";
+    EXPECT_LE(URLIntake::displayKey(longA).size(), 40u);
+    EXPECT_NE(URLIntake::displayKey(longA), URLIntake::displayKey(longB));
+    EXPECT_EQ(URLIntake::socketPath("/run/m", "_1"), "/run/m/intake-_1.sock");
+    EXPECT_EQ(URLIntake::lockPath("/run/m", "_1"), "/run/m/instance-_1.lock");
+}
+
+TEST(URLIntakeCommandLine, QtOptionsAndTheirValuesAreNoURLs) {
+    const char* argv[] = {"mosaro", "-platform", "offscreen", "mosaro://dispatch/reload", "-reverse", "-display", ":3", "u2"};
+    EXPECT_EQ(URLIntake::commandLineURLs(8, argv), (std::vector<std::string>{"mosaro://dispatch/reload", "u2"}));
+}
+
+// A private XDG_RUNTIME_DIR (and DISPLAY) for the test, restored afterwards.
 class RuntimeDirectoryTest : public ::testing::Test {
 protected:
     RuntimeDirectoryTest() {
-        if (const char* v = std::getenv("XDG_RUNTIME_DIR")) saved_ = v;
+        for (const char* name : {"XDG_RUNTIME_DIR", "DISPLAY"})
+            if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
         ::setenv("XDG_RUNTIME_DIR", temp.path.c_str(), 1);
+        ::setenv("DISPLAY", ":7", 1);
     }
     ~RuntimeDirectoryTest() override {
-        if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::unsetenv("DISPLAY");
+        for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
     }
+    std::filesystem::path directory() const { return temp.path / "mosaro"; }
     TemporaryDirectory temp;
 
 private:
-    std::optional<std::string> saved_;
+    std::vector<std::pair<std::string, std::string>> saved_;
 };
 
-TEST_F(RuntimeDirectoryTest, IsCreatedPrivateAndRefusedWhenOthersCanEnter) {
-    const mode_t previous = ::umask(0);  // a careless umask must not open the directory
-    auto directory = URLIntake::runtimeDirectory();
+TEST_F(RuntimeDirectoryTest, IsCreatedPrivateWhateverTheUmask) {
+    const mode_t previous = ::umask(0);
+    auto made = URLIntake::runtimeDirectory();
     ::umask(previous);
-    ASSERT_TRUE(directory) << directory.error();
-    EXPECT_EQ(*directory, temp.path / "mosaro");
+    ASSERT_TRUE(made) << made.error();
+    EXPECT_EQ(*made, directory());
     struct stat info {};
-    ASSERT_EQ(::stat(directory->c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::lstat(made->c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
     EXPECT_TRUE(URLIntake::runtimeDirectory());  // an existing private one is fine
 
-    ::chmod(directory->c_str(), 0750);
-    EXPECT_FALSE(URLIntake::runtimeDirectory());
-    ::chmod(directory->c_str(), 0700);
+    // A umask that leaves even us out does not leave us out.
+    ::rmdir(made->c_str());
+    const mode_t strict = ::umask(0777);
+    made = URLIntake::runtimeDirectory();
+    ::umask(strict);
+    ASSERT_TRUE(made) << made.error();
+    ASSERT_EQ(::lstat(made->c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+}
 
-    // A link in its place is not followed.
-    std::filesystem::remove(*directory);
-    std::filesystem::create_directory(temp.path / "elsewhere");
-    ::chmod((temp.path / "elsewhere").c_str(), 0700);
-    std::filesystem::create_directory_symlink(temp.path / "elsewhere", *directory);
-    EXPECT_FALSE(URLIntake::runtimeDirectory());
+// Every way the directory or the lock can be unfit: the reason is told in one line; a start
+// with URLs does nothing and fails, a start without runs alone. Nothing is followed, taken
+// over or repaired.
+TEST_F(RuntimeDirectoryTest, AnUnfitDirectoryOrLockIsRefusedWithItsReason) {
+    const auto path = directory().string();
+    const auto lock = URLIntake::lockPath(directory(), "_7").string();
+    struct Case {
+        std::string name;
+        std::function<void()> prepare;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"open to others", [&] { std::filesystem::create_directory(path); ::chmod(path.c_str(), 0755); },
+         path + " is open to other users (mode 0755)"},
+        {"writable by the group", [&] { std::filesystem::create_directory(path); ::chmod(path.c_str(), 0770); },
+         path + " is open to other users (mode 0770)"},
+        {"a link to a private directory",
+         [&] {
+             std::filesystem::create_directory(temp.path / "elsewhere");
+             ::chmod((temp.path / "elsewhere").c_str(), 0700);
+             std::filesystem::create_directory_symlink(temp.path / "elsewhere", path);
+         },
+         path + " is a symbolic link"},
+        {"a file", [&] { std::ofstream(path) << "x"; }, path + " is not a directory"},
+        {"the lock a directory",
+         [&] {
+             std::filesystem::create_directory(path);
+             ::chmod(path.c_str(), 0700);
+             std::filesystem::create_directory(lock);
+         },
+         lock + " is a directory"},
+        {"the lock a link",
+         [&] {
+             std::filesystem::create_directory(path);
+             ::chmod(path.c_str(), 0700);
+             std::ofstream(temp.path / "target") << "";
+             std::filesystem::create_symlink(temp.path / "target", lock);
+         },
+         lock + " is a symbolic link"},
+        {"no runtime directory", [&] { ::setenv("XDG_RUNTIME_DIR", (temp.path / "gone").c_str(), 1); },
+         (temp.path / "gone").string() + ": No such file or directory"},
+        {"a relative runtime directory", [&] { ::setenv("XDG_RUNTIME_DIR", "run/user", 1); },
+         "XDG_RUNTIME_DIR (run/user) is not an absolute path"},
+    };
+    // Another user's directory and lock can be made only with the privilege to give files away.
+    if (::geteuid() == 0) {
+        const uid_t stranger = 4242;
+        cases.push_back({"another user's directory",
+                         [&] {
+                             std::filesystem::create_directory(path);
+                             ::chmod(path.c_str(), 0700);
+                             ASSERT_EQ(::chown(path.c_str(), stranger, stranger), 0);
+                         },
+                         fmt::format("{} belongs to user {}, not to this user", path, stranger)});
+        cases.push_back({"another user's lock",
+                         [&] {
+                             std::filesystem::create_directory(path);
+                             ::chmod(path.c_str(), 0700);
+                             std::ofstream(lock) << "";
+                             ASSERT_EQ(::chown(lock.c_str(), stranger, stranger), 0);
+                         },
+                         fmt::format("{} belongs to user {}, not to this user", lock, stranger)});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::setenv("XDG_RUNTIME_DIR", temp.path.c_str(), 1);
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.path)) std::filesystem::remove_all(entry.path(), ec);
+        c.prepare();
+
+        auto withURLs = URLIntake::start({"mosaro://dispatch/workspace?arg=2"}, 0.1);
+        const auto* finished = std::get_if<URLIntake::Finished>(&withURLs);
+        ASSERT_NE(finished, nullptr);
+        EXPECT_EQ(finished->status, 1);
+        EXPECT_EQ(finished->message, "URL intake unavailable: " + c.reason + " \u2014 the URLs were not handled");
+
+        auto plain = URLIntake::start({}, 0.1);
+        const auto* alone = std::get_if<URLIntake::RunAlone>(&plain);
+        ASSERT_NE(alone, nullptr);
+        EXPECT_EQ(alone->reason, c.reason);
+    }
+}
+
+TEST_F(RuntimeDirectoryTest, AURLThatCouldNotTravelIsRefusedBeforeAnythingElse) {
+    auto start = URLIntake::start({"mosaro://dispatch/workspace?arg=2", "mosaro://dispatch/reload\nmosaro[dispatch] forged"}, 0.1);
+    const auto* finished = std::get_if<URLIntake::Finished>(&start);
+    ASSERT_NE(finished, nullptr);
+    EXPECT_EQ(finished->status, 2);
+    EXPECT_EQ(finished->message, "not a URL that can be handed over: mosaro://dispatch/reload\\x0amosaro[dispatch] forged");
+    EXPECT_FALSE(std::filesystem::exists(directory()));  // not even the directory was made
+    auto binary = URLIntake::start({"a\x1b[2Jb", "\xff"}, 0.1);
+    EXPECT_EQ(std::get<URLIntake::Finished>(binary).message, "not a URL that can be handed over: a\\x1b[2Jb");
+}
+
+TEST_F(RuntimeDirectoryTest, TheFirstStartBecomesTheInstanceOfItsDisplayAndALaterOneHandsOver) {
+    auto first = URLIntake::start({});
+    auto* instance = std::get_if<URLIntake::BecomeInstance>(&first);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->socket, directory() / "intake-_7.sock");
+
+    // Another display of the same user is another instance.
+    ::setenv("DISPLAY", ":8", 1);
+    auto other = URLIntake::start({});
+    ASSERT_TRUE(std::holds_alternative<URLIntake::BecomeInstance>(other));
+
+    // The same display again: the lock is taken; nobody listens, so the hand-over fails.
+    ::setenv("DISPLAY", ":7.0", 1);
+    auto second = URLIntake::start({"mosaro://dispatch/reload"}, 0.1);
+    const auto* finished = std::get_if<URLIntake::Finished>(&second);
+    ASSERT_NE(finished, nullptr);
+    EXPECT_EQ(finished->status, 1);
+    EXPECT_EQ(finished->message, (directory() / "intake-_7.sock").string() + ": No such file or directory");
 }
 
 TEST(InstanceLockTest, OnlyOneHolderAtATime) {
     TemporaryDirectory temp;
-    auto first = app::InstanceLock::acquire(temp.path);
+    const auto file = temp.path / "instance.lock";
+    auto first = app::InstanceLock::acquire(file);
     ASSERT_TRUE(first && *first);
-    auto second = app::InstanceLock::acquire(temp.path);
+    auto second = app::InstanceLock::acquire(file);
     ASSERT_TRUE(second);
     EXPECT_FALSE(*second);
     first->reset();
-    auto third = app::InstanceLock::acquire(temp.path);
+    auto third = app::InstanceLock::acquire(file);
     ASSERT_TRUE(third);
     EXPECT_TRUE(*third);
 }
@@ -211,9 +369,39 @@ TEST_F(IntakeServerTest, ForwardedURLsArriveInOrder) {
 TEST_F(IntakeServerTest, AFullQueueIsReportedToTheSender) {
     startServer();
     accept = false;
+    EXPECT_EQ(sendRaw("mosaro://dispatch/reload\n"), "full\n");
     auto result = serveWhile([&] { return URLIntake::forward(socket(), {"mosaro://dispatch/reload"}); });
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "the running instance refused the URLs");
+    EXPECT_EQ(result.error(), "the running instance has no room for the URLs now: try again later");
+}
+
+TEST_F(IntakeServerTest, TheSocketIsOursAloneWhateverTheUmask) {
+    const mode_t previous = ::umask(0);
+    startServer();
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::lstat(socket().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(IntakeServerTest, TheSenderGivesNothingToAListenerOfAnotherUser) {
+    startServer();
+    const uid_t stranger = ::geteuid() + 4242;
+    auto result = serveWhile([&] {
+        return URLIntake::forward(socket(), {"mosaro://dispatch/workspace?arg=2"}, 5.0,
+                                  [stranger](int) { return std::optional<uid_t>(stranger); });
+    });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), socket().string() + ": listener is not this user");
+    // Unreadable credentials are no better.
+    result = serveWhile([&] {
+        return URLIntake::forward(socket(), {"mosaro://dispatch/workspace?arg=2"}, 5.0, [](int) { return std::optional<uid_t>(); });
+    });
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == 0; }, 10000));
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(messages, 0);
 }
 
 TEST_F(IntakeServerTest, AnotherUsersConnectionIsRefusedBeforeAnythingIsRead) {
@@ -236,13 +424,13 @@ TEST_F(IntakeServerTest, AnotherUsersConnectionIsRefusedBeforeAnythingIsRead) {
 TEST_F(IntakeServerTest, OversizedAndMalformedMessagesAreRefusedWhole) {
     startServer();
     std::string oversized;
-    while (oversized.size() <= URLIntake::maxMessageBytes) oversized += "mosaro://dispatch/reload\n";
+    while (oversized.size() <= messageCap) oversized += "mosaro://dispatch/reload\n";
     EXPECT_EQ(sendRaw(oversized), "refused\n");
     EXPECT_EQ(sendRaw("mosaro://dispatch/reload\nmosaro://dispatch/\x01\n"), "refused\n");
     EXPECT_EQ(sendRaw("mosaro://dispatch/reload"), "refused\n");  // cut short
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               fmt::format("dispatch: URL intake: message over {} bytes refused.", URLIntake::maxMessageBytes),
+                               "dispatch: URL intake: message over 1048576 bytes refused.",
                                "dispatch: URL intake: malformed message refused.",
                                "dispatch: URL intake: malformed message refused.",
                            }));
@@ -272,6 +460,51 @@ TEST_F(IntakeServerTest, ListeningReplacesAStaleSocketButNoOtherFile) {
     std::filesystem::create_directory(socket());
     app::URLIntakeServer blocked([](std::vector<std::string>) { return true; });
     EXPECT_FALSE(blocked.listen(socket()));
+}
+
+// A listener that never takes its connections, as an instance that is stopped: whether its
+// backlog has room, the message does not fit the socket's buffers, or the backlog is full,
+// the sender gives up at its deadline and says so.
+TEST(URLIntakeSender, GivesUpOnAListenerThatNeverAnswers) {
+    TemporaryDirectory temp;
+    int sockets = 0;
+    std::vector<int> open;
+    const auto listener = [&] {
+        const auto path = temp.path / fmt::format("stopped{}.sock", sockets++);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        EXPECT_EQ(::listen(fd, 1), 0);
+        open.push_back(fd);
+        return std::make_pair(path, address);
+    };
+    const std::vector<std::string> small = {"mosaro://dispatch/reload"};
+    const std::vector<std::string> large(60, std::string(60000, 'u'));  // far beyond a socket buffer
+    const std::string expected = "no answer from the running instance within 0.3 s";
+
+    auto result = URLIntake::forward(listener().first, small, 0.3);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), expected);
+
+    result = URLIntake::forward(listener().first, large, 0.3);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), expected);
+
+    const auto [path, address] = listener();
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        open.push_back(fd);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            ASSERT_EQ(errno, EAGAIN);
+            break;
+        }
+    }
+    result = URLIntake::forward(path, small, 0.3);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), expected);
+    for (const int fd : open) ::close(fd);
 }
 
 // ------------------------------------------------------------------ the queue
@@ -330,7 +563,24 @@ TEST(URLDeliveryQueueTest, ADeliveryThatDoesNotFitIsRefusedWhole) {
     EXPECT_TRUE(queue.deliver({"7", "8"}));
     while (loop.waiting() > 0) loop.runTurn();
     EXPECT_EQ(handled, (std::vector<std::string>{"1", "2", "3", "7", "8"}));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"dispatch: URL queue full (3 waiting) \u2014 3 URLs refused."}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"dispatch: URL queue full (3 waiting, 3 bytes) \u2014 3 URLs of 3 bytes refused."}));
+}
+
+TEST(URLDeliveryQueueTest, IsBoundedInBytesAsWell) {
+    ManualScheduler loop;
+    ScopedLogCapture log;
+    std::size_t handled = 0;
+    app::URLDeliveryQueue queue(loop, loop, [&](const std::string&) { ++handled; });
+    const std::string url(65536, 'u');
+    ASSERT_TRUE(queue.deliver(std::vector<std::string>(queueByteCap / url.size(), url)));  // exactly the cap
+    EXPECT_EQ(queue.pendingBytes(), queueByteCap);
+    EXPECT_FALSE(queue.deliver({"x"}));  // one byte more
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "dispatch: URL queue full (64 waiting, 4194304 bytes) \u2014 1 URLs of 1 bytes refused."}));
+    while (loop.waiting() > 0) loop.runTurn();
+    EXPECT_EQ(handled, 64u);
+    EXPECT_EQ(queue.pendingBytes(), 0u);
+    EXPECT_TRUE(queue.deliver({"x"}));  // room again once drained
 }
 
 }  // namespace

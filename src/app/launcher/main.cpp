@@ -1,0 +1,49 @@
+// The `mosaro` command: hands URLs to the instance running on this display without loading
+// any of Qt (a fraction of the time the application needs just to load), and starts the
+// application only when no instance runs. It links nothing of the user interface.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/URLIntake.hpp"
+
+namespace {
+
+// The application program, found from where this command lies (the build tree and an
+// installation lay them out alike).
+std::filesystem::path applicationProgram() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return (self.parent_path() / MOSARO_APPLICATION_RELATIVE).lexically_normal();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using mosaro::app::URLIntake;
+    {
+        auto start = URLIntake::start(URLIntake::commandLineURLs(argc, argv));
+        if (const auto* finished = std::get_if<URLIntake::Finished>(&start)) {
+            if (!finished->message.empty()) std::fprintf(stderr, "mosaro: %s\n", finished->message.c_str());
+            return finished->status;
+        }
+        // No instance runs (or none can be told apart without the intake, which the
+        // application reports itself). The lock is let go here and taken again by the
+        // application, which makes the same checks: of two commands racing here, one
+        // application becomes the instance and the other hands its URLs to it.
+    }
+    const auto program = applicationProgram();
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.push_back(nullptr);
+    ::execv(program.c_str(), arguments.data());
+    std::fprintf(stderr, "mosaro: cannot start the application %s: %s\n", program.c_str(), std::strerror(errno));
+    return 1;
+}
