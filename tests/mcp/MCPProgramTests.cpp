@@ -164,6 +164,30 @@ TEST_F(ProgramHome, OpenerReportsExitStatusAndStartFailure) {
     EXPECT_EQ(URLOpener::run({killed.string(), "x"}), "open endete mit Status 9 — ist Mosaro installiert?");
 }
 
+// Has the process ended (gone, or dead and waiting to be reaped)? Waits up to 10 s for it.
+bool endsSoon(pid_t pid) {
+    for (int i = 0; i < 1000; ++i) {
+        const auto stat = fileio::readFile("/proc/" + std::to_string(pid) + "/stat");
+        if (!stat) return true;
+        const auto close = stat->rfind(')');
+        if (close != std::string::npos && close + 2 < stat->size() && (*stat)[close + 2] == 'Z') return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// An opener that never ends (as `mosaro` waiting on an instance that does not answer) is
+// killed at the time limit together with what it started, and the call fails with the text.
+TEST_F(ProgramHome, AnOpenerThatHangsIsEndedAtTheTimeLimit) {
+    const fs::path hanging =
+        writeScript("hanging-opener", "sleep 600 &\necho $! > \"$(dirname \"$0\")/helper.pid\"\nwait\n");
+    EXPECT_EQ(URLOpener::run({hanging.string(), "x"}, 3.0),
+              "Der URL-Öffner antwortete nicht innerhalb von 3 s und wurde beendet.");
+    const auto helper = fileio::readFile(home_ / "helper.pid");
+    ASSERT_TRUE(helper);
+    EXPECT_TRUE(endsSoon(static_cast<pid_t>(std::stoi(*helper))));
+}
+
 // The switch reads as off unless the file can be read and says so.
 TEST_F(ProgramHome, SwitchIsOffWhenTheConfigurationIsMissingOrUnreadable) {
     const fs::path conf = configDir() / "mosaro.conf";

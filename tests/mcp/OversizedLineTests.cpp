@@ -39,7 +39,7 @@ std::string pingOfSize(int id, std::size_t size) {
 }
 
 TEST(OversizedLine, IsDroppedAndAnsweredAndTheNextLineIsServed) {
-    const std::size_t limit = MCPProgram::maxMessageBytes;
+    const std::size_t limit = 1048576;  // 1 MiB, as the answer says
     EXPECT_EQ(MCPProgram::tooLongAnswer() + "\n", tooLong);
     // A huge id in a line past the limit is never echoed back.
     const std::string hugeId = R"({"id":")" + std::string(limit, '9') + R"(","method":"ping"})";
