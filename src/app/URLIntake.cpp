@@ -11,12 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "core/support/Text.hpp"
 
@@ -28,6 +27,14 @@ constexpr std::string_view okReply = "ok\n";
 constexpr std::string_view fullReply = "full\n";
 
 std::string systemError(int error) { return std::strerror(error); }
+
+// Formatted text without fmt: the `mosaro` command loads as few libraries as it can.
+template <typename... Arguments>
+std::string formatted(const char* format, Arguments... arguments) {
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof(buffer), format, arguments...);
+    return std::string(buffer, n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof(buffer) - 1));
+}
 
 std::optional<sockaddr_un> addressOf(const std::filesystem::path& socket) {
     sockaddr_un address{};
@@ -80,14 +87,14 @@ std::string printable(std::string_view url) {
     const bool utf8 = text::isValidUtf8(url);
     std::string out;
     for (const unsigned char c : url.substr(0, 200)) {
-        if (c < 0x20 || c == 0x7f || (!utf8 && c >= 0x80)) out += fmt::format("\\x{:02x}", c);
+        if (c < 0x20 || c == 0x7f || (!utf8 && c >= 0x80)) out += formatted("\\x%02x", c);
         else out += static_cast<char>(c);
     }
     if (url.size() > 200) out += "\u2026";
     return out;
 }
 
-std::string seconds(double value) { return fmt::format("{:g} s", value); }
+std::string seconds(double value) { return formatted("%g s", value); }
 
 }  // namespace
 
@@ -98,14 +105,14 @@ std::expected<std::filesystem::path, std::string> URLIntake::runtimeDirectory() 
     std::string name;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] != '\0') {
-        if (runtime[0] != '/') return std::unexpected(fmt::format("XDG_RUNTIME_DIR ({}) is not an absolute path", printable(runtime)));
+        if (runtime[0] != '/') return std::unexpected("XDG_RUNTIME_DIR (" + printable(runtime) + ") is not an absolute path");
         parent = runtime;
         name = "mosaro";
     } else {
         // Shared with every user: someone else may have made this name first, which the
         // checks below refuse.
         parent = "/tmp";
-        name = fmt::format("mosaro-{}", ::geteuid());
+        name = "mosaro-" + std::to_string(::geteuid());
     }
     const auto directory = parent / name;
     FileDescriptor parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -131,14 +138,14 @@ std::expected<std::filesystem::path, std::string> URLIntake::runtimeDirectory() 
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return std::unexpected(directory.string() + ": " + systemError(errno));
     if (info.st_uid != ::geteuid())
-        return std::unexpected(fmt::format("{} belongs to user {}, not to this user", directory.string(), info.st_uid));
+        return std::unexpected(directory.string() + " belongs to user " + std::to_string(info.st_uid) + ", not to this user");
     // The creation mode passed through the umask: make it exactly ours alone.
     if (created && (info.st_mode & 0777) != 0700) {
         if (::fchmod(fd.get(), 0700) != 0) return std::unexpected(directory.string() + ": " + systemError(errno));
         info.st_mode = (info.st_mode & ~0777u) | 0700;
     }
     if ((info.st_mode & 077) != 0)
-        return std::unexpected(fmt::format("{} is open to other users (mode {:04o})", directory.string(), info.st_mode & 07777));
+        return std::unexpected(directory.string() + " is open to other users (mode " + formatted("%04o", info.st_mode & 07777) + ")");
     return directory;
 }
 
@@ -159,7 +166,7 @@ std::string URLIntake::displayKey(std::string_view display) {
     if (key.size() > longest) {
         std::uint64_t hash = 14695981039346656037ull;
         for (const unsigned char c : display) hash = (hash ^ c) * 1099511628211ull;
-        key = fmt::format("{}-{:016x}", key.substr(0, longest - 17), hash);
+        key = key.substr(0, longest - 17) + formatted("-%016llx", static_cast<unsigned long long>(hash));
     }
     return key;
 }
@@ -336,7 +343,7 @@ std::expected<std::optional<InstanceLock>, std::string> InstanceLock::acquire(co
     if (::fstat(fd.get(), &info) != 0) return std::unexpected(path.string() + ": " + systemError(errno));
     if (!S_ISREG(info.st_mode)) return std::unexpected(path.string() + " is not a plain file");
     if (info.st_uid != ::geteuid())
-        return std::unexpected(fmt::format("{} belongs to user {}, not to this user", path.string(), info.st_uid));
+        return std::unexpected(path.string() + " belongs to user " + std::to_string(info.st_uid) + ", not to this user");
     for (;;) {
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return std::optional<InstanceLock>(InstanceLock(fd.release()));
         const int error = errno;
