@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -462,6 +467,35 @@ TEST_F(IntakeServerTest, ListeningReplacesAStaleSocketButNoOtherFile) {
     EXPECT_FALSE(blocked.listen(socket()));
 }
 
+// What `forward` answers, run in a child process so that a sender that blocks fails the test
+// after 30 s instead of hanging it: "ok", the error text, or "<hangs>".
+std::string forwardWithin30Seconds(const std::filesystem::path& socket, const std::vector<std::string>& urls, double patience) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return "<no pipe>";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const auto result = URLIntake::forward(socket, urls, patience);
+        const std::string text = result ? "ok" : result.error();
+        [[maybe_unused]] const ssize_t n = ::write(fds[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    bool ended = false;
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    pollfd p{pidfd, POLLIN, 0};
+    ended = ::poll(&p, 1, 30000) == 1;
+    ::close(pidfd);
+    if (!ended) ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    return ended ? text : "<hangs>";
+}
+
 // A listener that never takes its connections, as an instance that is stopped: whether its
 // backlog has room, the message does not fit the socket's buffers, or the backlog is full,
 // the sender gives up at its deadline and says so.
@@ -484,13 +518,8 @@ TEST(URLIntakeSender, GivesUpOnAListenerThatNeverAnswers) {
     const std::vector<std::string> large(60, std::string(60000, 'u'));  // far beyond a socket buffer
     const std::string expected = "no answer from the running instance within 0.3 s";
 
-    auto result = URLIntake::forward(listener().first, small, 0.3);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), expected);
-
-    result = URLIntake::forward(listener().first, large, 0.3);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), expected);
+    EXPECT_EQ(forwardWithin30Seconds(listener().first, small, 0.3), expected);
+    EXPECT_EQ(forwardWithin30Seconds(listener().first, large, 0.3), expected);
 
     const auto [path, address] = listener();
     for (int i = 0; i < 1000; ++i) {
@@ -501,9 +530,7 @@ TEST(URLIntakeSender, GivesUpOnAListenerThatNeverAnswers) {
             break;
         }
     }
-    result = URLIntake::forward(path, small, 0.3);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), expected);
+    EXPECT_EQ(forwardWithin30Seconds(path, small, 0.3), expected);
     for (const int fd : open) ::close(fd);
 }
 
