@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -79,6 +81,16 @@ protected:
         EXPECT_EQ(error, 0);
         running.push_back(pid);
         return pid;
+    }
+    // Waits up to 30 s; -1 when the process has not ended by then (it is then killed).
+    int waitAtMost30Seconds(pid_t pid) {
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        pollfd p{pidfd, POLLIN, 0};
+        const bool ended = ::poll(&p, 1, 30000) == 1;
+        ::close(pidfd);
+        if (!ended) ::kill(pid, SIGKILL);
+        const int status = wait(pid);
+        return ended ? status : -1;
     }
     int wait(pid_t pid) {
         int status = 0;
@@ -220,6 +232,22 @@ TEST_F(ProgramTest, AnUnfitRuntimeDirectoryNeverMakesASecondInstance) {
     ::kill(alone, SIGTERM);
     const int status = wait(alone);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errorText(aloneLog);
+}
+
+TEST_F(ProgramTest, ASenderGivesUpOnAStoppedInstance) {
+    const auto firstLog = root / "first.txt";
+    const int started = wait(start({"mosaro://dispatch/workspace?arg=2"}, firstLog));
+    ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(firstLog);
+    const pid_t instance = listener();
+    ASSERT_GT(instance, 0) << errorText(firstLog);
+    running.push_back(instance);
+    ::kill(instance, SIGSTOP);
+    const auto log = root / "sender.txt";
+    const int status = waitAtMost30Seconds(start({"mosaro://dispatch/workspace?arg=3"}, log));
+    ::kill(instance, SIGCONT);
+    ASSERT_NE(status, -1) << "the sender hangs";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(errorText(log), "mosaro: no answer from the running instance within 5 s\n");
 }
 
 TEST_F(ProgramTest, AURLWithALineBreakIsRefusedAtTheFirstStartToo) {
