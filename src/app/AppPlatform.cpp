@@ -46,7 +46,7 @@ class X11AppPlatform final : public AppPlatform {
 public:
     static std::expected<std::unique_ptr<X11AppPlatform>, std::string> connect() {
         std::unique_ptr<X11AppPlatform> p(new X11AppPlatform);
-        auto x11 = platform::x11::X11Platform::connect(p->loop_);
+        auto x11 = platform::x11::X11Platform::connect(p->loop_, {}, &p->scheduler_);
         if (!x11) return std::unexpected(x11.error());
         p->x11_ = std::move(*x11);
         p->attach();

@@ -24,7 +24,7 @@ void WindowManager::startEventTap() {
         keyInterestObservers_.push_back(isEnabled.observe([this](bool) { updateKeyInterest(); }));
         keyInterestObservers_.push_back(isCapturingShortcut.observe([this](bool) { updateKeyInterest(); }));
     }
-    // The overlay keys are grabbed only while a menu is open.
+    // The whole keyboard is taken while a menu is open, and given back when it closes.
     auto overlayChanged = [weak] {
         if (auto self = weak.lock(); self && *self) (*self)->updateKeyInterest();
     };
@@ -59,9 +59,10 @@ void WindowManager::handleModifiers(KeyModifiers modifiers) {
     }
 }
 
-// A backend that grabs chords instead of seeing every key grabs exactly what the key
-// callback would swallow: the bound chords and, while an overlay is open, its keys; nothing
-// while tiling is off or a shortcut is being recorded.
+// A backend that grabs chords instead of seeing every key grabs what the key callback
+// wants: the bound chords and, while an overlay is open, every key (the open overlay
+// consumes what it uses, and what reaches it through the grab reaches no other program);
+// nothing while tiling is off or a shortcut is being recorded.
 void WindowManager::updateKeyInterest() {
     platform::KeyInterest interest;
     interest.capturing = *isCapturingShortcut;

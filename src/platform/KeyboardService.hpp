@@ -48,7 +48,7 @@ struct KeyInterest {
         bool operator==(const Chord&) const = default;
     };
     std::vector<Chord> chords;       // the bound chords
-    bool overlayKeys = false;         // an overlay is open: arrows, Tab, Return, Enter, Escape
+    bool overlayKeys = false;         // an overlay is open: every key, whatever it is, goes to the tap
     bool capturing = false;           // a shortcut is being recorded: grab nothing
     bool operator==(const KeyInterest&) const = default;
 };

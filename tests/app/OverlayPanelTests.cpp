@@ -142,39 +142,63 @@ TEST(QtPanels, BadgeDrawsItsLabelInsideTheLargerClickTarget) {
     EXPECT_EQ(image.pixelColor(38, 14), QColor(255, 0, 0));  // the label
 }
 
-TEST(QtPanels, WithoutACompositorPanelsCutThemselvesToWhatTheyDraw) {
+// Without a compositor the server shows every pixel as it is, alpha ignored: whatever the
+// cut-out shape keeps must be painted opaque, in the shape's own colour (a half-transparent
+// halo or soft corner would come out dark).
+TEST(QtPanels, EveryPanelIsCutToItsShapeAndPaintsItOpaqueWithoutACompositor) {
     bool compositing = false;
     QtPanelService service([&] { return compositing; });
     auto ring = service.createPanel(PanelKind::ring);
     ring->setContent(RingContent{{0, 0, 1, 1}, 3, 7, 0.28, 10, 4.5});
     ring->setFrame({95.5, 45.5, 809, 609});
     ring->show();
-    auto mask = qt(*ring).widget()->mask();
+    auto& ringWidget = *qt(*ring).widget();
+    EXPECT_FALSE(ringWidget.testAttribute(Qt::WA_TranslucentBackground));
+    auto mask = ringWidget.mask();
     EXPECT_TRUE(mask.contains(QPoint(4, 300)));     // the ring's line
-    EXPECT_TRUE(mask.contains(QPoint(2, 300)));     // the halo
+    EXPECT_FALSE(mask.contains(QPoint(1, 300)));    // no halo without blending
     EXPECT_FALSE(mask.contains(QPoint(400, 300)));  // the window below
     EXPECT_FALSE(mask.contains(QPoint(10, 300)));
+    auto image = picture(ringWidget);
+    int kept = 0;
+    for (int y : {2, 300, 604})  // across the top edge, the left edge mid-height, a bottom corner
+        for (int x = 0; x < 40; ++x)
+            if (mask.contains(QPoint(x, y))) {
+                ++kept;
+                EXPECT_EQ(image.pixelColor(x, y), QColor(0, 0, 255)) << x << "," << y;
+            }
+    EXPECT_GT(kept, 0);
 
     auto badge = service.createPanel(PanelKind::badge);
-    badge->setContent(BadgeContent{});
+    BadgeContent label;
+    label.text = "M";
+    label.background = {1, 0, 0, 0.92};
+    label.textColour = {1, 1, 1, 1};
+    badge->setContent(label);
     badge->setFrame({0, 0, 76, 28});
     badge->show();
     auto badgeMask = qt(*badge).widget()->mask();
     EXPECT_TRUE(badgeMask.contains(QPoint(38, 14)));
     EXPECT_FALSE(badgeMask.contains(QPoint(1, 14)));
+    EXPECT_FALSE(badgeMask.contains(QPoint(4, 4))) << "the rounded corner is cut away";
+    auto badgeImage = picture(*qt(*badge).widget());
+    for (int y = 4; y < 9; ++y)  // the label's rounded top, above the text
+        for (int x = 0; x < 76; ++x)
+            if (badgeMask.contains(QPoint(x, y))) {
+                EXPECT_EQ(badgeImage.pixelColor(x, y), QColor(255, 0, 0)) << x << "," << y;
+            }
 
-    // Without a compositor a panel has no alpha channel (the server would show its clear
-    // pixels black); such a panel stays cut out when a compositor starts later.
-    EXPECT_FALSE(qt(*ring).widget()->testAttribute(Qt::WA_TranslucentBackground));
+    // A compositor that starts later: the ring blends again, halo and all, and is still cut
+    // to its band.
     compositing = true;
     ring->show();
-    EXPECT_FALSE(qt(*ring).widget()->mask().isEmpty());
-    auto blended = service.createPanel(PanelKind::ring);
-    blended->setContent(RingContent{{0, 0, 1, 1}, 3, 7, 0.28, 10, 4.5});
-    blended->setFrame({95.5, 45.5, 809, 609});
-    blended->show();
-    EXPECT_TRUE(qt(*blended).widget()->testAttribute(Qt::WA_TranslucentBackground));
-    EXPECT_TRUE(qt(*blended).widget()->mask().isEmpty());
+    EXPECT_TRUE(qt(*ring).widget()->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(qt(*ring).widget()->mask().contains(QPoint(2, 300)));
+    EXPECT_FALSE(qt(*ring).widget()->mask().contains(QPoint(400, 300)));
+    auto blended = picture(*qt(*ring).widget());
+    EXPECT_EQ(blended.pixelColor(400, 300).alpha(), 0);
+    EXPECT_GT(blended.pixelColor(2, 300).alpha(), 0);
+    EXPECT_LT(blended.pixelColor(2, 300).alpha(), 128);
 }
 
 TEST(QtPanels, ABadgeTakingTheMouseReportsClicksAndHoverButNotDrags) {

@@ -1,9 +1,14 @@
-// Keys and the pointer on a real X server: grabs, replays to the focused client, modifier
-// changes, synthetic keys and clicks.
+// Keys and the pointer on a real X server (openbox in its stock configuration, key bindings
+// included): grabs, replays to the focused client, the whole keyboard for an open overlay,
+// modifier changes, synthetic keys and clicks.
 
 #include <gtest/gtest.h>
 #include <xcb/xtest.h>
 #include <xcb/xcb_keysyms.h>
+
+#include <fmt/format.h>
+
+#include <stdexcept>
 
 #include "XSession.hpp"
 #include "core/keys/KeyCodeTable.hpp"
@@ -13,6 +18,7 @@
 using namespace mosaro;
 using namespace mosaro::platform;
 using namespace mosaro::testing;
+using mosaro::platform::x11::X11KeyboardService;
 
 namespace {
 
@@ -72,12 +78,31 @@ protected:
         return text;
     }
 
+    // What a grab of the keyboard by another program gets now (that grab is let go at once).
+    std::uint8_t grabStatusForAnotherProgram() {
+        x11->connection().sync();
+        auto* c = probe->xcb();
+        auto* reply = xcb_grab_keyboard_reply(
+            c, xcb_grab_keyboard(c, 0, probe->root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+        std::uint8_t status = reply ? reply->status : 0xff;
+        std::free(reply);
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        return status;
+    }
+    std::vector<std::string> hotkeyErrors(const ScopedLogCapture& log) {
+        std::vector<std::string> lines;
+        for (const auto& r : log.records())
+            if (r.level == LogLevel::error && r.category == "hotkeys") lines.push_back(r.message);
+        return lines;
+    }
+
     xcb_key_symbols_t* symbols = nullptr;
 };
 
 }  // namespace
 
-TEST_F(InputTest, ChordsAreGrabbedInEveryLockVariantAndOverlayKeysOnlyWhileAsked) {
+TEST_F(InputTest, ChordsAreGrabbedInEveryLockVariantAndTheKeyboardOnlyWhileAnOverlayIsOpen) {
     auto& keyboard = x11->keyboard();
     auto tap = keyboard.createTap([](const KeyEvent&) { return false; });
     ASSERT_TRUE(tap);
@@ -97,18 +122,33 @@ TEST_F(InputTest, ChordsAreGrabbedInEveryLockVariantAndOverlayKeysOnlyWhileAsked
     EXPECT_TRUE(masks.contains(super | XCB_MOD_MASK_LOCK));
     EXPECT_EQ(keyboard.grabs().size(), 8u);
 
+    EXPECT_FALSE(keyboard.holdsKeyboard());
+
     interest.overlayKeys = true;
     (*tap)->setInterest(interest);
-    EXPECT_TRUE(keyboard.grabs().contains({keycode(XK_Escape), XCB_MOD_MASK_ANY}));
+    EXPECT_TRUE(keyboard.holdsKeyboard());
+    EXPECT_EQ(keyboard.grabs().size(), 8u) << "the chords stay grabbed beside the keyboard";
+    EXPECT_EQ(grabStatusForAnotherProgram(), XCB_GRAB_STATUS_ALREADY_GRABBED);
     interest.capturing = true;
     (*tap)->setInterest(interest);
     EXPECT_TRUE(keyboard.grabs().empty()) << "a shortcut being recorded gets every key";
+    EXPECT_FALSE(keyboard.holdsKeyboard());
     interest.capturing = false;
+    (*tap)->setInterest(interest);
+    EXPECT_TRUE(keyboard.holdsKeyboard());
     interest.overlayKeys = false;
     (*tap)->setInterest(interest);
-    EXPECT_FALSE(keyboard.grabs().contains({keycode(XK_Escape), XCB_MOD_MASK_ANY}));
+    EXPECT_FALSE(keyboard.holdsKeyboard());
+    EXPECT_EQ(grabStatusForAnotherProgram(), XCB_GRAB_STATUS_SUCCESS) << "given back when the overlay closed";
+    interest.overlayKeys = true;
+    (*tap)->setInterest(interest);
     (*tap)->setEnabled(false);
     EXPECT_TRUE(keyboard.grabs().empty());
+    EXPECT_FALSE(keyboard.holdsKeyboard()) << "tiling off gives the keyboard back";
+    (*tap)->setEnabled(true);
+    EXPECT_TRUE(keyboard.holdsKeyboard());
+    tap->reset();
+    EXPECT_EQ(grabStatusForAnotherProgram(), XCB_GRAB_STATUS_SUCCESS) << "the tap's end gives the keyboard back";
 }
 
 TEST_F(InputTest, ATakenChordIsSwallowedADeclinedOneAndAnUnboundOneReachTheFocusedClient) {
@@ -184,33 +224,170 @@ TEST_F(InputTest, ModifierChangesArriveFromRawEventsWhateverHasTheFocus) {
     EXPECT_EQ(changes.size(), 4u);
 }
 
-TEST_F(InputTest, OverlayKeysComeWithAnyModifiersWhileAnOverlayIsOpen) {
+// Openbox's stock bindings include Alt+Tab, Alt+Escape and Ctrl+Alt+arrows: while the
+// overlay is open they come to it too, as do letters and keys it does not use; none reaches
+// the focused client or the window manager.
+TEST_F(InputTest, AnOpenOverlayGetsEveryKeyAndNoneReachesAnotherProgram) {
     auto& client = focusedClient();
     std::vector<KeyEvent> seen;
+    std::vector<std::uint64_t> modifierChanges;
     auto tap = x11->keyboard().createTap([&](const KeyEvent& e) {
         if (e.type == KeyEventType::keyDown) seen.push_back(e);
-        return e.type == KeyEventType::keyDown;
+        if (e.type == KeyEventType::flagsChanged) modifierChanges.push_back(e.flags);
+        return false;  // declined: through the keyboard grab it is swallowed all the same
     });
     ASSERT_TRUE(tap);
     KeyInterest interest;
     interest.overlayKeys = true;
     (*tap)->setInterest(interest);
     (*tap)->setEnabled(true);
-    type({XK_Shift_L}, XK_Tab);
-    type({}, XK_Escape);
-    ASSERT_TRUE(waitFor([&] { return seen.size() == 2; }));
-    EXPECT_EQ(seen[0].keyCode, code("TAB"));
-    EXPECT_TRUE(seen[0].flags & eventflags::shift);
-    EXPECT_EQ(seen[1].keyCode, code("ESCAPE"));
-    // Closed again: Escape belongs to the client (once the server has the ungrab: our
-    // requests and the typing travel on different connections).
+    ASSERT_TRUE(x11->keyboard().holdsKeyboard());
+    x11->connection().sync();
+    const struct {
+        std::vector<std::uint32_t> modifiers;
+        std::uint32_t keysym;
+        const char* name;
+        std::uint64_t flags;
+    } keys[] = {
+        {{}, XK_x, "X", 0},
+        {{XK_Shift_L}, XK_Tab, "TAB", eventflags::shift},
+        {{}, XK_Left, "LEFT", 0},
+        {{XK_Alt_L}, XK_Tab, "TAB", eventflags::option},
+        {{XK_Alt_L}, XK_Escape, "ESCAPE", eventflags::option},
+        {{XK_Control_L, XK_Alt_L}, XK_Right, "RIGHT", eventflags::control | eventflags::option},
+        {{}, XK_Escape, "ESCAPE", 0},
+    };
+    for (const auto& k : keys) type(k.modifiers, k.keysym);
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= std::size(keys); }));
+    ASSERT_EQ(seen.size(), std::size(keys)) << "the modifier keys themselves are no key-downs";
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        EXPECT_EQ(seen[i].keyCode, code(keys[i].name)) << i;
+        EXPECT_EQ(seen[i].flags, keys[i].flags) << i;
+    }
+    // Modifier changes still arrive while the keyboard is ours, the held ones let go at the end.
+    EXPECT_NE(std::find(modifierChanges.begin(), modifierChanges.end(), eventflags::control | eventflags::option), modifierChanges.end());
+    ASSERT_FALSE(modifierChanges.empty());
+    EXPECT_EQ(modifierChanges.back(), 0u);
+    EXPECT_EQ(probe->activeWindow(), client.window()) << "openbox did not cycle or move the focus";
+
+    // Closed again: the next key is the client's, and it is the first the client gets.
     interest.overlayKeys = false;
     (*tap)->setInterest(interest);
     x11->connection().sync();
     type({}, XK_Escape);
     ASSERT_TRUE(waitFor([&] { return !keyLines(client).empty(); }));
+    ASSERT_EQ(keyLines(client).size(), 1u);
     EXPECT_EQ(keyLines(client)[0].rfind(keyLine(XK_Escape), 0), 0u);
-    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.size(), std::size(keys));
+}
+
+// The usual way in: a bound chord whose command opens the overlay. Its key came through the
+// chord's synchronous grab; the keyboard taken meanwhile must survive the key's release.
+TEST_F(InputTest, AChordThatOpensAnOverlayHandsItTheFollowingKeys) {
+    auto& client = focusedClient();
+    std::vector<KeyEvent> seen;
+    KeyInterest interest;
+    interest.chords = {{KeyModifiers::command, code("O")}};
+    std::unique_ptr<KeyboardTap> tap;
+    auto created = x11->keyboard().createTap([&](const KeyEvent& e) {
+        if (e.type != KeyEventType::keyDown) return false;
+        seen.push_back(e);
+        if (e.keyCode == code("O") && !interest.overlayKeys) {
+            interest.overlayKeys = true;
+            tap->setInterest(interest);
+            return true;
+        }
+        if (e.keyCode == code("ESCAPE")) {
+            interest.overlayKeys = false;
+            tap->setInterest(interest);
+            return true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(created);
+    tap = std::move(*created);
+    tap->setInterest(interest);
+    tap->setEnabled(true);
+    type({XK_Super_L}, XK_o);
+    ASSERT_TRUE(waitFor([&] { return x11->keyboard().holdsKeyboard(); }));
+    type({}, XK_a);
+    type({}, XK_Down);
+    type({}, XK_Escape);
+    ASSERT_TRUE(waitFor([&] { return seen.size() == 4; }));
+    EXPECT_FALSE(x11->keyboard().holdsKeyboard());
+    x11->connection().sync();
+    type({}, XK_b);
+    ASSERT_TRUE(waitFor([&] { return !keyLines(client).empty(); }));
+    EXPECT_EQ(keyLines(client).size(), 1u);
+    EXPECT_EQ(keyLines(client)[0].rfind(keyLine(XK_b), 0), 0u) << "nothing typed into the overlay reached the client";
+}
+
+TEST_F(InputTest, AKeyboardHeldByAnotherProgramIsTriedAgainBrieflyThenGivenUpInOneLine) {
+    ScopedLogCapture log;
+    auto* c = probe->xcb();
+    auto grabByOther = [&] {
+        auto* r = xcb_grab_keyboard_reply(c, xcb_grab_keyboard(c, 0, probe->root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                               XCB_GRAB_MODE_ASYNC), nullptr);
+        const bool ok = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(r);
+        return ok;
+    };
+    ASSERT_TRUE(grabByOther());
+    auto tap = x11->keyboard().createTap([](const KeyEvent&) { return false; });
+    ASSERT_TRUE(tap);
+    KeyInterest interest;
+    interest.overlayKeys = true;
+    (*tap)->setInterest(interest);
+    (*tap)->setEnabled(true);
+    EXPECT_FALSE(x11->keyboard().holdsKeyboard());
+
+    // Let go while we are still trying: the grab is had.
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    EXPECT_TRUE(waitFor([&] { return x11->keyboard().holdsKeyboard(); }));
+    EXPECT_TRUE(hotkeyErrors(log).empty());
+
+    // Held for good: a few more tries, then one line that says why, and no more tries.
+    interest.overlayKeys = false;
+    (*tap)->setInterest(interest);
+    x11->connection().sync();
+    ASSERT_TRUE(grabByOther());
+    interest.overlayKeys = true;
+    (*tap)->setInterest(interest);
+    ASSERT_TRUE(waitFor([&] { return !hotkeyErrors(log).empty(); }));
+    EXPECT_EQ(hotkeyErrors(log),
+              std::vector<std::string>{fmt::format("Could not take the keyboard for the open overlay after {} tries: another program "
+                                                   "holds it; its keys go to the focused window, the mouse still works",
+                                                   X11KeyboardService::keyboardRetries + 1)});
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    bool late = waitFor([&] { return x11->keyboard().holdsKeyboard(); }, 4 * X11KeyboardService::keyboardRetryDelay);
+    EXPECT_FALSE(late) << "given up is given up until the overlay opens again";
+    EXPECT_EQ(hotkeyErrors(log).size(), 1u);
+    interest.overlayKeys = false;
+    (*tap)->setInterest(interest);
+    interest.overlayKeys = true;
+    (*tap)->setInterest(interest);
+    EXPECT_TRUE(x11->keyboard().holdsKeyboard()) << "the next opening tries afresh";
+}
+
+TEST_F(InputTest, AKeyHandlerThatFailsGivesTheKeyboardBack) {
+    ScopedLogCapture log;
+    auto tap = x11->keyboard().createTap([](const KeyEvent& e) -> bool {
+        if (e.type == KeyEventType::keyDown) throw std::runtime_error("overlay broke");
+        return false;
+    });
+    ASSERT_TRUE(tap);
+    KeyInterest interest;
+    interest.overlayKeys = true;
+    (*tap)->setInterest(interest);
+    (*tap)->setEnabled(true);
+    ASSERT_TRUE(x11->keyboard().holdsKeyboard());
+    x11->connection().sync();
+    type({}, XK_Down);
+    ASSERT_TRUE(waitFor([&] { return !x11->keyboard().holdsKeyboard(); }));
+    EXPECT_EQ(hotkeyErrors(log), std::vector<std::string>{"A key handler failed (overlay broke); the keyboard is given back"});
+    EXPECT_EQ(grabStatusForAnotherProgram(), XCB_GRAB_STATUS_SUCCESS);
 }
 
 TEST_F(InputTest, SyntheticKeyPressesReachTheFocusedClientWithTheirModifiers) {

@@ -241,7 +241,7 @@ std::expected<std::unique_ptr<XServer>, std::string> XServer::start(int width, i
     server->display_ = ":" + number.substr(0, number.find('\n'));
 
     XProbe probe(server->display_);
-    auto openbox = ChildProcess::start({"openbox", "--config-file", MOSARO_SOURCE_DIR "/scripts/x11/openbox-rc.xml", "--sm-disable"},
+    auto openbox = ChildProcess::start({"openbox", "--config-file", "/etc/xdg/openbox/rc.xml", "--sm-disable"},
                                        ChildProcess::Options{{"DISPLAY=" + server->display_}, -1, true});
     if (!openbox) return std::unexpected("openbox cannot start: " + openbox.error());
     server->openbox_ = std::move(*openbox);

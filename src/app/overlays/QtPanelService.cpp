@@ -93,8 +93,11 @@ public:
           isCompositing_(std::move(isCompositing)) {
         refreshCompositing();
         // A window with an alpha channel blends only under a compositing manager. Without one
-        // the server shows its transparent pixels black, shape or not, so the panel is then an
-        // ordinary window cut to what it draws (for as long as it lives).
+        // the server shows every pixel as it is, its alpha ignored: what is clear comes out
+        // black, and what is drawn half-transparent (a halo, the soft edge of a rounded
+        // corner) comes out darkened. So the panel gets an alpha channel only under a
+        // compositor (and a new native window when one starts later), is always cut to the
+        // shape it draws, and without a compositor paints that shape opaque and whole.
         translucent_ = compositing_;
         if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -163,18 +166,30 @@ public:
     bool ignoresMouse() const { return ignoresMouse_; }
 
     void showPanel() {
-        // Created on first showing; the input transparency lives on the native window.
-        if (!windowHandle()) create();
-        applyInputTransparency();
         refreshCompositing();
-        if (dashboard_) dashboard_->setTranslucent(compositing_);
+        // A compositor that started after the panel was made: a native window with an alpha
+        // channel now, so that the panel blends again.
+        if (compositing_ && !translucent_) {
+            if (isVisible()) hide();
+            if (windowHandle()) destroy(true, true);
+            translucent_ = true;
+            setAttribute(Qt::WA_TranslucentBackground);
+        }
+        // Created on first showing; the input transparency and the shape live on the native
+        // window, so a new one gets both from scratch (a shape left for later would leave
+        // the whole window on screen, its clear pixels black).
+        const bool fresh = !windowHandle();
+        if (fresh) create();
+        applyInputTransparency();
+        if (dashboard_) dashboard_->setTranslucent(blends());
+        if (fresh) clearMask();
         updateMask();
         show();
         raise();
     }
 
-    // Whether the panel cuts itself to what it draws.
-    bool isMasked() const { return !compositing_ || !translucent_; }
+    // Whether the panel blends with what lies below; else it paints its shape opaque.
+    bool blends() const { return compositing_ && translucent_; }
 
     platform::PanelEvents events;
 
@@ -183,14 +198,16 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(rect(), Qt::transparent);
+        // Without blending, every pixel the shape keeps is the shape's own colour to begin
+        // with: soft edges then fade into that colour, never into black.
+        p.fillRect(rect(), blends() ? QColor(Qt::transparent) : opaqueBase());
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.translate(contentOffset());
         QRectF panel(0, 0, exact_.width, exact_.height);
         std::visit(
             [&](const auto& c) {
                 using T = std::decay_t<decltype(c)>;
-                if constexpr (std::is_same_v<T, platform::RingContent>) paintRing(p, panel, c);
+                if constexpr (std::is_same_v<T, platform::RingContent>) paintRing(p, panel, c, blends());
                 else if constexpr (std::is_same_v<T, platform::BadgeContent>) paintBadge(p, panel, c);
             },
             content_);
@@ -222,7 +239,7 @@ private:
         }
         if (!content || !content->model || dashboard_) return;
         dashboard_ = new DashboardView(content->model, content->finish, content->cancel, this);
-        dashboard_->setTranslucent(compositing_);
+        dashboard_->setTranslucent(blends());
         const QSize size(dashboard_->width(), dashboard_->sizeHint().height());
         dashboard_->resize(size);
         dashboard_->show();
@@ -248,12 +265,25 @@ private:
         if (menu_) menu_->setGeometry(rect());
     }
 
-    static void paintRing(QPainter& p, const QRectF& panel, const platform::RingContent& c) {
+    // The halo is a glow over what lies below: it exists only where the panel blends.
+    static void paintRing(QPainter& p, const QRectF& panel, const platform::RingContent& c, bool blends) {
         auto path = roundedPath(panel.adjusted(c.margin, c.margin, -c.margin, -c.margin), c.cornerRadius);
-        QPen halo(toQColor(c.colour.withAlpha(c.haloAlpha)), c.haloWidth);
-        p.strokePath(path, halo);
-        QPen ring(toQColor(c.colour), c.lineWidth);
-        p.strokePath(path, ring);
+        if (blends) {
+            QPen halo(toQColor(c.colour.withAlpha(c.haloAlpha)), c.haloWidth);
+            p.strokePath(path, halo);
+        }
+        QColor colour = toQColor(c.colour);
+        if (!blends) colour.setAlphaF(1);
+        p.strokePath(path, QPen(colour, c.lineWidth));
+    }
+
+    // The colour an opaque panel starts from: its shape's own.
+    QColor opaqueBase() const {
+        QColor base = QGuiApplication::palette().color(QPalette::Window);
+        if (auto* ring = std::get_if<platform::RingContent>(&content_)) base = toQColor(ring->colour);
+        else if (auto* badge = std::get_if<platform::BadgeContent>(&content_)) base = toQColor(badge->background);
+        base.setAlphaF(1);
+        return base;
     }
 
     void paintBadge(QPainter& p, const QRectF& panel, const platform::BadgeContent& c) const {
@@ -281,29 +311,33 @@ private:
     // Asked at each showing: a compositing manager may start or end while we run.
     void refreshCompositing() { compositing_ = !isCompositing_ || isCompositing_(); }
 
+    // Every panel is cut to the shape it draws, so that what lies under the rest is the
+    // desktop itself, whether a compositor blends the panel or not (one may stop while the
+    // panel is up). A blending panel keeps its halo and one pixel more for the soft edges;
+    // an opaque one keeps exactly the ring's line or the rounded plate.
     void updateMask() {
-        if (!isMasked()) {
-            if (!mask().isEmpty()) clearMask();
-            return;
-        }
         // Content coordinates, as painted, moved onto the window's whole pixels.
         auto offset = contentOffset();
         auto regionOf = [&](const QPainterPath& path) { return QRegion(path.translated(offset).toFillPolygon().toPolygon()); };
+        const double soft = blends() ? 1 : 0;
         QRectF panel(0, 0, exact_.width, exact_.height);
+        auto plate = [&](const QRectF& r, double radius) {
+            return regionOf(roundedPath(r.adjusted(-soft, -soft, soft, soft), radius + soft));
+        };
         QRegion region;
         if (auto* ring = std::get_if<platform::RingContent>(&content_)) {
             auto ringRect = panel.adjusted(ring->margin, ring->margin, -ring->margin, -ring->margin);
-            double half = ring->haloWidth / 2;
+            double half = (blends() ? std::max(ring->haloWidth, ring->lineWidth) : ring->lineWidth) / 2 + soft;
             region = regionOf(roundedPath(ringRect.adjusted(-half, -half, half, half), ring->cornerRadius + half));
             auto innerRect = ringRect.adjusted(half, half, -half, -half);
             if (innerRect.width() > 0 && innerRect.height() > 0)
                 region = region.subtracted(regionOf(roundedPath(innerRect, ring->cornerRadius - half)));
         } else if (auto* badge = std::get_if<platform::BadgeContent>(&content_)) {
-            region = regionOf(roundedPath(panel.adjusted(badge->inset, badge->inset, -badge->inset, -badge->inset), badge->cornerRadius));
+            region = plate(panel.adjusted(badge->inset, badge->inset, -badge->inset, -badge->inset), badge->cornerRadius);
         } else if (std::holds_alternative<platform::DashboardContent>(content_)) {
-            region = regionOf(roundedPath(panel, DashboardView::cornerRadius));
+            region = plate(panel, DashboardView::cornerRadius);
         } else if (std::holds_alternative<platform::MenuContent>(content_)) {
-            region = regionOf(roundedPath(panel, menuCornerRadius));
+            region = plate(panel, menuCornerRadius);
         } else {
             return;
         }

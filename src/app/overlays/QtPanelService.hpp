@@ -10,9 +10,11 @@
 // windows go. The price: the window manager does not keep an override-redirect window on top
 // of windows it raises later, so every showing raises the panel again.
 //
-// Without a compositing manager a translucent window cannot blend with what lies below it;
-// the panels then cut themselves to what they draw (the ring's band, the badge's label) so
-// that the window under a ring stays visible.
+// Every panel is cut to the shape it draws (the ring's band, the badge's label, the rounded
+// plate of a menu or the dashboard), so that what lies under the rest is the desktop itself.
+// Under a compositing manager the panels blend (the ring's halo, the translucent plates);
+// without one a window cannot blend with what lies below it, and a panel then paints its
+// shape opaque: the ring without its halo, the plates without their translucency.
 
 #include <QColor>
 #include <QPointer>

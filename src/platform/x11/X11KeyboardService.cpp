@@ -13,9 +13,6 @@ namespace mosaro::platform::x11 {
 
 namespace {
 
-// The overlay keys, grabbed with any modifiers while an overlay is open.
-constexpr std::array<std::uint32_t, 8> overlayKeysyms{XK_Left, XK_Right, XK_Up, XK_Down, XK_Tab, XK_Return, XK_KP_Enter, XK_Escape};
-
 bool isGenericOf(const xcb_generic_event_t& event, std::optional<std::uint8_t> opcode, std::uint16_t eventType) {
     if (!opcode || (event.response_type & 0x7f) != XCB_GE_GENERIC) return false;
     const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
@@ -54,10 +51,20 @@ public:
     }
     // The handler may end the tap itself (a command that stops the engine): it runs from a
     // copy, and nothing of the tap is touched after it.
+    // A handler that throws must not leave the keyboard grabbed by an overlay that is
+    // broken now: the grab goes, and the key counts as taken.
     bool deliver(const KeyEvent& event) {
         if (!enabled_ || !handler_) return false;
         auto handler = handler_;
-        return handler(event);
+        auto* service = service_;
+        try {
+            return handler(event);
+        } catch (const std::exception& e) {
+            if (service) service->handlerFailed(e.what());
+        } catch (...) {
+            if (service) service->handlerFailed("unknown exception");
+        }
+        return true;
     }
     const KeyInterest& interest() const { return interest_; }
     void detach() { service_ = nullptr; }
@@ -70,13 +77,17 @@ private:
 };
 
 // ------------------------------------------------------------------------------------------
-X11KeyboardService::X11KeyboardService(X11Connection& connection) : connection_(connection) {
+X11KeyboardService::X11KeyboardService(X11Connection& connection, Scheduler& scheduler)
+    : connection_(connection), scheduler_(scheduler) {
     symbols_ = xcb_key_symbols_alloc(connection_.xcb());
     readModifierMap();
     listener_ = connection_.listen([this](const xcb_generic_event_t& e) { listen(e); });
 }
 
 X11KeyboardService::~X11KeyboardService() {
+    *alive_ = false;
+    keyboardRetry_.reset();
+    releaseKeyboard();
     if (tap_) {
         tap_->detach();
         connection_.wantRawKeys(false);
@@ -106,6 +117,7 @@ void X11KeyboardService::readModifierMap() {
     auto* c = connection_.xcb();
     Reply<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
     modifierFlagOfKey_.fill(0);
+    isModifierKey_.fill(false);
     if (!map || !symbols_) return;
     const int perModifier = map->keycodes_per_modifier;
     const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(map.get());
@@ -113,6 +125,7 @@ void X11KeyboardService::readModifierMap() {
         for (int i = 0; i < perModifier; ++i) {
             xcb_keycode_t key = keys[row * perModifier + i];
             if (key == 0) continue;
+            isModifierKey_[key] = true;
             std::uint64_t flag = 0;
             if (row == 0) flag = eventflags::shift;
             if (row == 2) flag = eventflags::control;
@@ -161,6 +174,7 @@ void X11KeyboardService::ungrabAll() {
 
 void X11KeyboardService::regrab() {
     ungrabAll();
+    updateKeyboardHold();
     if (!tap_ || !tap_->isEnabled() || tap_->interest().capturing) {
         connection_.flush();
         return;
@@ -186,9 +200,6 @@ void X11KeyboardService::regrab() {
         for (auto keycode : keycodes)
             for (auto lock : locks) wanted.push_back(Wanted{keycode, static_cast<std::uint16_t>(*mask | lock), label});
     }
-    if (interest.overlayKeys)
-        for (auto keysym : overlayKeysyms)
-            for (auto keycode : keycodesOf(keysym)) wanted.push_back(Wanted{keycode, XCB_MOD_MASK_ANY, "overlay"});
 
     // Every grab is sent before the first answer is awaited.
     auto* c = connection_.xcb();
@@ -208,16 +219,85 @@ void X11KeyboardService::regrab() {
     }
 }
 
+bool X11KeyboardService::wantsKeyboard() const {
+    return tap_ && tap_->isEnabled() && tap_->interest().overlayKeys && !tap_->interest().capturing;
+}
+
+// Takes the whole keyboard while an overlay wants it, gives it back when not; a new opening
+// (the wish going away and coming back) starts with fresh tries.
+void X11KeyboardService::updateKeyboardHold() {
+    if (!wantsKeyboard()) {
+        keyboardRetry_.reset();
+        keyboardAttempts_ = 0;
+        keyboardGivenUp_ = false;
+        releaseKeyboard();
+        return;
+    }
+    if (holdsKeyboard_ || keyboardGivenUp_ || keyboardAttempts_ > 0) return;
+    tryKeyboardGrab();
+}
+
+void X11KeyboardService::tryKeyboardGrab() {
+    keyboardRetry_.reset();
+    if (!wantsKeyboard() || holdsKeyboard_ || keyboardGivenUp_) return;
+    ++keyboardAttempts_;
+    auto* c = connection_.xcb();
+    // Our events only (owner events off): a key typed over one of our own panels comes here too.
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, connection_.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), &error));
+    std::free(error);
+    const int status = reply ? reply->status : -1;
+    if (status == XCB_GRAB_STATUS_SUCCESS) {
+        holdsKeyboard_ = true;
+        return;
+    }
+    const bool busy = status == XCB_GRAB_STATUS_ALREADY_GRABBED || status == XCB_GRAB_STATUS_FROZEN;
+    if (busy && keyboardAttempts_ <= keyboardRetries) {
+        std::weak_ptr<bool> alive = alive_;
+        keyboardRetry_ = scheduler_.schedule(Duration(keyboardRetryDelay), [this, alive] {
+            if (auto a = alive.lock(); a && *a) tryKeyboardGrab();
+        });
+        return;
+    }
+    keyboardGivenUp_ = true;
+    std::string why = busy ? "another program holds it"
+                    : status == XCB_GRAB_STATUS_INVALID_TIME ? "the server refused the grab's time"
+                    : status == XCB_GRAB_STATUS_NOT_VIEWABLE ? "the root window is not viewable"
+                                                               : "the server did not answer the grab";
+    MosaroLog::hotkeys.error(fmt::format("Could not take the keyboard for the open overlay after {} tries: {}; its keys go to "
+                                         "the focused window, the mouse still works",
+                                         keyboardAttempts_, why));
+}
+
+void X11KeyboardService::releaseKeyboard() {
+    if (!holdsKeyboard_) return;
+    holdsKeyboard_ = false;
+    xcb_ungrab_keyboard(connection_.xcb(), XCB_CURRENT_TIME);
+    connection_.flush();
+}
+
+void X11KeyboardService::handlerFailed(const char* what) {
+    MosaroLog::hotkeys.error(fmt::format("A key handler failed ({}); the keyboard is given back", what));
+    if (!wantsKeyboard()) return;
+    keyboardRetry_.reset();
+    keyboardGivenUp_ = true;
+    releaseKeyboard();
+}
+
 void X11KeyboardService::listen(const xcb_generic_event_t& event) {
     const auto type = event.response_type & 0x7f;
     switch (type) {
     case XCB_KEY_PRESS:
         handleKeyPress(reinterpret_cast<const xcb_key_press_event_t&>(event));
         return;
-    case XCB_KEY_RELEASE:
+    case XCB_KEY_RELEASE: {
+        const auto& release = reinterpret_cast<const xcb_key_release_event_t&>(event);
+        if (holdsKeyboard_ && isModifierKey_[release.detail]) handleRawKey(release.detail, false);
         // The rest of a grab we kept: let the keyboard run on.
-        xcb_allow_events(connection_.xcb(), XCB_ALLOW_ASYNC_KEYBOARD, reinterpret_cast<const xcb_key_release_event_t&>(event).time);
+        xcb_allow_events(connection_.xcb(), XCB_ALLOW_ASYNC_KEYBOARD, release.time);
         return;
+    }
     case XCB_MAPPING_NOTIFY: {
         auto copy = reinterpret_cast<const xcb_mapping_notify_event_t&>(event);
         if (symbols_) xcb_refresh_keyboard_mapping(symbols_, &copy);
@@ -236,12 +316,22 @@ void X11KeyboardService::listen(const xcb_generic_event_t& event) {
 }
 
 void X11KeyboardService::handleKeyPress(const xcb_key_press_event_t& event) {
+    // A key that came through the whole-keyboard grab is never handed on, used or not.
+    const bool held = holdsKeyboard_;
     bool consume = false;
-    if (auto code = vocabularyCode(event.detail); code && tap_)
+    // Through that grab come the modifier keys too. They are modifier changes, never
+    // key-downs of their own; and the server sends the grabbing client no raw events of a
+    // keyboard it grabbed the core way, so these presses and releases are the changes.
+    if (held && isModifierKey_[event.detail]) {
+        handleRawKey(event.detail, true);
+    } else if (auto code = vocabularyCode(event.detail); code && tap_) {
         consume = tap_->deliver(KeyEvent{KeyEventType::keyDown, *code, flagsOf(event.state)});
-    // Every key press that reached us came through a synchronous grab: the keyboard waits
-    // until we say what happens to it.
-    xcb_allow_events(connection_.xcb(), consume ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, event.time);
+    }
+    // A key that came through a chord's synchronous grab has the keyboard waiting until we
+    // say what happens to it. When its command opened an overlay, the keyboard is ours now,
+    // and a replay would end that grab.
+    const bool keep = consume || held || holdsKeyboard_;
+    xcb_allow_events(connection_.xcb(), keep ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, event.time);
     connection_.flush();
 }
 

@@ -6,11 +6,21 @@
 // focused client as if nothing had grabbed it (XAllowEvents with ReplayKeyboard), so a
 // declined key arrives exactly once, in order, with its real time stamp.
 //
-// The overlay keys (arrows, Tab, Return, Enter, Escape) are grabbed, with any modifiers,
-// only while an overlay is open; nothing is grabbed while a shortcut is being recorded.
+// While an overlay is open the whole keyboard is ours, the way a launcher or a screen locker
+// takes it: one active grab on the root window, so that every key goes to the overlay and
+// none to another program. (Grabbing just the overlay keys with any modifiers does not work:
+// the server refuses such a grab as a whole as soon as the window manager holds one chord on
+// those keys, and every stock configuration holds some, Alt+Tab or Alt+Escape.) When another
+// program holds the keyboard at that moment (a menu being closed, the window manager in the
+// middle of a chord), the grab is tried again a few times for about half a second; a grab
+// that cannot be had is said in one log line, and the overlay works with the mouse. The grab
+// ends the moment the overlay closes, tiling goes off, the tap goes or a key handler fails.
+// Nothing is grabbed while a shortcut is being recorded.
+//
 // Modifier changes come from XInput raw key events, which the server sends whatever has the
-// focus. Key symbols translate to the key vocabulary through KeyNameTable; Super is command,
-// Alt is option. Synthetic key presses go through XTest.
+// focus and whoever else holds a grab; while the keyboard is ours they come from the modifier
+// keys' own presses and releases instead. Key symbols translate to the key vocabulary through
+// KeyNameTable; Super is command, Alt is option. Synthetic key presses go through XTest.
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -21,6 +31,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/Clock.hpp"
 #include "platform/KeyboardService.hpp"
 #include "platform/PointerService.hpp"
 #include "platform/x11/X11Desktop.hpp"
@@ -29,7 +40,8 @@ namespace mosaro::platform::x11 {
 
 class X11KeyboardService final : public KeyboardService {
 public:
-    explicit X11KeyboardService(X11Connection& connection);
+    // `scheduler` runs the retries of a keyboard grab that another program is in the way of.
+    X11KeyboardService(X11Connection& connection, Scheduler& scheduler);
     ~X11KeyboardService() override;
 
     // One tap at a time; a second one is refused while the first exists.
@@ -43,6 +55,13 @@ public:
     std::uint64_t flagsOf(std::uint16_t state) const;
     // The (keycode, modifier mask) pairs grabbed now.
     const std::set<std::pair<xcb_keycode_t, std::uint16_t>>& grabs() const { return grabbed_; }
+    // Whether the whole keyboard is ours now (an overlay is open and the grab was had).
+    bool holdsKeyboard() const { return holdsKeyboard_; }
+
+    // How often, and how far apart, a keyboard grab that another program is in the way of is
+    // tried again.
+    static constexpr int keyboardRetries = 5;
+    static constexpr double keyboardRetryDelay = 0.1;
 
 private:
     class Tap;
@@ -50,6 +69,11 @@ private:
     void readModifierMap();
     void regrab();
     void ungrabAll();
+    bool wantsKeyboard() const;
+    void updateKeyboardHold();
+    void tryKeyboardGrab();
+    void releaseKeyboard();
+    void handlerFailed(const char* what);
     void listen(const xcb_generic_event_t& event);
     void handleKeyPress(const xcb_key_press_event_t& event);
     void handleRawKey(xcb_keycode_t keycode, bool pressed);
@@ -57,6 +81,7 @@ private:
     std::optional<std::uint16_t> vocabularyCode(xcb_keycode_t keycode) const;
 
     X11Connection& connection_;
+    Scheduler& scheduler_;
     xcb_key_symbols_t* symbols_ = nullptr;
     Subscription listener_;
     Tap* tap_ = nullptr;
@@ -67,11 +92,20 @@ private:
     std::uint16_t numLockMask_ = XCB_MOD_MASK_2;
     // The chord flag each modifier keycode stands for (shift, control, option, command).
     std::array<std::uint64_t, 256> modifierFlagOfKey_{};
+    // Every key of the modifier map (Caps Lock and Num Lock too): never a key-down of its own.
+    std::array<bool, 256> isModifierKey_{};
     std::set<xcb_keycode_t> heldModifierKeys_;
     std::uint64_t heldFlags_ = 0;
 
     std::set<std::pair<xcb_keycode_t, std::uint16_t>> grabbed_;
     std::set<std::string> reportedConflicts_;
+
+    // The whole-keyboard grab of an open overlay.
+    bool holdsKeyboard_ = false;
+    bool keyboardGivenUp_ = false;  // for this opening: refused, or a handler failed
+    int keyboardAttempts_ = 0;
+    Subscription keyboardRetry_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The pointer: its position from the server, and every button press anywhere from XInput

@@ -2,7 +2,8 @@
 
 namespace mosaro::platform::x11 {
 
-std::expected<std::unique_ptr<X11Platform>, std::string> X11Platform::connect(PollLoop& loop, const std::string& displayName) {
+std::expected<std::unique_ptr<X11Platform>, std::string> X11Platform::connect(PollLoop& loop, const std::string& displayName,
+                                                                             Scheduler* timers) {
     auto connection = X11Connection::open(displayName);
     if (!connection) return std::unexpected(connection.error());
     std::unique_ptr<X11Platform> p(new X11Platform(loop));
@@ -10,7 +11,7 @@ std::expected<std::unique_ptr<X11Platform>, std::string> X11Platform::connect(Po
     p->desktop_ = std::make_unique<X11Desktop>(*p->connection_);
     p->windows_ = std::make_unique<X11WindowService>(*p->desktop_);
     p->displays_ = std::make_unique<X11DisplayService>(*p->desktop_);
-    p->keyboard_ = std::make_unique<X11KeyboardService>(*p->connection_);
+    p->keyboard_ = std::make_unique<X11KeyboardService>(*p->connection_, timers ? *timers : loop);
     p->pointer_ = std::make_unique<X11PointerService>(*p->desktop_);
     p->capture_ = std::make_unique<X11CaptureService>(*p->desktop_, *p->windows_, loop);
     p->connection_->attach(loop);

@@ -22,8 +22,11 @@ namespace mosaro::platform::x11 {
 class X11Platform {
 public:
     // Connects to `displayName` (empty: $DISPLAY) and attaches to `loop`, which must outlive
-    // the platform. The error says why there is no X display to work with.
-    static std::expected<std::unique_ptr<X11Platform>, std::string> connect(PollLoop& loop, const std::string& displayName = {});
+    // the platform. The error says why there is no X display to work with. `timers` (the
+    // loop when none) runs the services' short timers, for a program whose loop turns the
+    // poll loop only when there is X traffic.
+    static std::expected<std::unique_ptr<X11Platform>, std::string> connect(PollLoop& loop, const std::string& displayName = {},
+                                                                            Scheduler* timers = nullptr);
     ~X11Platform();
 
     struct SystemServices {
