@@ -1,6 +1,7 @@
 // The diagnostics window over a fresh engine: the report's export on the clipboard, the
-// applications search, the display tree's expansion, and the history tab's placeholder,
-// footer and tab-separated copy. Texts follow a German locale.
+// applications search and its cards, the display tree's expansion and symbols, and the
+// history tab's placeholder, footer, columns, tab-separated copy and how it follows the
+// engine's history. Texts follow a German locale, numbers and times the program's locale.
 
 #include <gtest/gtest.h>
 

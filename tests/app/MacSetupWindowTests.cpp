@@ -1,7 +1,8 @@
 // The setup assistant on Linux: the facts gathered from the engine and the user's processes,
 // the remedies (a settings page of the other platform opens nothing), and the window's pass
-// revealed one row per tick of the engine's scheduler, its banner and caption texts, and
-// the restart of a pass.
+// revealed one row per tick of the virtual clock, its banner and caption texts (the time in
+// the program's locale), the restart of a pass, the rows about features Linux does not
+// have, and the layout at the window's minimum size.
 
 #include <gtest/gtest.h>
 

@@ -455,8 +455,16 @@ MacSetupWindow::MacSetupWindow(WindowManager& manager, FactsSource facts, platfo
         paceTimer_ = timer;
     }
 
+    // Coming back to the application starts a new pass; the activation that follows the
+    // window's own opening is no return and leaves the first pass running.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && shownOnce_) applicationBecameActive();
+        if (!shownOnce_) return;
+        if (state != Qt::ApplicationActive) {
+            leftApplication_ = true;
+        } else if (leftApplication_) {
+            leftApplication_ = false;
+            applicationBecameActive();
+        }
     });
     buildRows();
     renderBanner();

@@ -89,6 +89,7 @@ private:
     std::optional<platform::WallTime> checkedAt_;
     platform::Subscription pending_;  // the next reveal of the running pass
     bool shownOnce_ = false;
+    bool leftApplication_ = false;  // the application was inactive since the window showed
 
     RoundedPanel* banner_ = nullptr;
     QPointer<QVariantAnimation> bannerTint_;
