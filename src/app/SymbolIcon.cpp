@@ -101,6 +101,7 @@ QPainterPath settingsDrawings(std::string_view symbol);
 QPainterPath keyBindingDrawing(std::string_view symbol, bool& filledWithCheck);
 QPainterPath dashboardDrawing(std::string_view symbol);
 QPainterPath menuDrawing(std::string_view symbol);
+QPainterPath displayTreeDrawing(std::string_view symbol);
 
 QPainterPath anyDrawing(std::string_view symbol, bool& filledWithCheck) {
     QPainterPath path = drawing(symbol, filledWithCheck);
@@ -108,7 +109,8 @@ QPainterPath anyDrawing(std::string_view symbol, bool& filledWithCheck) {
     if (path.isEmpty()) path = settingsDrawings(symbol);
     if (path.isEmpty()) path = dashboardDrawing(symbol);
     if (path.isEmpty()) path = keyBindingDrawing(symbol, filledWithCheck);
-    return path.isEmpty() ? menuDrawing(symbol) : path;
+    if (path.isEmpty()) path = menuDrawing(symbol);
+    return path.isEmpty() ? displayTreeDrawing(symbol) : path;
 }
 
 // Lines of the given width as a shape to fill.
@@ -405,6 +407,44 @@ QPainterPath menuDrawing(std::string_view symbol) {
         shield.cubicTo(5, 13.5, 2, 10, 2, 3.2);
         shield.closeSubpath();
         path = stroked(shield, 1.3).united(stroked(polyline({{5.2, 8}, {7.3, 10.1}, {10.9, 5.8}}), 1.5));
+    }
+    return path;
+}
+
+// The drawings of the groups of the diagnostics' display tree.
+QPainterPath displayTreeDrawing(std::string_view symbol) {
+    QPainterPath path;
+    if (symbol == "tag") {
+        QPainterPath tag = polyline({{1.8, 2.8}, {1.8, 8.2}, {8.4, 14.8}, {14.6, 8.6}, {8, 2}, {2.6, 2}});
+        tag.closeSubpath();
+        path = stroked(tag, 1.3).united(circle(5.2, 5.4, 1.3));
+    } else if (symbol == "ruler") {
+        path = stroked(roundedRect(1.2, 5, 13.6, 6, 1), 1.3);
+        for (double x : {4.0, 6.5, 9.0, 11.5}) path = path.united(stroked(polyline({{x, 5}, {x, x == 6.5 || x == 11.5 ? 8.5 : 7.2}}), 1.1));
+    } else if (symbol == "aspectratio") {
+        path = stroked(roundedRect(1.5, 3, 13, 10, 1.5), 1.3)
+                   .united(stroked(polyline({{4.3, 8.3}, {4.3, 5.8}, {6.8, 5.8}}), 1.3))
+                   .united(stroked(polyline({{11.7, 7.7}, {11.7, 10.2}, {9.2, 10.2}}), 1.3));
+    } else if (symbol == "paintpalette") {
+        QPainterPath palette;
+        palette.moveTo(8, 1.6);
+        palette.cubicTo(12.2, 1.6, 14.8, 4.4, 14.8, 7.6);
+        palette.cubicTo(14.8, 10.4, 12.4, 10.8, 10.9, 10.6);
+        palette.cubicTo(9.3, 10.4, 8.8, 11.9, 9.6, 12.9);
+        palette.cubicTo(10.4, 13.9, 9.6, 14.6, 8, 14.6);
+        palette.cubicTo(4.2, 14.6, 1.2, 11.6, 1.2, 8);
+        palette.cubicTo(1.2, 4.4, 4, 1.6, 8, 1.6);
+        path = stroked(palette, 1.3);
+        for (auto [x, y] : {std::pair{4.6, 8.6}, {5.2, 5.2}, {8.4, 4.2}, {11.4, 6.0}}) path = path.united(circle(x, y, 1.1));
+    } else if (symbol == "rectangle.split.2x2") {
+        path = stroked(roundedRect(1.5, 2.5, 13, 11, 1.5), 1.3)
+                   .united(stroked(polyline({{8, 2.5}, {8, 13.5}}), 1.2))
+                   .united(stroked(polyline({{1.5, 8}, {14.5, 8}}), 1.2));
+    } else if (symbol == "list.bullet.rectangle") {
+        path = stroked(roundedRect(1.5, 2.5, 13, 11, 1.5), 1.3);
+        for (double y : {5.5, 8.0, 10.5}) {
+            path = path.united(circle(4.6, y, 0.9)).united(stroked(polyline({{6.6, y}, {12, y}}), 1.1));
+        }
     }
     return path;
 }

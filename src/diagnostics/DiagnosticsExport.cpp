@@ -15,10 +15,6 @@ namespace mosaro {
 
 namespace {
 
-// Every number of the report is written the German way, memory sizes included, so that one
-// line never mixes a decimal point with a decimal comma.
-constexpr std::string_view decimalComma = ",";
-
 std::string optionalNumber(const std::optional<std::int64_t>& value) {
     return value ? std::to_string(*value) : std::string("—");
 }
@@ -39,6 +35,12 @@ std::string DiagnosticsExport::captureTime(platform::WallTime time) {
                        local.tm_hour, local.tm_min);
 }
 
+std::string DiagnosticsExport::decimal(double value, int places, const Locale& locale) {
+    std::string text = germanNumber::decimal(value, places);
+    if (const auto comma = text.find(','); comma != std::string::npos) text.replace(comma, 1, locale.decimalSeparator);
+    return text;
+}
+
 std::string DiagnosticsExport::rowLine(const DiagnosticsReport::Row& row) {
     constexpr std::size_t labelWidth = 22;
     std::string line = "  " + row.label;
@@ -50,17 +52,19 @@ std::string DiagnosticsExport::rowLine(const DiagnosticsReport::Row& row) {
     return line;
 }
 
-std::string DiagnosticsExport::plainText(const DiagnosticsReport& report) {
+std::string DiagnosticsExport::plainText(const DiagnosticsReport& report, const Locale& locale) {
     std::vector<std::string> lines;
     lines.emplace_back("Mosaro — Diagnose");
-    lines.push_back("Aufgenommen: " + captureTime(report.capturedAt));
+    // Memory and processor time both in the locale's notation, so that one line never mixes
+    // a decimal point with a decimal comma.
+    lines.push_back("Aufgenommen: " + (locale.dateTime ? locale.dateTime(report.capturedAt) : captureTime(report.capturedAt)));
     lines.emplace_back();
 
     lines.push_back("PROZESSE (" + std::to_string(report.processes.size()) + ")");
     for (const ProcessSnapshot& p : report.processes) {
         lines.push_back("  PID " + std::to_string(p.id) + (p.isSelf ? " (dieser)" : "") + " · " +
-                        MemorySize::text(p.footprintBytes, decimalComma) + " · " +
-                        germanNumber::decimal(p.cpuSeconds, 1) + " s CPU");
+                        MemorySize::text(p.footprintBytes, locale.decimalSeparator) + " · " +
+                        decimal(p.cpuSeconds, 1, locale) + " s CPU");
         lines.push_back("    " + p.path);
     }
     lines.emplace_back();

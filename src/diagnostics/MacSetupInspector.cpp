@@ -20,8 +20,14 @@ MacSetupFacts MacSetupInspector::facts(WindowManager& manager, ProcessSource& pr
     MacSetupFacts facts;
     facts.accessibilityGranted = platform.windows.isProcessTrusted();
     facts.eventTapRunning = manager.eventTap().isEnabled();
-    // Stage Manager, the system's edge tiling and the Spaces settings have no counterpart
-    // here: left absent.
+    // Stage Manager, the system's own edge tiling and Spaces do not exist here: they are
+    // off, and their checks say so.
+    facts.macOSSettingsExist = false;
+    facts.stageManagerEnabled = false;
+    facts.systemEdgeTilingEnabled = false;
+    facts.systemTopTilingEnabled = false;
+    facts.spacesSpanDisplays = false;
+    facts.spacesReorderByUse = false;
     const std::vector<std::string> names = processNames(processes);
     facts.otherWindowManagers = KnownWindowManagers::detect({}, names);
     const auto instances = static_cast<std::int64_t>(ProcessSnapshot::mosaroProcesses(processes).size());

@@ -1,10 +1,11 @@
 #pragma once
 // The facts of the setup checks, gathered from the engine and from this system, and the
-// remedies the checks offer. The system settings the checks were written for (Stage
+// remedies the checks offer. The macOS features some checks were written for (Stage
 // Manager, the system's own tiling, the arrangement of Spaces) do not exist on Linux: those
-// facts stay absent and the checks assume what they assume for a setting never read. Other
-// window managers are found by the names of the user's processes (there are no bundle
-// identifiers here). Qt-free: the application carries the remedies out through `Actions`.
+// facts are off and their checks say the feature does not exist here. Other window managers
+// are found by the names of the user's processes (there are no bundle identifiers here);
+// Mosaro's instances are those on this process's X display. Qt-free: the application
+// carries the remedies out through `Actions`.
 
 #include <functional>
 #include <optional>

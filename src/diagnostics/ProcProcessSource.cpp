@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -118,6 +120,26 @@ ProcProcessSource::ProcProcessSource(Options options)
       ownProcess_(options.ownProcess.value_or(::getpid())),
       ticksPerSecond_(options.clockTicksPerSecond.value_or(::sysconf(_SC_CLK_TCK))) {
     if (ticksPerSecond_ <= 0) ticksPerSecond_ = 100;
+    if (options.display) {
+        display_ = std::move(*options.display);
+    } else if (const char* own = std::getenv("DISPLAY")) {
+        display_ = own;
+    }
+}
+
+std::optional<std::string> ProcProcessSource::display(pid_t pid) {
+    const auto environment = fileio::readFile(root_ / std::to_string(pid) / "environ");
+    if (!environment) return std::nullopt;
+    constexpr std::string_view key = "DISPLAY=";
+    std::string_view rest = *environment;
+    while (!rest.empty()) {
+        const auto end = rest.find('\0');
+        const std::string_view entry = rest.substr(0, end);
+        if (entry.starts_with(key)) return std::string(entry.substr(key.size()));
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return std::string();
 }
 
 std::optional<std::string> ProcProcessSource::ownExecutablePath() {

@@ -44,6 +44,11 @@ public:
     virtual std::optional<std::string> ownExecutablePath() = 0;
     // Every process that belongs to the user running this program.
     virtual std::vector<ProcessInfo> userProcesses() = 0;
+    // The X display a process talks to: the DISPLAY of its environment, "" when it has none;
+    // absent when its environment cannot be read.
+    virtual std::optional<std::string> display(pid_t) { return std::nullopt; }
+    // The X display of this process ("" when it has none).
+    virtual std::string ownDisplay() { return {}; }
 };
 
 struct ProcessSnapshot {
@@ -62,10 +67,15 @@ struct ProcessSnapshot {
     // The program's file name; a process of that name (case-sensitive) is an instance.
     static constexpr std::string_view programName = "mosaro";
 
-    // Every instance, ascending by process identifier: this process, every process running
-    // the same executable file, and every process whose name or executable's file name is
-    // `programName`. Each process once; an empty list when none is found.
+    // Every instance on this process's X display, ascending by process identifier: this
+    // process, every process running the same executable file, and every process whose name
+    // or executable's file name is `programName`. Copies on other displays (other sessions
+    // of the same user) manage other windows and are left out; one whose environment
+    // cannot be read is counted. Each process once; an empty list when none is found.
     static std::vector<ProcessSnapshot> mosaroProcesses(ProcessSource& source);
+    // Two DISPLAY values name the same display: the screen number after the display number
+    // does not matter, and "unix:N" is the local ":N".
+    static bool sameDisplay(std::string_view a, std::string_view b);
     // The snapshot of one process; unreadable usage gives zero memory and time.
     static ProcessSnapshot of(const ProcessInfo& process, pid_t ownProcessIdentifier);
 };

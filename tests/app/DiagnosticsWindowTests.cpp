@@ -1,6 +1,7 @@
 // The diagnostics window over a fresh engine: the report's export on the clipboard, the
-// applications search, the display tree's expansion, and the history tab's placeholder,
-// footer and tab-separated copy. Texts follow a German locale.
+// applications search and its cards, the display tree's expansion and symbols, and the
+// history tab's placeholder, footer, columns, tab-separated copy and how it follows the
+// engine's history. Texts follow a German locale, numbers and times the program's locale.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,16 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include <chrono>
+#include <ctime>
 
+#include "app/LocaleText.hpp"
 #include "app/diagnostics/ApplicationsTab.hpp"
 #include "app/diagnostics/DisplaysTab.hpp"
 #include "app/diagnostics/HistoryTab.hpp"
@@ -32,6 +37,7 @@ using app::diagnostics::ApplicationsTab;
 using app::diagnostics::DisplaysTab;
 using app::diagnostics::HistoryTab;
 using app::diagnostics::InitiatorFilter;
+using app::diagnostics::InitiatorFilters;
 using namespace std::chrono;
 
 WindowInventoryEntry window(std::string application, std::string title, pid_t pid) {
@@ -102,7 +108,7 @@ TEST_F(DiagnosticsWindowTest, ShowsProgressUntilTheFirstCaptureAndCopiesTheRepor
     QApplication::clipboard()->setText(QStringLiteral("vorher"));
     window.copyButton()->click();
     const QString copied = QApplication::clipboard()->text();
-    EXPECT_EQ(copied, QString::fromStdString(DiagnosticsExport::plainText(report)));
+    EXPECT_EQ(copied, QString::fromStdString(DiagnosticsExport::plainText(report, app::LocaleText::exportLocale())));
     EXPECT_TRUE(copied.startsWith(QStringLiteral("Mosaro — Diagnose\nAufgenommen: ")));
 
     // A recapture replaces the report and what the tabs built from it show.
@@ -211,7 +217,7 @@ TEST_F(DiagnosticsWindowTest, CopyingTheHistoryGivesTheHeaderAndTheShownOrSelect
     record(WindowOperation::removed(), OperationSource::keyboard, 5, "Zwei", "von Hand");
     record(WindowOperation::adopted(), OperationSource::windowAppeared, 9, "Drei");
     HistoryTab tab(*engine);
-    ASSERT_EQ(tab.table()->rowCount(), 3);
+    ASSERT_EQ(tab.table()->model()->rowCount(), 3);
     EXPECT_EQ(tab.footer()->text(), QStringLiteral("3 von 3 Einträgen · höchstens 2000 · nur im Speicher"));
 
     const QString header = QStringLiteral("Zeit\tAuslöser\tKanal\tOperation\tFenster\tDetails");
@@ -238,11 +244,164 @@ TEST_F(DiagnosticsWindowTest, CopyingTheHistoryGivesTheHeaderAndTheShownOrSelect
 
     // A filter that hides every selected record copies the header alone, and keeps the selection.
     tab.setFilter(InitiatorFilter::user);
-    EXPECT_EQ(tab.table()->rowCount(), 1);
+    EXPECT_EQ(tab.table()->model()->rowCount(), 1);
     tab.copy();
     EXPECT_EQ(QApplication::clipboard()->text(), header);
     tab.setFilter(InitiatorFilter::all);
     EXPECT_EQ(tab.table()->selectionModel()->selectedRows().size(), 2);
+}
+
+// The rectangle of a widget in the coordinates of `ancestor`.
+QRect within(const QWidget* widget, const QWidget* ancestor) { return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size()); }
+
+TEST_F(DiagnosticsWindowTest, NamesAndProcessIdentifiersStandApart) {
+    ApplicationsTab tab;
+    tab.resize(760, 500);
+    tab.setReport(sampleReport());
+    tab.show();
+    QCoreApplication::sendPostedEvents();
+    for (const auto& [nameLabel, pidLabel] : {std::pair{"groupName", "groupPid"}, std::pair{"unmanagedName", "unmanagedPid"}}) {
+        const auto names = tab.findChildren<QLabel*>(QString::fromLatin1(nameLabel));
+        const auto pids = tab.findChildren<QLabel*>(QString::fromLatin1(pidLabel));
+        ASSERT_EQ(names.size(), 2);
+        ASSERT_EQ(pids.size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QRect name = within(names[i], &tab);
+            const QRect pid = within(pids[i], &tab);
+            EXPECT_GE(pid.left() - name.right(), 4) << names[i]->text().toStdString() << " / " << pids[i]->text().toStdString();
+        }
+    }
+}
+
+// Every group of a display's tree carries its symbol; none leaves an empty gap.
+TEST_F(DiagnosticsWindowTest, EverySectionOfTheDisplayTreeHasItsSymbol) {
+    DisplaysTab tab;
+    DisplayDetails display;
+    display.name = "HDMI-1";
+    display.displayID = 7;
+    display.index = 0;
+    display.isOnline = display.isActive = true;
+    display.bounds = Rect{0, 0, 1920, 1080};
+    display.currentMode = DisplayModeDescriptor{1920, 1080, 1920, 1080, 60};
+    display.modes = {*display.currentMode};
+    display.colorSpaceName = "sRGB";
+    display.bitsPerPixel = 24;
+    tab.setDisplays({display});
+    tab.expandAllButton()->click();
+    QStringList labels;
+    for (QWidget* header : tab.findChildren<QWidget*>()) {
+        if (!header->objectName().startsWith(QStringLiteral("branch:"))) continue;
+        labels << header->accessibleName();
+        const auto* symbol = header->findChild<QLabel*>(QStringLiteral("symbol"));
+        ASSERT_NE(symbol, nullptr) << header->accessibleName().toStdString();
+        EXPECT_FALSE(symbol->pixmap().toImage().isNull());
+        // Something is drawn: not every pixel is transparent.
+        const QImage image = symbol->pixmap().toImage();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x) drawn = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << header->accessibleName().toStdString();
+    }
+    for (const char* group : {"Identität", "Zustand", "Geometrie", "Auflösung", "Farbe", "Mosaro", "Verfügbare Modi"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(group))) << group;
+}
+
+// At the window's default width all five history columns, "Details" among them, are in view.
+TEST_F(DiagnosticsWindowTest, TheHistoryColumnsFitTheDefaultWidth) {
+    record(WindowOperation::adopted(), OperationSource::windowAppeared, 0, "Eins", "ein recht langes Detail zum Lesen");
+    DiagnosticsWindow window(*engine, [] { return sampleReport(); });
+    window.show();
+    window.capture();
+    window.tabs()->setCurrentWidget(window.historyTab());
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(window.width(), DiagnosticsWindow::minimumWidth);
+    QTableView* table = window.historyTab()->table();
+    const int visible = table->viewport()->width();
+    int right = 0;
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_GE(table->columnWidth(c), HistoryTab::minimumWidths[c]) << c;
+        right = table->horizontalHeader()->sectionViewportPosition(c) + table->columnWidth(c);
+    }
+    EXPECT_LE(right, visible);
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+}
+
+// The tab follows the history one record at a time, also when the full history drops its
+// oldest, under a filter and after clearing: it always shows what a fresh look would show.
+TEST_F(DiagnosticsWindowTest, TheHistoryTabFollowsAppendsDropsAndClearing) {
+    const std::int64_t capacity = engine->history->capacity();
+    for (int i = 0; i < capacity - 2; ++i) record(WindowOperation::adopted(), OperationSource::windowAppeared, i, "alt");
+    HistoryTab tab(*engine);
+    const auto expectFresh = [&](const char* when) {
+        const auto& log = engine->history.get();
+        const auto expected = log.filtered(InitiatorFilters::initiator(tab.filter()), tab.searchField()->text().toStdString());
+        ASSERT_EQ(tab.shown().size(), expected.size()) << when;
+        EXPECT_TRUE(tab.shown() == expected) << when;
+        EXPECT_EQ(tab.table()->model()->rowCount(), static_cast<int>(expected.size())) << when;
+        EXPECT_EQ(tab.footer()->text(), HistoryTab::footerText(expected.size(), log.records().size(), log.capacity())) << when;
+    };
+    expectFresh("opened");
+    auto* selection = tab.table()->selectionModel();
+    selection->select(tab.table()->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const std::int64_t selected = tab.shown().front().id;
+    for (int i = 0; i < 5; ++i) {
+        record(WindowOperation::removed(), i % 2 ? OperationSource::keyboard : OperationSource::windowDisappeared, 5000 + i, "neu");
+        expectFresh("appended at capacity");
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(tab.shown().size()), capacity);
+    // The selected record moved down with the new ones above it and is still selected.
+    ASSERT_EQ(selection->selectedRows().size(), 1);
+    EXPECT_EQ(selection->selectedRows().front().data(Qt::UserRole + 1).toLongLong(), selected);
+
+    tab.setFilter(InitiatorFilter::user);
+    expectFresh("filtered");
+    record(WindowOperation::removed(), OperationSource::windowDisappeared, 6000, "System");
+    record(WindowOperation::removed(), OperationSource::keyboard, 6001, "Benutzer");
+    expectFresh("appended under a filter");
+    tab.searchField()->setText(QStringLiteral("neu"));
+    record(WindowOperation::removed(), OperationSource::keyboard, 6002, "neu");
+    record(WindowOperation::removed(), OperationSource::keyboard, 6003, "anders");
+    expectFresh("appended under a search");
+
+    tab.searchField()->clear();
+    engine->clearHistory();
+    expectFresh("cleared");
+    record(WindowOperation::adopted(), OperationSource::keyboard, 7000, "danach");
+    expectFresh("appended after clearing");
+}
+
+// Numbers and times of the window and of the copied text in the program's locale.
+TEST_F(DiagnosticsWindowTest, NumbersAndTimesFollowTheProgramsLocale) {
+    // The capture time in local time, spelled by hand for both locales.
+    const std::time_t captured = system_clock::to_time_t(sampleReport().capturedAt);
+    std::tm local{};
+    ::localtime_r(&captured, &local);
+    const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    const QString german = QString::asprintf("Aufgenommen: %02d.%02d.%02d, %02d:%02d", local.tm_mday, local.tm_mon + 1,
+                                             local.tm_year % 100, local.tm_hour, local.tm_min);
+    const QString english = QString::asprintf("Aufgenommen: %d/%d/%02d, %d:%02d %s", local.tm_mon + 1, local.tm_mday,
+                                              local.tm_year % 100, hour12, local.tm_min, local.tm_hour < 12 ? "AM" : "PM");
+    struct Case {
+        QLocale locale;
+        QString memory, cpu, processLine, captured;
+    };
+    for (const Case& c : {Case{QLocale(QLocale::German, QLocale::Germany), QStringLiteral("76,3 MB"), QStringLiteral("12,3 s"),
+                               QStringLiteral("  PID 812 (dieser) · 76,3 MB · 12,3 s CPU"), german},
+                          Case{QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("76.3 MB"), QStringLiteral("12.3 s"),
+                               QStringLiteral("  PID 812 (dieser) · 76.3 MB · 12.3 s CPU"), english}}) {
+        QLocale::setDefault(c.locale);
+        DiagnosticsWindow window(*engine, [] { return sampleReport(); });
+        window.capture();
+        QStringList texts;
+        for (QLabel* label : window.tabs()->widget(0)->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.contains(c.memory)) << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(texts.contains(c.cpu)) << texts.join(QLatin1Char('|')).toStdString();
+        window.copyReport();
+        const QStringList copied = lines(QApplication::clipboard()->text().replace(QChar(0x202F), QLatin1Char(' ')));
+        ASSERT_GT(copied.size(), 5);
+        EXPECT_EQ(copied[1], c.captured);
+        EXPECT_EQ(copied[4], c.processLine);
+    }
 }
 
 TEST(InitiatorFilterTest, RawValuesRoundTripAndUnknownOnesGiveNothing) {

@@ -1,12 +1,21 @@
 // The setup assistant on Linux: the facts gathered from the engine and the user's processes,
 // the remedies (a settings page of the other platform opens nothing), and the window's pass
-// revealed one row per tick of the engine's scheduler, its banner and caption texts, and
-// the restart of a pass.
+// revealed one row per tick of the virtual clock, its banner and caption texts (the time in
+// the program's locale), the restart of a pass, the rows about features Linux does not
+// have, and the layout at the window's minimum size.
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
+#include <QLocale>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <ctime>
 
 #include <string>
 #include <vector>
@@ -33,7 +42,7 @@ ProcessInfo process(pid_t id, std::string name) { return ProcessInfo{.id = id, .
 
 class MacSetupTest : public EngineFixture {};
 
-TEST_F(MacSetupTest, FactsOnLinuxLeaveTheMacSettingsAbsentAndFindOtherWindowManagersByProcessName) {
+TEST_F(MacSetupTest, FactsOnLinuxTurnTheMacSettingsOffAndFindOtherWindowManagersByProcessName) {
     desktop.setTrusted(true);
     desktop.setLoginItemStatus(platform::LoginItemStatus::enabled);
     auto& engine = makeEngine();
@@ -43,11 +52,7 @@ TEST_F(MacSetupTest, FactsOnLinuxLeaveTheMacSettingsAbsentAndFindOtherWindowMana
     const MacSetupFacts facts = MacSetupInspector::facts(engine, processes);
     EXPECT_TRUE(facts.accessibilityGranted);
     EXPECT_FALSE(facts.eventTapRunning);  // the engine has not started: no tap
-    EXPECT_EQ(facts.stageManagerEnabled, std::nullopt);
-    EXPECT_EQ(facts.systemEdgeTilingEnabled, std::nullopt);
-    EXPECT_EQ(facts.systemTopTilingEnabled, std::nullopt);
-    EXPECT_EQ(facts.spacesSpanDisplays, std::nullopt);
-    EXPECT_EQ(facts.spacesReorderByUse, std::nullopt);
+    EXPECT_FALSE(facts.macOSSettingsExist);
     EXPECT_EQ(facts.otherWindowManagers, std::vector<std::string>{"yabai"});  // pid 0 is no process
     EXPECT_EQ(facts.mosaroInstances, 2);
     EXPECT_TRUE(facts.startsAtLogin);
@@ -123,10 +128,13 @@ TEST_F(MacSetupTest, APassRevealsOneRowPerTickAndEndsWithTheHeadline) {
                           Case{oneProblem, QStringLiteral("1 Punkt braucht Aufmerksamkeit")},
                           Case{twoProblems, QStringLiteral("2 Punkte brauchen Aufmerksamkeit")}}) {
         int gathered = 0;
-        MacSetupWindow window(engine, [&] {
-            ++gathered;
-            return c.facts;
-        });
+        MacSetupWindow window(
+            engine,
+            [&] {
+                ++gathered;
+                return c.facts;
+            },
+            &clock);
         // Before the first pass: the idle run, finished with nothing to show.
         EXPECT_EQ(window.headlineText(), QStringLiteral("Dein Mac ist bereit"));
         EXPECT_EQ(window.captionText(), QStringLiteral("Prüfe …"));
@@ -156,10 +164,13 @@ TEST_F(MacSetupTest, APassRevealsOneRowPerTickAndEndsWithTheHeadline) {
 TEST_F(MacSetupTest, ReturningToTheApplicationOrRefreshingRestartsThePassAndClosingCancelsIt) {
     auto& engine = makeEngine();
     int gathered = 0;
-    auto* window = new MacSetupWindow(engine, [&] {
-        ++gathered;
-        return allGood();
-    });
+    auto* window = new MacSetupWindow(
+        engine,
+        [&] {
+            ++gathered;
+            return allGood();
+        },
+        &clock);
     window->show();
     clock.advance(platform::Duration(0.16 * 4));
     ASSERT_EQ(window->run().completed().size(), 4u);
@@ -185,7 +196,7 @@ TEST_F(MacSetupTest, ARemedyOfTheOtherPlatformShowsItsButtonDisabledWithANote) {
     MacSetupFacts facts = allGood();
     facts.accessibilityGranted = false;  // offers the accessibility settings
     facts.configurationWarnings = 1;     // offers the configuration file
-    MacSetupWindow window(engine, [&] { return facts; });
+    MacSetupWindow window(engine, [&] { return facts; }, &clock);
     window.show();
     clock.advance(platform::Duration(0.16 * 11));
     const auto remedyOf = [&](int row) { return window.row(row)->findChild<QPushButton*>(QStringLiteral("remedy")); };
@@ -199,7 +210,158 @@ TEST_F(MacSetupTest, ARemedyOfTheOtherPlatformShowsItsButtonDisabledWithANote) {
     EXPECT_EQ(configuration->text(), QStringLiteral("Konfiguration öffnen"));
     EXPECT_TRUE(configuration->isEnabled());
     EXPECT_EQ(textOf(window.row(9), "note"), QString());
-    EXPECT_EQ(remedyOf(8), nullptr);  // a passed check offers nothing
+    EXPECT_FALSE(remedyOf(8)->isVisible());  // a passed check offers nothing
+}
+
+// Time enough for a pass to reveal all eleven rows.
+constexpr double wholePass = MacSetupWindow::revealInterval * 11 + 0.01;
+
+// Facts that give every kind of row at once: problems with buttons, a button with a note,
+// long details, several hints and the rows about features Linux does not have.
+MacSetupFacts busyLinux() {
+    MacSetupFacts f;
+    f.accessibilityGranted = false;
+    f.macOSSettingsExist = false;
+    f.otherWindowManagers = {"bspwm", "i3", "xmonad"};
+    f.mosaroInstances = 3;
+    f.configurationWarnings = 12;
+    return f;
+}
+
+// Lets the layouts of the window and of the scrolled list take their final geometry: the
+// posted layout requests, then every layout from the top down.
+void settle(QWidget& window) {
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::sendPostedEvents();
+        if (window.layout()) window.layout()->activate();
+        for (QWidget* w : window.findChildren<QWidget*>())
+            if (w->layout()) w->layout()->activate();
+    }
+}
+
+// The rectangle of a widget in the coordinates of `ancestor`.
+QRect within(const QWidget* widget, const QWidget* ancestor) {
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+// At its minimum size the window keeps every block apart, and the list, which scrolls, shows
+// every row whole: rows one below the other, each holding its texts, button and mark side by
+// side without overlap, each wrapped text as tall as its lines need.
+TEST_F(MacSetupTest, AtItsMinimumSizeNoRowsOverlapAndNothingIsCut) {
+    auto& engine = makeEngine();
+    MacSetupWindow window(engine, busyLinux, &clock);
+    window.resize(MacSetupWindow::minimumWidth, MacSetupWindow::minimumHeight);
+    window.show();
+    clock.advance(platform::Duration(wholePass));
+    ASSERT_TRUE(window.run().isFinished());
+    settle(window);
+    ASSERT_EQ(window.size(), QSize(MacSetupWindow::minimumWidth, MacSetupWindow::minimumHeight));
+
+    // The header, banner, caption, list and footnote, top to bottom, inside the window.
+    QLayout* content = window.layout();
+    int bottom = -1;
+    for (int i = 0; i < content->count(); ++i) {
+        const QRect r = content->itemAt(i)->geometry();
+        if (r.isEmpty()) continue;
+        EXPECT_GT(r.top(), bottom) << "block " << i;
+        EXPECT_TRUE(window.rect().contains(r)) << "block " << i;
+        bottom = r.bottom();
+    }
+    EXPECT_GE(window.listArea()->height(), 100);  // the list keeps a usable height
+
+    QWidget* list = window.listArea()->widget();
+    ASSERT_EQ(window.rowCount(), 11);
+    int rowBottom = -1;
+    for (int i = 0; i < window.rowCount(); ++i) {
+        QWidget* row = window.row(i);
+        const QRect rowRect = within(row, list);
+        EXPECT_GT(rowRect.top(), rowBottom) << "row " << i;
+        EXPECT_LE(rowRect.right(), window.listArea()->viewport()->width()) << "row " << i;
+        rowBottom = rowRect.bottom();
+        std::vector<QRect> parts;
+        for (QWidget* part : row->findChildren<QWidget*>()) {
+            if (!part->isVisible() || part->parentWidget() != row) continue;
+            const QRect r = within(part, row);
+            EXPECT_TRUE(row->rect().contains(r)) << "row " << i << " part " << part->objectName().toStdString();
+            for (const QRect& other : parts) EXPECT_FALSE(r.intersects(other)) << "row " << i;
+            parts.push_back(r);
+        }
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            if (!label->isVisible()) continue;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << "row " << i << ": " << label->text().toStdString();
+        }
+    }
+    // Scrolled to the end, the last row comes into view.
+    EXPECT_GE(list->height(), rowBottom);
+    EXPECT_GT(window.listArea()->verticalScrollBar()->maximum(), 0);
+}
+
+// The window opens as large as its eleven rows want, but never larger than the screen.
+TEST_F(MacSetupTest, OpensNoLargerThanTheScreen) {
+    auto& engine = makeEngine();
+    MacSetupWindow window(engine, busyLinux, &clock);
+    const QSize room = window.screen()->availableGeometry().size();
+    EXPECT_LE(window.width(), std::max(room.width(), MacSetupWindow::minimumWidth));
+    EXPECT_LE(window.height(), std::max(room.height(), MacSetupWindow::minimumHeight));
+    EXPECT_GE(window.width(), MacSetupWindow::minimumWidth);
+    EXPECT_GE(window.height(), MacSetupWindow::minimumHeight);
+}
+
+// Rows about features Linux does not have neither pass nor fail: their dash, their ring and
+// one line saying so.
+TEST_F(MacSetupTest, RowsAboutMacOSFeaturesSayTheyDoNotExist) {
+    auto& engine = makeEngine();
+    MacSetupWindow window(engine, busyLinux, &clock);
+    window.show();
+    clock.advance(platform::Duration(wholePass));
+    for (int i = 0; i < window.rowCount(); ++i) {
+        const MacSetupCheck& check = window.run().completed()[static_cast<std::size_t>(i)];
+        if (check.status != MacSetupStatus::notApplicable) continue;
+        EXPECT_EQ(textOf(window.row(i), "detail"), QStringLiteral("Gibt es unter Linux nicht"));
+        EXPECT_EQ(window.row(i)->findChild<QPushButton*>(QStringLiteral("remedy"))->isVisible(), false);
+        QStringList names;
+        for (QWidget* w : window.row(i)->findChildren<QWidget*>()) names << w->accessibleName();
+        EXPECT_TRUE(names.contains(QStringLiteral("entfällt")));
+        EXPECT_FALSE(names.contains(QStringLiteral("bestanden")));
+        EXPECT_FALSE(names.contains(QStringLiteral("nicht bestanden")));
+    }
+    EXPECT_EQ(window.headlineText(), QStringLiteral("3 Punkte brauchen Aufmerksamkeit"));
+}
+
+// The time of the caption in the program's locale: 24 hours in German, 12 with the day
+// period in English.
+TEST_F(MacSetupTest, TheCaptionsTimeFollowsTheProgramsLocale) {
+    auto& engine = makeEngine();
+    // A finished pass at 14:03:27.5 local time today.
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    local.tm_hour = 14;
+    local.tm_min = 3;
+    local.tm_sec = 27;
+    local.tm_isdst = -1;
+    const auto finish = std::chrono::system_clock::from_time_t(std::mktime(&local)) + std::chrono::milliseconds(500);
+    clock.setWallEpoch(finish - std::chrono::duration_cast<platform::WallTime::duration>(clock.now() +
+                                                                                        platform::Duration(0.16 * 11)));
+    const QLocale saved;
+    struct Case {
+        QLocale locale;
+        QString caption;
+    };
+    for (const Case& c : {Case{QLocale(QLocale::German, QLocale::Germany), QStringLiteral("Alles geprüft · 14:03:27")},
+                          Case{QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("Alles geprüft · 2:03:27 PM")}}) {
+        QLocale::setDefault(c.locale);
+        MacSetupWindow window(engine, allGood, &clock);
+        window.show();
+        clock.advance(platform::Duration(wholePass));
+        ASSERT_TRUE(window.run().isFinished());
+        // ICU puts a narrow no-break space before the day period.
+        EXPECT_EQ(window.captionText().replace(QChar(0x202F), QLatin1Char(' ')), c.caption) << c.locale.name().toStdString();
+        clock.setWallEpoch(finish - std::chrono::duration_cast<platform::WallTime::duration>(
+                                        clock.now() + platform::Duration(0.16 * 11)));
+    }
+    QLocale::setDefault(saved);
 }
 
 }  // namespace

@@ -240,7 +240,8 @@ TEST_F(SettingsWriteBackTest, AReloadFromOutsideRefreshesEveryControlWithoutWrit
     EXPECT_EQ(find<app::BoundSlider>("master:mfact")->labelText(), QStringLiteral("Master-Anteil: 28 %"));
     // A modifier set the picker does not offer leaves it without a selection.
     EXPECT_EQ(find<QComboBox>("input.mod_key")->currentIndex(), -1);
-    EXPECT_EQ(find<app::BoundSlider>("animations.duration")->labelText(), QStringLiteral("Dauer: 1,00 s"));
+    EXPECT_EQ(find<app::BoundSlider>("animations.duration")->labelText(),
+              QStringLiteral("Dauer: 1") + QLocale().decimalPoint() + QStringLiteral("00 s"));
     EXPECT_EQ(find<app::BoundSlider>("animations.duration")->slider()->value(), 60);
     auto* programs = dynamic_cast<app::ApplicationSettingsTab*>(window->tabs()->widget(3));
     EXPECT_EQ(programs->field("Terminal")->field()->text(), QStringLiteral("foot"));
@@ -382,8 +383,9 @@ TEST_F(GapSliderGestureTest, DuringADragTheDraftWinsOverAReload) {
     EXPECT_EQ(reloads(), n + 1);
 }
 
-// German on the screen, the C locale's point in the file, whatever the user's locale.
-TEST_F(SettingsWriteBackTest, NumbersAreShownInGermanAndWrittenWithAPoint) {
+// The program's locale on the screen, the C locale's point in the file, whatever the
+// user's locale.
+TEST_F(SettingsWriteBackTest, NumbersAreShownInTheProgramsLocaleAndWrittenWithAPoint) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     // The program's own number formatting under a German decimal comma and digit grouping.
@@ -418,6 +420,14 @@ TEST_F(SettingsWriteBackTest, NumbersAreShownInGermanAndWrittenWithAPoint) {
     slider->setSliderPosition(79);
     slider->setSliderDown(false);
     EXPECT_NE(text().find("    gaps_out = 79\n"), std::string::npos);
+    // An English locale shows the values with a point; the file is written as before.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    duration->slider()->triggerAction(QSlider::SliderSingleStepAdd);
+    EXPECT_EQ(duration->labelText(), QStringLiteral("Dauer: 0.21 s"));
+    EXPECT_NE(text().find("    duration = 0.21\n"), std::string::npos);
+    bias->slider()->triggerAction(QSlider::SliderSingleStepAdd);
+    EXPECT_EQ(bias->labelText(), QStringLiteral("Teilungsneigung: 1.0"));
+    EXPECT_NE(text().find("    split_bias = 1\n"), std::string::npos);
     std::locale::global(savedGlobal);
     QLocale::setDefault(saved);
 }

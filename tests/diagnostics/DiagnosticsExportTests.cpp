@@ -90,6 +90,25 @@ TEST_F(DiagnosticsExportTest, AFullReport) {
     EXPECT_NE(DiagnosticsExport::plainText(report).back(), '\n');
 }
 
+// The application hands in its locale: memory and processor time take its separator, the
+// capture time its date format.
+TEST_F(DiagnosticsExportTest, NumbersAndTheCaptureTimeFollowTheGivenLocale) {
+    DiagnosticsReport report;
+    report.capturedAt = at(1'779'622'980);
+    report.processes = {ProcessSnapshot{812, "/usr/bin/mosaro", std::nullopt, 1, 88'290'099, 12.34, true}};
+    const DiagnosticsExport::Locale english{.decimalSeparator = ".", .dateTime = [](platform::WallTime t) {
+                                                return t == platform::WallTime(std::chrono::seconds(1'779'622'980))
+                                                           ? std::string("5/24/26, 11:43 AM")
+                                                           : std::string("?");
+                                            }};
+    const auto all = text::splitLines(DiagnosticsExport::plainText(report, english));
+    ASSERT_GE(all.size(), 5u);
+    EXPECT_EQ(all[1], "Aufgenommen: 5/24/26, 11:43 AM");
+    EXPECT_EQ(all[4], "  PID 812 (dieser) · 84.2 MB · 12.3 s CPU");
+    EXPECT_EQ(DiagnosticsExport::decimal(-0.04, 1, english), "0.0");
+    EXPECT_EQ(DiagnosticsExport::decimal(1234.56, 1, {}), "1234,6");  // no grouping
+}
+
 TEST_F(DiagnosticsExportTest, PaddingCountsCharactersNotBytes) {
     // "Arbeitsfläche" holds a two-byte letter; both labels end in column 24.
     EXPECT_EQ(DiagnosticsExport::rowLine(Row::make("Arbeitsfläche", "1 von 10")), "  Arbeitsfläche          1 von 10");

@@ -34,6 +34,8 @@ public:
         std::optional<std::string> statName{};
         std::uint64_t utime = 250, stime = 50, starttime = 1234;
         bool hasStatus = true;
+        // The environment's entries, NUL-separated in the file; no file when absent.
+        std::optional<std::vector<std::string>> environment{};
     };
 
     void add(const Process& p) {
@@ -46,6 +48,11 @@ public:
         }
         if (p.comm) write(dir / "comm", *p.comm + "\n");
         if (p.exe) fs::create_symlink(*p.exe, dir / "exe");
+        if (p.environment) {
+            std::string text;
+            for (const std::string& entry : *p.environment) text += entry + '\0';
+            write(dir / "environ", text);
+        }
         if (p.statName) {
             write(dir / "stat", std::to_string(p.pid) + " (" + *p.statName + ") S 1 100 100 0 -1 4194304 10 0 0 0 " +
                                     std::to_string(p.utime) + " " + std::to_string(p.stime) + " 0 0 20 0 4 0 " +
@@ -145,6 +152,55 @@ TEST(ProcessSnapshot, FindsTheInstancesInAFakeProcTree) {
     EXPECT_DOUBLE_EQ(snapshots[1].cpuSeconds, 3.0);
     EXPECT_EQ(snapshots[3].path, "/home/u/build/mosaro");
     EXPECT_FALSE(snapshots[3].launchDate);
+}
+
+// Copies of Mosaro in other sessions of the same user manage other displays' windows: only
+// those on this display are instances that fight with this one.
+TEST(ProcessSnapshot, CountsOnlyTheInstancesOnThisDisplay) {
+    TempDirectory dir;
+    FakeProc proc(dir.path());
+    const auto mosaro = [](pid_t pid, std::optional<std::vector<std::string>> environment) {
+        return FakeProc::Process{.pid = pid, .comm = "mosaro", .exe = "/usr/bin/mosaro", .statName = "mosaro",
+                                 .environment = std::move(environment)};
+    };
+    proc.add(mosaro(100, std::vector<std::string>{"HOME=/home/u", "DISPLAY=:1"}));
+    proc.add(mosaro(200, std::vector<std::string>{"DISPLAY=:2", "LANG=de_DE.UTF-8"}));
+    proc.add(mosaro(301, std::vector<std::string>{"XDISPLAY=:1", "DISPLAY=:1.0"}));  // another screen of :1
+    proc.add(mosaro(302, std::vector<std::string>{"DISPLAY=unix:1"}));
+    proc.add(mosaro(303, std::nullopt));                                // environment unreadable: counted
+    proc.add(mosaro(304, std::vector<std::string>{"PATH=/usr/bin"}));  // on no display
+    proc.add(mosaro(305, std::vector<std::string>{"DISPLAY=:12"}));
+    proc.add(mosaro(306, std::vector<std::string>{"DISPLAY=remote:1"}));
+
+    const auto idsSeenBy = [&](pid_t own, std::string display) {
+        ProcProcessSource source({.root = dir.path(), .user = ::getuid(), .ownProcess = own, .clockTicksPerSecond = 100,
+                                  .display = std::move(display)});
+        std::vector<pid_t> ids;
+        for (const auto& s : ProcessSnapshot::mosaroProcesses(source)) ids.push_back(s.id);
+        return ids;
+    };
+    EXPECT_EQ(idsSeenBy(100, ":1"), (std::vector<pid_t>{100, 301, 302, 303}));
+    EXPECT_EQ(idsSeenBy(200, ":2"), (std::vector<pid_t>{200, 303}));
+    EXPECT_EQ(idsSeenBy(304, ""), (std::vector<pid_t>{303, 304}));
+
+    ProcProcessSource source({.root = dir.path(), .ownProcess = 100, .display = ":1"});
+    EXPECT_EQ(source.display(200), ":2");
+    EXPECT_EQ(source.display(303), std::nullopt);
+    EXPECT_EQ(source.display(304), "");
+    EXPECT_EQ(source.ownDisplay(), ":1");
+}
+
+TEST(ProcessSnapshot, SameDisplayIgnoresTheScreenNumberOnly) {
+    struct Case {
+        std::string_view a, b;
+        bool same;
+    };
+    for (const Case& c : {Case{":0", ":0", true}, Case{":0", ":0.1", true}, Case{"unix:0.0", ":0", true},
+                          Case{":0", ":1", false}, Case{":1", ":10", false}, Case{"localhost:10.0", ":10", false},
+                          Case{"", "", true}, Case{"", ":0", false}, Case{"host:0", "host:0.0", true}}) {
+        EXPECT_EQ(ProcessSnapshot::sameDisplay(c.a, c.b), c.same) << c.a << " vs " << c.b;
+        EXPECT_EQ(ProcessSnapshot::sameDisplay(c.b, c.a), c.same) << c.b << " vs " << c.a;
+    }
 }
 
 TEST(ProcessSnapshot, UnreadableFactsGiveTheirFallbacks) {

@@ -199,12 +199,17 @@ void ApplicationsTab::rebuild() {
             cardColumn->setSpacing(0);
             auto* header = new QHBoxLayout;
             header->setContentsMargins(10, 6, 10, 6);
+            // The card's column has no spacing; a row of its own keeps its words apart.
+            header->setSpacing(8);
             auto* name = text(q(group.name));
+            name->setObjectName(QStringLiteral("groupName"));
             QFont font = name->font();
             font.setWeight(QFont::DemiBold);
             name->setFont(font);
             header->addWidget(name);
-            header->addWidget(text(QStringLiteral("PID %1").arg(group.pid), FontSize::caption, TextStyle::tertiary));
+            auto* pid = text(QStringLiteral("PID %1").arg(group.pid), FontSize::caption, TextStyle::tertiary);
+            pid->setObjectName(QStringLiteral("groupPid"));
+            header->addWidget(pid);
             header->addStretch(1);
             header->addWidget(text(QStringLiteral("%1 Fenster").arg(group.windows.size()), FontSize::caption, TextStyle::secondary));
             cardColumn->addLayout(header);
@@ -240,8 +245,13 @@ void ApplicationsTab::rebuild() {
         for (const auto& application : unmanaged) {
             auto* row = new QHBoxLayout;
             row->setContentsMargins(10, 6, 10, 6);
-            row->addWidget(text(q(application.name)));
-            row->addWidget(text(QStringLiteral("PID %1").arg(application.id), FontSize::caption, TextStyle::tertiary));
+            row->setSpacing(8);
+            auto* name = text(q(application.name));
+            name->setObjectName(QStringLiteral("unmanagedName"));
+            row->addWidget(name);
+            auto* pid = text(QStringLiteral("PID %1").arg(application.id), FontSize::caption, TextStyle::tertiary);
+            pid->setObjectName(QStringLiteral("unmanagedPid"));
+            row->addWidget(pid);
             row->addStretch(1);
             row->addWidget(text(q(application.reason.text()), FontSize::caption, TextStyle::secondary));
             cardColumn->addLayout(row);

@@ -1,8 +1,5 @@
 #include "app/diagnostics/DiagnosticsWidgets.hpp"
 
-#include <unicode/dtptngen.h>
-#include <unicode/smpdtfmt.h>
-
 #include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -15,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "app/LocaleText.hpp"
 #include "app/SymbolIcon.hpp"
 
 namespace mosaro::app::diagnostics {
@@ -141,35 +139,6 @@ QWidget* emptyNote(const QString& content) {
     return card;
 }
 
-QString localeTime(platform::WallTime time, const char* skeleton) {
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    const std::string localeName = QLocale().name().toStdString();
-    // One formatter per locale and skeleton: building one reads the locale's data.
-    static std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formats;
-    const std::string key = localeName + '|' + skeleton;
-    auto it = formats.find(key);
-    if (it == formats.end()) {
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale locale(localeName.c_str());
-        std::unique_ptr<icu::DateTimePatternGenerator> generator(
-            icu::DateTimePatternGenerator::createInstance(locale, status));
-        std::unique_ptr<icu::SimpleDateFormat> format;
-        if (U_SUCCESS(status)) {
-            const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString::fromUTF8(skeleton), status);
-            if (U_SUCCESS(status)) {
-                format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
-                if (U_FAILURE(status)) format.reset();
-            }
-        }
-        it = formats.emplace(key, std::move(format)).first;
-    }
-    if (!it->second)
-        return QLocale().toString(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(millis)), QLocale::ShortFormat);
-    icu::UnicodeString out;
-    it->second->format(static_cast<UDate>(millis), out);
-    std::string utf8;
-    out.toUTF8String(utf8);
-    return QString::fromStdString(utf8);
-}
+QString localeTime(platform::WallTime time, const char* skeleton) { return LocaleText::time(time, skeleton); }
 
 }  // namespace mosaro::app::diagnostics

@@ -160,10 +160,13 @@ QWidget* DisplaysTab::branch(const DisplayDetailNode& node, int depth) {
     arrow->setFixedWidth(12);
     arrow->setPixmap(chevron(expanded));
     line->addWidget(arrow);
-    if (node.symbol) {
+    // A symbol that cannot be drawn takes no room: no empty gap before the label.
+    if (const QIcon symbol = node.symbol ? SymbolIcon::drawn(*node.symbol, isDisplay ? Tint::accent() : Tint::secondary()) : QIcon();
+        !symbol.isNull()) {
         auto* icon = new QLabel;
+        icon->setObjectName(QStringLiteral("symbol"));
         icon->setFixedWidth(20);
-        icon->setPixmap(SymbolIcon::drawn(*node.symbol, isDisplay ? Tint::accent() : Tint::secondary()).pixmap(16, 16));
+        icon->setPixmap(symbol.pixmap(16, 16));
         line->addWidget(icon);
     }
     auto* label = text(q(node.label));

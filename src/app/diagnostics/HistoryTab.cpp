@@ -11,10 +11,18 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <deque>
+#include <limits>
+#include <map>
+
+#include "app/LocaleText.hpp"
 #include "app/SymbolIcon.hpp"
 #include "app/diagnostics/DiagnosticsWidgets.hpp"
 #include "engine/WindowManager.hpp"
@@ -68,7 +76,95 @@ public:
     }
 };
 
+
 }  // namespace
+
+// The table's rows: the shown records, newest first. A new record goes in at the top and
+// dropped old ones leave at the bottom, each as one change of the model, so that the view
+// touches only what changed.
+class HistoryModel final : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(records_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        static const char* const titles[] = {"Zeit", "Auslöser", "Operation", "Fenster", "Details"};
+        return section >= 0 && section < 5 ? QString::fromUtf8(titles[section]) : QVariant();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        const WindowOperationRecord& record = records_[static_cast<std::size_t>(index.row())];
+        if (role == idRole) return QVariant::fromValue<qint64>(record.id);
+        switch (index.column()) {
+            case 0:
+                if (role == Qt::DisplayRole) return LocaleText::time(record.date, "dMMMjms");
+                break;
+            case 1: {
+                const bool byUser = record.initiator() == OperationInitiator::user;
+                if (role == Qt::DisplayRole) return q(displayName(record.initiator()));
+                if (role == Qt::DecorationRole) return byUser ? userIcon_ : systemIcon_;
+                if (role == sourceRole) return q(displayName(record.source));
+                break;
+            }
+            case 2:
+                if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return QString::fromStdString(record.operation.displayName());
+                if (role == Qt::DecorationRole) return operationIcon(std::string(record.operation.symbolName()));
+                break;
+            case 3:
+                if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return QString::fromStdString(record.windowSummary());
+                break;
+            case 4:
+                if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+                    return record.detail ? QString::fromStdString(*record.detail) : QString();
+                if (role == Qt::ForegroundRole) return Tint::secondary();
+                break;
+            default: break;
+        }
+        return {};
+    }
+
+    const std::deque<WindowOperationRecord>& records() const { return records_; }
+
+    void reset(std::deque<WindowOperationRecord> records) {
+        beginResetModel();
+        records_ = std::move(records);
+        endResetModel();
+    }
+
+    // Puts records in at the top; `newestFirst` in the order they are shown.
+    void prepend(std::vector<const WindowOperationRecord*> newestFirst) {
+        if (newestFirst.empty()) return;
+        beginInsertRows({}, 0, static_cast<int>(newestFirst.size()) - 1);
+        for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) records_.push_front(**it);
+        endInsertRows();
+    }
+
+    // Takes out the rows at the bottom whose records are older than `oldestKept`.
+    void dropOlderThan(std::int64_t oldestKept) {
+        std::size_t keep = records_.size();
+        while (keep > 0 && records_[keep - 1].id < oldestKept) --keep;
+        if (keep == records_.size()) return;
+        beginRemoveRows({}, static_cast<int>(keep), static_cast<int>(records_.size()) - 1);
+        records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(keep), records_.end());
+        endRemoveRows();
+    }
+
+private:
+    QIcon operationIcon(const std::string& symbol) const {
+        auto it = operationIcons_.find(symbol);
+        if (it == operationIcons_.end()) it = operationIcons_.emplace(symbol, SymbolIcon::icon(symbol)).first;
+        return it->second;
+    }
+
+    std::deque<WindowOperationRecord> records_;
+    const QIcon userIcon_ = SymbolIcon::drawn("person.fill", Tint::accent());
+    const QIcon systemIcon_ = SymbolIcon::drawn("gearshape.2", Tint::secondary());
+    mutable std::map<std::string, QIcon> operationIcons_;
+};
 
 std::string_view InitiatorFilters::rawValue(InitiatorFilter filter) {
     switch (filter) {
@@ -150,25 +246,26 @@ HistoryTab::HistoryTab(WindowManager& manager, QWidget* parent) : QWidget(parent
 
     // The table, or the placeholder when no record is shown.
     stack_ = new QStackedWidget;
-    table_ = new QTableWidget(0, 5);
-    table_->setHorizontalHeaderLabels({QStringLiteral("Zeit"), QStringLiteral("Auslöser"), QStringLiteral("Operation"),
-                                       QStringLiteral("Fenster"), QStringLiteral("Details")});
+    model_ = new HistoryModel(this);
+    table_ = new QTableView;
+    table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(true);
+    table_->setTextElideMode(Qt::ElideRight);
     table_->setShowGrid(false);
     table_->setAlternatingRowColors(true);
     table_->setFrameShape(QFrame::NoFrame);
+    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->verticalHeader()->setVisible(false);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(40);
     table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    table_->horizontalHeader()->setMinimumSectionSize(80);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setMinimumSectionSize(minimumWidths[4]);
     table_->setItemDelegateForColumn(1, new InitiatorDelegate(table_));
-    const int widths[] = {120, 160, 190, 240, 160};
-    for (int c = 0; c < 5; ++c) table_->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < 5; ++c) table_->setColumnWidth(c, idealWidths[c]);
+    table_->viewport()->installEventFilter(this);
     stack_->addWidget(table_);
 
     auto* placeholder = new QWidget;
@@ -219,6 +316,7 @@ HistoryTab::HistoryTab(WindowManager& manager, QWidget* parent) : QWidget(parent
     });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& query) {
         clearSearch_->setVisible(!query.isEmpty());
+        query_ = query.toStdString();
         refresh();
     });
     connect(clearSearch_, &QToolButton::clicked, search_, &QLineEdit::clear);
@@ -226,8 +324,15 @@ HistoryTab::HistoryTab(WindowManager& manager, QWidget* parent) : QWidget(parent
     connect(copy_, &QPushButton::clicked, this, [this] { copy(); });
     connect(clearHistory_, &QPushButton::clicked, this, [this] { clear(); });
 
-    subscription_ = manager_.history.observe([this](const WindowOperationLog&) { refresh(); });
+    subscription_ = manager_.history.observe([this](const WindowOperationLog&) { follow(); });
     refresh();
+}
+
+HistoryTab::~HistoryTab() = default;
+
+const std::vector<WindowOperationRecord>& HistoryTab::shown() const {
+    shownCopy_.assign(model_->records().begin(), model_->records().end());
+    return shownCopy_;
 }
 
 std::string HistoryTab::copyText(const std::vector<WindowOperationRecord>& shown, const std::set<std::int64_t>& selection) {
@@ -253,13 +358,13 @@ void HistoryTab::setFilter(InitiatorFilter filter) {
 
 void HistoryTab::setSelection(std::set<std::int64_t> selection) {
     selection_ = std::move(selection);
-    fillTable();
+    selectRows();
 }
 
 void HistoryTab::copy() {
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(QString::fromStdString(copyText(shown_, selection_)));
+    clipboard->setText(QString::fromStdString(copyText(shown(), selection_)));
 }
 
 void HistoryTab::clear() {
@@ -272,11 +377,41 @@ QString HistoryTab::placeholderTitle() const { return placeholderTitle_->text();
 QString HistoryTab::placeholderDescription() const { return placeholderDescription_->text(); }
 bool HistoryTab::showsPlaceholder() const { return stack_->currentIndex() == 1; }
 
+bool HistoryTab::passes(const WindowOperationRecord& record) const {
+    const auto initiator = InitiatorFilters::initiator(filter_);
+    return (!initiator || record.initiator() == *initiator) && record.matches(query_);
+}
+
 void HistoryTab::refresh() {
     const auto& log = manager_.history.get();
-    shown_ = log.filtered(InitiatorFilters::initiator(filter_), search_->text().toStdString());
+    const auto shown = log.filtered(InitiatorFilters::initiator(filter_), query_);
+    filling_ = true;
+    model_->reset({shown.begin(), shown.end()});
+    if (!log.records().empty()) lastSeen_ = log.records().back().id;
+    selectRows();
+    filling_ = false;
+    updateTexts();
+}
+
+void HistoryTab::follow() {
+    const auto& records = manager_.history->records();
+    // The records since the last look, newest first; identities only ever grow.
+    std::vector<const WindowOperationRecord*> fresh;
+    for (auto it = records.rbegin(); it != records.rend() && it->id > lastSeen_; ++it) {
+        if (passes(*it)) fresh.push_back(&*it);
+    }
+    filling_ = true;
+    model_->dropOlderThan(records.empty() ? std::numeric_limits<std::int64_t>::max() : records.front().id);
+    model_->prepend(std::move(fresh));
+    filling_ = false;
+    if (!records.empty()) lastSeen_ = records.back().id;
+    updateTexts();
+}
+
+void HistoryTab::updateTexts() {
+    const auto& log = manager_.history.get();
     const std::size_t total = log.records().size();
-    footer_->setText(footerText(shown_.size(), total, log.capacity()));
+    footer_->setText(footerText(model_->records().size(), total, log.capacity()));
     clearHistory_->setEnabled(total > 0);
     if (total > 0) {
         placeholderTitle_->setText(QStringLiteral("Kein Eintrag passt"));
@@ -286,45 +421,22 @@ void HistoryTab::refresh() {
         placeholderDescription_->setText(
             QStringLiteral("Sobald ein Fenster bewegt, aufgenommen oder weggeräumt wird, erscheint es hier."));
     }
-    stack_->setCurrentIndex(shown_.empty() ? 1 : 0);
-    fillTable();
+    stack_->setCurrentIndex(model_->records().empty() ? 1 : 0);
 }
 
-void HistoryTab::fillTable() {
+void HistoryTab::selectRows() {
+    const bool wasFilling = filling_;
     filling_ = true;
-    table_->setUpdatesEnabled(false);
     table_->clearSelection();
-    table_->setRowCount(static_cast<int>(shown_.size()));
-    for (int row = 0; row < static_cast<int>(shown_.size()); ++row) {
-        const auto& record = shown_[static_cast<std::size_t>(row)];
-        auto* time = new QTableWidgetItem(localeTime(record.date, "dMMMjms"));
-        time->setData(idRole, QVariant::fromValue<qint64>(record.id));
-        table_->setItem(row, 0, time);
-        const bool byUser = record.initiator() == OperationInitiator::user;
-        auto* initiator = new QTableWidgetItem(
-            SymbolIcon::drawn(byUser ? "person.fill" : "gearshape.2", byUser ? Tint::accent() : Tint::secondary()),
-            q(displayName(record.initiator())));
-        initiator->setData(sourceRole, q(displayName(record.source)));
-        table_->setItem(row, 1, initiator);
-        const QString operation = QString::fromStdString(record.operation.displayName());
-        auto* operationItem = new QTableWidgetItem(SymbolIcon::icon(record.operation.symbolName()), operation);
-        operationItem->setToolTip(operation);
-        table_->setItem(row, 2, operationItem);
-        const QString windows = QString::fromStdString(record.windowSummary());
-        auto* windowItem = new QTableWidgetItem(windows);
-        windowItem->setToolTip(windows);
-        table_->setItem(row, 3, windowItem);
-        const QString detailText = record.detail ? QString::fromStdString(*record.detail) : QString();
-        auto* detailItem = new QTableWidgetItem(detailText);
-        detailItem->setToolTip(detailText);
-        detailItem->setForeground(Tint::secondary());
-        table_->setItem(row, 4, detailItem);
-        if (selection_.contains(record.id))
-            table_->selectionModel()->select(table_->model()->index(row, 0),
-                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QItemSelection rows;
+    const auto& records = model_->records();
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        if (!selection_.contains(records[row].id)) continue;
+        const QModelIndex index = model_->index(static_cast<int>(row), 0);
+        rows.select(index, index);
     }
-    table_->setUpdatesEnabled(true);
-    filling_ = false;
+    table_->selectionModel()->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    filling_ = wasFilling;
 }
 
 void HistoryTab::readSelection() {
@@ -333,6 +445,36 @@ void HistoryTab::readSelection() {
     for (const QModelIndex& index : table_->selectionModel()->selectedRows(0))
         selected.insert(index.data(idRole).toLongLong());
     selection_ = std::move(selected);
+}
+
+}  // namespace mosaro::app::diagnostics
+
+namespace mosaro::app::diagnostics {
+
+bool HistoryTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void HistoryTab::fitColumns() {
+    // The columns share the width between their minimum and their ideal widths, so that all
+    // five, "Details" too, stay in view as long as the minimums fit.
+    const int available = table_->viewport()->width();
+    int ideal = 0;
+    int minimum = 0;
+    for (int c = 0; c < 5; ++c) {
+        ideal += idealWidths[c];
+        minimum += minimumWidths[c];
+    }
+    const double shrink = available >= ideal ? 0.0 : available <= minimum ? 1.0 : double(ideal - available) / (ideal - minimum);
+    int used = 0;
+    for (int c = 0; c < 4; ++c) {
+        const int width = static_cast<int>(idealWidths[c] - shrink * (idealWidths[c] - minimumWidths[c]));
+        table_->setColumnWidth(c, width);
+        used += width;
+    }
+    // "Details" takes what is left, and any room beyond the ideal widths.
+    table_->setColumnWidth(4, std::max(minimumWidths[4], available - used));
 }
 
 }  // namespace mosaro::app::diagnostics

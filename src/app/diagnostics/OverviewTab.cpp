@@ -1,11 +1,10 @@
 #include "app/diagnostics/OverviewTab.hpp"
 
-#include <QDateTime>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "app/LocaleText.hpp"
 #include "app/SymbolIcon.hpp"
 #include "app/diagnostics/DiagnosticsWidgets.hpp"
 #include "core/support/MachTime.hpp"
@@ -30,7 +29,7 @@ QWidget* processCard(const ProcessSnapshot& process) {
     top->addWidget(pid);
     if (process.isSelf) top->addWidget(new Badge(QStringLiteral("dieser Prozess"), Tint::accent()));
     top->addStretch(1);
-    top->addWidget(text(q(MemorySize::text(process.footprintBytes))));
+    top->addWidget(text(q(MemorySize::text(process.footprintBytes, LocaleText::decimalSeparator()))));
     column->addLayout(top);
 
     auto* path = text(q(process.path), FontSize::caption, TextStyle::secondary);
@@ -42,14 +41,9 @@ QWidget* processCard(const ProcessSnapshot& process) {
 
     auto* details = new QHBoxLayout;
     details->setSpacing(14);
-    details->addWidget(detail(QStringLiteral("Resident"), q(MemorySize::text(process.residentBytes))));
-    details->addWidget(detail(QStringLiteral("CPU-Zeit"), QLocale().toString(process.cpuSeconds, 'f', 1) + QStringLiteral(" s")));
-    if (process.launchDate) {
-        const auto millis =
-            std::chrono::duration_cast<std::chrono::milliseconds>(process.launchDate->time_since_epoch()).count();
-        const QTime launched = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(millis)).time();
-        details->addWidget(detail(QStringLiteral("Gestartet"), QLocale().toString(launched, QLocale::ShortFormat)));
-    }
+    details->addWidget(detail(QStringLiteral("Resident"), q(MemorySize::text(process.residentBytes, LocaleText::decimalSeparator()))));
+    details->addWidget(detail(QStringLiteral("CPU-Zeit"), LocaleText::decimal(process.cpuSeconds, 1) + QStringLiteral(" s")));
+    if (process.launchDate) details->addWidget(detail(QStringLiteral("Gestartet"), LocaleText::time(*process.launchDate, "jms")));
     details->addStretch(1);
     column->addLayout(details);
     return card;

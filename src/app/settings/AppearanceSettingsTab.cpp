@@ -2,11 +2,11 @@
 
 #include <QLabel>
 
+#include "app/LocaleText.hpp"
 #include "app/settings/BoundControls.hpp"
 #include "app/settings/ColorRow.hpp"
 #include "app/settings/GapSlider.hpp"
 #include "core/layout/LayoutKind.hpp"
-#include "core/support/GermanNumber.hpp"
 #include "engine/SettingsBinding.hpp"
 #include "engine/WindowManager.hpp"
 
@@ -88,7 +88,7 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
                                  binding(manager_, [](const MosaroConfig& c) { return c.animations.enabled; }, "enabled", "animations")));
     duration_ = new BoundSlider(
         manager_, accessOf(binding(manager_, [](const MosaroConfig& c) { return c.animations.duration; }, "duration", "animations")), 5,
-        60, 100.0, [](double seconds) { return QStringLiteral("Dauer: ") + qs(germanNumber::decimal(seconds, 2)) + QStringLiteral(" s"); });
+        60, 100.0, [](double seconds) { return QStringLiteral("Dauer: ") + LocaleText::decimal(seconds, 2) + QStringLiteral(" s"); });
     duration_->setObjectName(QStringLiteral("animations.duration"));
     animations->addWidget(duration_);
     animations->addFooter(QStringLiteral("macOS animiert Fensterbewegungen nicht selbst; Mosaro interpoliert die Zielrahmen. Kurze "

@@ -2,9 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "app/LocaleText.hpp"
 #include "app/settings/BoundControls.hpp"
 #include "app/settings/SettingsForm.hpp"
-#include "core/support/GermanNumber.hpp"
 #include "engine/SettingsBinding.hpp"
 #include "engine/WindowManager.hpp"
 
@@ -72,7 +72,7 @@ LayoutOptionsSection::LayoutOptionsSection(WindowManager& manager, QWidget* pare
                                   "Baumtiefe — von Hand gebaute Anordnungen bleiben stabil."));
         auto* bias = new BoundSlider(
             manager_, accessOf(numberBinding(manager_, [](const MosaroConfig& c) { return c.dwindle.splitBias; }, "split_bias", "dwindle")),
-            5, 20, 10.0, [](double v) { return QStringLiteral("Teilungsneigung: ") + qs(germanNumber::decimal(v, 1)); });
+            5, 20, 10.0, [](double v) { return QStringLiteral("Teilungsneigung: ") + LocaleText::decimal(v, 1); });
         bias->setObjectName(nameOf(kind, "split_bias"));
         s->addWidget(bias);
         s->addNote(QStringLiteral("Ab welchem Breite/Höhe-Verhältnis senkrecht statt waagerecht geteilt wird."));

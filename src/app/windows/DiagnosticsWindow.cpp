@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/LocaleText.hpp"
 #include "app/SymbolIcon.hpp"
 #include "app/diagnostics/ApplicationsTab.hpp"
 #include "app/diagnostics/DiagnosticsWidgets.hpp"
@@ -147,7 +148,7 @@ void DiagnosticsWindow::copyReport() {
     if (!report_) return;
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(QString::fromStdString(DiagnosticsExport::plainText(*report_)));
+    clipboard->setText(QString::fromStdString(DiagnosticsExport::plainText(*report_, LocaleText::exportLocale())));
 }
 
 }  // namespace mosaro::app

@@ -22,6 +22,21 @@ const std::vector<Entry>& all() {
         {"Loop", {"com.MrKai77.Loop"}, {}},
         {"Swish", {"co.highlyopinionated.swish"}, {}},
         {"Lasso", {"com.thelasso.Lasso"}, {}},
+        // The tiling window managers of X11, found by the process name the kernel lists. That
+        // name is cut to 15 bytes: a compiled xmonad ("xmonad-x86_64-linux") shows up cut.
+        {"i3", {}, {"i3"}},
+        {"bspwm", {}, {"bspwm"}},
+        {"xmonad", {}, {"xmonad", "xmonad-x86_64-l", "xmonad-aarch64-", "xmonad-i386-lin"}},
+        {"awesome", {}, {"awesome"}},
+        {"dwm", {}, {"dwm"}},
+        {"herbstluftwm", {}, {"herbstluftwm"}},
+        {"Qtile", {}, {"qtile"}},
+        {"spectrwm", {}, {"spectrwm"}},
+        {"LeftWM", {}, {"leftwm"}},
+        {"ratpoison", {}, {"ratpoison"}},
+        {"StumpWM", {}, {"stumpwm"}},
+        {"wmii", {}, {"wmii"}},
+        {"Notion", {}, {"notion"}},
     };
     return table;
 }

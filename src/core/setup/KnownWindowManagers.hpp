@@ -1,6 +1,7 @@
 #pragma once
-// Other window managers that fight over the same windows, and the rule that finds the
-// running ones among the running applications and processes.
+// Other window managers that fight over the same windows (the macOS tools by bundle
+// identifier, the tiling window managers of X11 by process name), and the rule that finds
+// the running ones among the running applications and processes.
 
 #include <cstddef>
 #include <functional>

@@ -2,9 +2,14 @@
 
 namespace mosaro {
 
-bool isPassed(MacSetupStatus status) { return status != MacSetupStatus::problem; }
+bool isPassed(MacSetupStatus status) { return status == MacSetupStatus::ok || status == MacSetupStatus::hint; }
 
-std::string_view mark(MacSetupStatus status) { return isPassed(status) ? "\u2705" : "\u274C"; }
+bool isFailed(MacSetupStatus status) { return status == MacSetupStatus::problem; }
+
+std::string_view mark(MacSetupStatus status) {
+    if (isFailed(status)) return "\u274C";
+    return isPassed(status) ? "\u2705" : "\u2013";
+}
 
 std::string_view buttonTitle(MacSetupRemedy remedy) {
     switch (remedy) {

@@ -14,21 +14,25 @@
 
 namespace mosaro {
 
-// Ordered by severity: ok < hint < problem.
-enum class MacSetupStatus { ok, hint, problem };
+// Ordered by severity: notApplicable < ok < hint < problem. A check about a feature this
+// system does not have is notApplicable: it neither passes nor fails and never raises the
+// overall status.
+enum class MacSetupStatus { notApplicable, ok, hint, problem };
 
 template <>
 struct EnumTokens<MacSetupStatus> {
-    static constexpr std::array<std::pair<MacSetupStatus, std::string_view>, 3> table{{
+    static constexpr std::array<std::pair<MacSetupStatus, std::string_view>, 4> table{{
+        {MacSetupStatus::notApplicable, "notApplicable"},
         {MacSetupStatus::ok, "ok"},
         {MacSetupStatus::hint, "hint"},
         {MacSetupStatus::problem, "problem"},
     }};
 };
 
-// Hints pass; only problems fail.
+// Ok and hints pass; problems fail; a check that does not apply does neither.
 bool isPassed(MacSetupStatus status);
-// "✅" for passed checks, "❌" for problems.
+bool isFailed(MacSetupStatus status);
+// "✅" for passed checks, "❌" for problems, "–" for a check that does not apply.
 std::string_view mark(MacSetupStatus status);
 
 enum class MacSetupRemedy {

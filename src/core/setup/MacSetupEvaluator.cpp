@@ -18,10 +18,18 @@ MacSetupCheck make(Kind kind, Status status, std::string title, std::string deta
     return {kind, status, std::move(title), std::move(detail), remedy};
 }
 
+// The checks about macOS's own desktop features, which a system without them cannot fail.
+bool isAboutMacOSSettings(Kind kind) {
+    return kind == Kind::stageManager || kind == Kind::systemTiling || kind == Kind::separateSpaces ||
+           kind == Kind::spacesOrder;
+}
 
 }  // namespace
 
 MacSetupCheck check(Kind kind, const MacSetupFacts& facts) {
+    if (!facts.macOSSettingsExist && isAboutMacOSSettings(kind)) {
+        return make(kind, Status::notApplicable, std::string(label(kind)), "Gibt es unter Linux nicht");
+    }
     switch (kind) {
         case Kind::accessibility:
             if (facts.accessibilityGranted) {

@@ -1,6 +1,8 @@
 #pragma once
-// What the application found out about this Mac for the setup checks. An optional fact is
-// absent when the system setting could not be read; the evaluator then assumes a default.
+// What the application found out about this system for the setup checks. An optional fact
+// is absent when the system setting could not be read; the evaluator then assumes macOS's
+// default. Where the system has none of macOS's desktop features (`macOSSettingsExist`
+// false: Linux) those facts are off and their checks say the feature does not exist here.
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +30,8 @@ struct MacSetupFacts {
     bool startsAtLogin = false;
     std::int64_t configurationWarnings = 0;
     bool tilingEnabled = false;
+    // Stage Manager, the system's own edge tiling and Spaces exist on this system.
+    bool macOSSettingsExist = true;
 
     bool operator==(const MacSetupFacts&) const = default;
 };

@@ -41,6 +41,39 @@ TEST(MacSetupEvaluator, UnreadableSettingsTakeTheirDefaults) {
     EXPECT_EQ(MacSetupEvaluator::headline(checks), "Dein Mac ist bereit");
 }
 
+// On Linux the macOS desktop features are off, and the checks about them neither pass nor
+// fail: no row offers a remedy that cannot exist here, and none changes the headline.
+TEST(MacSetupEvaluator, WithoutMacOSSettingsTheirChecksSayTheyDoNotExist) {
+    for (const bool edgeTiling : {false, true}) {
+        MacSetupFacts facts = readyFacts();
+        facts.macOSSettingsExist = false;
+        facts.stageManagerEnabled = false;
+        facts.systemEdgeTilingEnabled = edgeTiling;  // even a stray value changes nothing
+        facts.systemTopTilingEnabled = false;
+        facts.spacesSpanDisplays = false;
+        facts.spacesReorderByUse = std::nullopt;
+        const std::vector<MacSetupCheck> checks = MacSetupEvaluator::checks(facts);
+        ASSERT_EQ(checks.size(), 11u);
+        for (const MacSetupCheck& c : checks) {
+            const bool aboutMacOS = c.kind == Kind::stageManager || c.kind == Kind::systemTiling ||
+                                    c.kind == Kind::separateSpaces || c.kind == Kind::spacesOrder;
+            if (aboutMacOS) {
+                EXPECT_EQ(c, (MacSetupCheck{c.kind, Status::notApplicable, std::string(label(c.kind)),
+                                            "Gibt es unter Linux nicht", std::nullopt}));
+            } else {
+                EXPECT_EQ(c.status, Status::ok) << c;
+                EXPECT_EQ(c.title.find("macOS"), std::string::npos) << c;
+                EXPECT_EQ(c.detail.find("macOS"), std::string::npos) << c;
+            }
+        }
+        EXPECT_EQ(MacSetupEvaluator::overallStatus(checks), Status::ok);
+        MacSetupRun run(checks);
+        while (run.advance()) {
+        }
+        EXPECT_EQ(run.overallStatus(), Status::ok);
+    }
+}
+
 struct CheckCase {
     const char* what;
     Kind kind;
@@ -159,12 +192,21 @@ TEST(MacSetupEvaluator, HeadlineCountsProblemsOnly) {
 }
 
 TEST(MacSetupVocabulary, StatusOrderMarksAndTokens) {
+    EXPECT_LT(Status::notApplicable, Status::ok);
     EXPECT_LT(Status::ok, Status::hint);
     EXPECT_LT(Status::hint, Status::problem);
-    EXPECT_TRUE(isPassed(Status::hint));
-    EXPECT_FALSE(isPassed(Status::problem));
-    EXPECT_EQ(mark(Status::hint), "✅");
-    EXPECT_EQ(mark(Status::problem), "❌");
+    struct Case {
+        Status status;
+        bool passed;
+        bool failed;
+        std::string_view mark;
+    };
+    for (const Case& c : {Case{Status::notApplicable, false, false, "–"}, Case{Status::ok, true, false, "✅"},
+                          Case{Status::hint, true, false, "✅"}, Case{Status::problem, false, true, "❌"}}) {
+        EXPECT_EQ(isPassed(c.status), c.passed) << c.status;
+        EXPECT_EQ(isFailed(c.status), c.failed) << c.status;
+        EXPECT_EQ(mark(c.status), c.mark) << c.status;
+    }
     EXPECT_EQ(fromToken<Status>("problem"), Status::problem);
     EXPECT_EQ(fromToken<Status>("Problem"), std::nullopt);
     EXPECT_EQ(fromToken<Remedy>("loginItemSettings"), Remedy::loginItemSettings);
@@ -217,13 +259,17 @@ TEST(KnownWindowManagers, DetectMatchesBundlesWithoutCaseAndExecutablesExactly) 
         {{"com.mrkai77.loop", "com.mizage.direct.divvy", "co.highlyopinionated.swish"}, {"Lasso"},
          {"Divvy", "Loop", "Swish"}},
         {{"yabai"}, {"com.knollsoft.Rectangle"}, {}},  // each list is matched only against its own column
+        // The tiling window managers of X11, by the process name the kernel lists.
+        {{}, {"bash", "i3", "openbox"}, {"i3"}},
+        {{}, {"I3", "i3bar", "i3wm"}, {}},
+        {{}, {"xmonad-x86_64-l", "bspwm", "qtile", "leftwm", "herbstluftwm"},
+         {"LeftWM", "Qtile", "bspwm", "herbstluftwm", "xmonad"}},
+        {{"i3"}, {}, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KnownWindowManagers::detect(c.bundles, c.executables), c.found);
     }
-    EXPECT_EQ(KnownWindowManagers::all().size(), 13u);
     EXPECT_EQ(KnownWindowManagers::all().front().name, "Rectangle");
-    EXPECT_EQ(KnownWindowManagers::all().back().name, "Lasso");
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+// The setup facts gathered from the real process table: stand-in processes (copies of
+// sleep under the names that matter) take the place of a tiling window manager and of a
+// second Mosaro in another session.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "core/setup/MacSetupEvaluator.hpp"
+#include "diagnostics/DiagnosticsFixture.hpp"
+#include "diagnostics/MacSetupInspector.hpp"
+#include "diagnostics/ProcProcessSource.hpp"
+#include "support/TempHome.hpp"
+
+extern char** environ;
+
+namespace mosaro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of sleep named `name`, running with DISPLAY set to `display` until the object goes.
+class StandIn {
+public:
+    StandIn(const fs::path& directory, const std::string& name, const std::string& display) {
+        const fs::path program = directory / name;
+        if (!fs::exists(program)) fs::copy_file("/bin/sleep", program);
+        std::vector<std::string> environment = {"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string path = program.string();
+        std::string seconds = "600";
+        char* argv[] = {path.data(), seconds.data(), nullptr};
+        if (::posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+            ADD_FAILURE() << "cannot start " << path;
+            pid_ = 0;
+            return;
+        }
+        // Until the exec is through, the process still carries this program's name.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (commandName() != name) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << name << " did not start";
+                break;
+            }
+            std::this_thread::yield();
+        }
+    }
+    ~StandIn() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+private:
+    std::string commandName() const {
+        std::ifstream comm("/proc/" + std::to_string(pid_) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        return name;
+    }
+    pid_t pid_ = 0;
+};
+
+class MacSetupInspectorTest : public DiagnosticsFixture {
+protected:
+    TempDirectory programs;
+};
+
+TEST_F(MacSetupInspectorTest, ARunningTilingWindowManagerIsFoundAndNamed) {
+    auto& manager = makeEngine();
+    const StandIn i3(programs.path(), "i3", ":0");
+    ProcProcessSource processes;
+    const MacSetupFacts facts = MacSetupInspector::facts(manager, processes);
+    EXPECT_TRUE(std::find(facts.otherWindowManagers.begin(), facts.otherWindowManagers.end(), "i3") !=
+                facts.otherWindowManagers.end());
+    const MacSetupCheck check = MacSetupEvaluator::check(MacSetupCheckKind::otherWindowManagers, facts);
+    EXPECT_EQ(check.status, MacSetupStatus::problem);
+    EXPECT_NE(check.title.find("i3"), std::string::npos) << check.title;
+}
+
+TEST_F(MacSetupInspectorTest, OnLinuxNoCheckGivesAMacOSFinding) {
+    auto& manager = makeEngine();
+    ProcProcessSource processes;
+    const MacSetupFacts facts = MacSetupInspector::facts(manager, processes);
+    EXPECT_FALSE(facts.macOSSettingsExist);
+    for (const auto& fact : {facts.stageManagerEnabled, facts.systemEdgeTilingEnabled, facts.systemTopTilingEnabled,
+                             facts.spacesSpanDisplays, facts.spacesReorderByUse})
+        EXPECT_EQ(fact, false);  // off: the features do not exist here
+    int notApplicable = 0;
+    for (const MacSetupCheck& check : MacSetupEvaluator::checks(facts)) {
+        if (check.status == MacSetupStatus::notApplicable) {
+            ++notApplicable;
+            EXPECT_EQ(check.detail, "Gibt es unter Linux nicht");
+            continue;
+        }
+        // Whatever else the checks find, none of it is about macOS.
+        EXPECT_EQ(check.title.find("macOS"), std::string::npos) << check;
+        EXPECT_EQ(check.detail.find("macOS"), std::string::npos) << check;
+        EXPECT_NE(check.remedy, MacSetupRemedy::desktopAndDockSettings) << check;
+    }
+    EXPECT_EQ(notApplicable, 4);
+}
+
+// Two copies of the program on two displays: each counts itself only.
+TEST_F(MacSetupInspectorTest, TwoInstancesOnTwoDisplaysCountOneEach) {
+    auto& manager = makeEngine();
+    // Display numbers no real server of this machine uses.
+    const std::string first = ":" + std::to_string(7000 + ::getpid() % 1000);
+    const std::string second = ":" + std::to_string(8000 + ::getpid() % 1000);
+    const StandIn a(programs.path(), "mosaro", first);
+    const StandIn b(programs.path(), "mosaro", second);
+    for (const auto& [self, display, other] : {std::tuple{a.pid(), first, b.pid()}, std::tuple{b.pid(), second, a.pid()}}) {
+        ProcProcessSource processes({.ownProcess = self, .display = display});
+        std::vector<pid_t> ids;
+        for (const ProcessSnapshot& p : ProcessSnapshot::mosaroProcesses(processes)) ids.push_back(p.id);
+        EXPECT_EQ(ids, std::vector<pid_t>{self}) << "the other one is " << other;
+        EXPECT_EQ(MacSetupInspector::facts(manager, processes).mosaroInstances, 1);
+    }
+}
+
+}  // namespace
+}  // namespace mosaro::testing
