@@ -12,7 +12,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/linux/PollLoop.hpp"
-#include "platform/linux/SilentSoundService.hpp"
+#include "platform/linux/CanberraSoundService.hpp"
 #include "platform/x11/X11Platform.hpp"
 #endif
 
@@ -97,7 +97,7 @@ private:
 
     platform::PollLoop loop_;
     std::unique_ptr<platform::x11::X11Platform> x11_;
-    platform::SilentSoundService sound_;
+    platform::CanberraSoundService sound_;
     std::unique_ptr<QSocketNotifier> events_;
     QMetaObject::Connection aboutToBlock_;
 };

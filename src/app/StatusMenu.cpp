@@ -203,7 +203,7 @@ void StatusMenu::rebuildConfigurationMenu() {
     WindowManager& manager = manager_;
     MenuRows::apply(*configurationMenu_,
                     {button(QStringLiteral("mosaro.conf öffnen \u2026"), "doc.text", [] { WindowPresenter::openConfigurationFile(); }),
-                     button(QStringLiteral("Im Finder zeigen"), "folder",
+                     button(QStringLiteral("Im Dateimanager zeigen"), "folder",
                             [&manager] { manager.platform().opener.revealPath(manager.configFile().string()); }),
                      MenuRow::separator(),
                      button(QStringLiteral("Konfiguration neu laden"), "arrow.clockwise",

@@ -137,7 +137,7 @@ void WindowPresenter::openConfigurationFile() {
         return;
     }
     // The setting is the user's own command-line fragment: their login shell runs it.
-    if (!editorRunner()) editorRunner() = std::make_unique<CommandExecutor>(services.processes, services.keyboard);
+    if (!editorRunner()) editorRunner() = std::make_unique<CommandExecutor>(services.processes);
     editorRunner()->run(line);
 }
 

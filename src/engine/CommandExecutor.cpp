@@ -7,10 +7,7 @@
 
 namespace mosaro {
 
-void SpotlightLauncher::open(platform::KeyboardService& keyboard) { keyboard.postKeyPress(spaceKeyCode, KeyModifiers::command); }
-
-CommandExecutor::CommandExecutor(platform::ProcessService& processes, platform::KeyboardService& keyboard)
-    : processes_(&processes), keyboard_(&keyboard) {}
+CommandExecutor::CommandExecutor(platform::ProcessService& processes) : processes_(&processes) {}
 
 CommandExecutor::~CommandExecutor() { *alive_ = false; }
 
@@ -23,10 +20,6 @@ std::string CommandExecutor::shellPath(platform::ProcessService& processes) {
 void CommandExecutor::run(std::string_view commandLine) {
     std::string command = text::trim(commandLine);
     if (command.empty()) return;
-    if (text::lowercased(command) == "open -a spotlight") {
-        SpotlightLauncher::open(*keyboard_);
-        return;
-    }
     platform::ChildSpec spec;
     spec.program = shellPath(*processes_);
     spec.arguments = {"-l", "-c", command};

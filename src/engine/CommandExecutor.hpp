@@ -1,26 +1,19 @@
 #pragma once
 // Runs the command lines of `exec`: through the user's login shell, fire and forget. The
 // caller returns at once; the child runs in the background and only failures leave a trace,
-// in the log. The default launcher line "open -a Spotlight" presses Command-Space instead.
+// in the log.
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/KeyboardService.hpp"
 #include "platform/SystemServices.hpp"
 
 namespace mosaro {
 
-struct SpotlightLauncher {
-    static constexpr std::uint16_t spaceKeyCode = 49;
-    // Posts Command-Space as if typed.
-    static void open(platform::KeyboardService& keyboard);
-};
-
 class CommandExecutor {
 public:
-    CommandExecutor(platform::ProcessService& processes, platform::KeyboardService& keyboard);
+    explicit CommandExecutor(platform::ProcessService& processes);
     ~CommandExecutor();
     CommandExecutor(const CommandExecutor&) = delete;
     CommandExecutor& operator=(const CommandExecutor&) = delete;
@@ -34,7 +27,6 @@ public:
 
 private:
     platform::ProcessService* processes_;
-    platform::KeyboardService* keyboard_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -54,7 +54,7 @@ void WindowManager::execute(const Command& command) {
     using Kind = Command::Kind;
     switch (command.kind) {
     case Kind::exec:
-        if (!commandExecutor_) commandExecutor_ = std::make_unique<CommandExecutor>(platform_.processes, platform_.keyboard);
+        if (!commandExecutor_) commandExecutor_ = std::make_unique<CommandExecutor>(platform_.processes);
         commandExecutor_->run(command.text);
         break;
 

@@ -62,7 +62,7 @@ TEST_F(EditorSheetTest, OpensOnTheBindingsOwnChord) {
         return std::any_of(labels.begin(), labels.end(), [&](const QLabel* l) { return l->text() == text; });
     };
     EXPECT_TRUE(shows(QStringLiteral("Terminal")));
-    EXPECT_TRUE(shows(QStringLiteral("exec open -a Terminal ~")));
+    EXPECT_TRUE(shows(QStringLiteral("exec x-terminal-emulator")));
     EXPECT_TRUE(shows(QStringLiteral("Profil \u201EHyprland (original)\u201C")));
 }
 
@@ -92,7 +92,7 @@ TEST_F(EditorSheetTest, RecordingSuspendsTheHotKeysUntilTheChordIsCaptured) {
     // A free chord; Escape alone then cancels a new recording and keeps it.
     record();
     QTest::keyClick(editor.recorder(), Qt::Key_Z, Qt::AltModifier | Qt::MetaModifier);
-    EXPECT_EQ(hint(), "Wird als \u201Ebind = SUPER CMD, Z, exec, open -a Terminal ~\u201C gespeichert.");
+    EXPECT_EQ(hint(), "Wird als \u201Ebind = SUPER CMD, Z, exec, x-terminal-emulator\u201C gespeichert.");
     EXPECT_TRUE(editor.saveButton()->isEnabled());
     record();
     QTest::keyClick(editor.recorder(), Qt::Key_Escape);
@@ -178,7 +178,7 @@ TEST_F(EditorSheetTest, SavingAProfileBindingUnbindsItsChordAndResettingBringsIt
     EXPECT_FALSE(*engine->isCapturingShortcut);
     const std::string saved = contents();
     EXPECT_NE(saved.find("\nunbind = SUPER, Q\n"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("\nbind = SUPER CMD, T, exec, open -a Terminal ~    # Terminal\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nbind = SUPER CMD, T, exec, x-terminal-emulator    # Terminal\n"), std::string::npos) << saved;
     EXPECT_EQ(engine->bindings->binding(option, 12), std::nullopt);
     const auto moved = engine->bindings->binding(option | KeyModifiers::command, 17);
     ASSERT_TRUE(moved.has_value());

@@ -76,7 +76,7 @@ TEST_F(SettingsWriteBackTest, EachControlRewritesExactlyItsOneLine) {
          {"    single_window_fullscreen = false"}, {"    single_window_fullscreen = true"}},
         {"workspace stepper", [](auto& t) { t.template find<app::BoundStepper>("general.workspace_count")->plus()->click(); },
          {"    workspace_count = 10"}, {"    workspace_count = 11"}},
-        {"hide strategy", [](auto& t) { t.pick("general.hide_strategy", "Ins Dock minimieren"); },
+        {"hide strategy", [](auto& t) { t.pick("general.hide_strategy", "Minimieren"); },
          {"    hide_strategy = offscreen"}, {"    hide_strategy = minimize"}},
         {"focus follows mouse", [](auto& t) { t.click("general.focus_follows_mouse"); },
          {"    focus_follows_mouse = false"}, {"    focus_follows_mouse = true"}},
@@ -131,9 +131,9 @@ TEST_F(SettingsWriteBackTest, EachControlRewritesExactlyItsOneLine) {
         {"duration one step", [](auto& t) { t.slider("animations.duration")->triggerAction(QSlider::SliderSingleStepAdd); },
          {"    duration = 0.16"}, {"    duration = 0.17"}},
         {"terminal command", [](auto& t) { submit(t.template tab<app::ApplicationSettingsTab>()->field("Terminal")->field(), "  kitty ~ "); },
-         {"    terminal     = open -a Terminal ~"}, {"    terminal = kitty ~"}},
-        {"music command", [](auto& t) { submit(t.template tab<app::ApplicationSettingsTab>()->field("Musik")->field(), "rhythmbox"); },
-         {"    music        = open -a Music"}, {"    music = rhythmbox"}},
+         {"    terminal     = x-terminal-emulator"}, {"    terminal = kitty ~"}},
+        {"music command", [](auto& t) { submit(t.template tab<app::ApplicationSettingsTab>()->field("Musik")->field(), "audacious"); },
+         {"    music        = rhythmbox"}, {"    music = audacious"}},
         {"config editor", [](auto& t) { submit(t.template tab<app::ApplicationSettingsTab>()->field("Befehl")->field(), "gedit"); },
          {"    config_editor ="}, {"    config_editor = gedit"}},
         {"ignored application added", [](auto& t) {
@@ -189,7 +189,7 @@ TEST_F(SettingsWriteBackTest, AnUnchangedValueWritesNothing) {
     auto* programs = dynamic_cast<app::ApplicationSettingsTab*>(window->tabs()->widget(3));
     ASSERT_NE(programs, nullptr);
     std::size_t expectedReloads = reloads();
-    submit(programs->field("Browser")->field(), "\topen -a Safari  ");
+    submit(programs->field("Browser")->field(), "\tx-www-browser  ");
     EXPECT_EQ(reloads(), expectedReloads);
 
     // A press on the gap slider's handle and its release write the configured value once:
@@ -224,7 +224,7 @@ TEST_F(SettingsWriteBackTest, AReloadFromOutsideRefreshesEveryControlWithoutWrit
     replace("    mfact = 0.55", "    mfact = 0.29");
     replace("    mod_key = alt", "    mod_key = shift");
     replace("    duration = 0.16", "    duration = 1");
-    replace("    terminal     = open -a Terminal ~", "    terminal = foot");
+    replace("    terminal     = x-terminal-emulator", "    terminal = foot");
     writeText(edited);
     const ino_t file = inode();
     engine->reload(OperationSource::configurationFile);

@@ -296,10 +296,10 @@ TEST_F(StatusMenuTest, WithAnEmptyMainModifierSetTheDebugRowsNeverShow) {
 TEST_F(StatusMenuTest, TheConfigurationSubmenu) {
     auto& m = openMenu();
     QMenu* configuration = m.configurationMenu();
-    EXPECT_EQ(rows(configuration), (std::vector<std::string>{"mosaro.conf öffnen \u2026", "Im Finder zeigen", "—",
+    EXPECT_EQ(rows(configuration), (std::vector<std::string>{"mosaro.conf öffnen \u2026", "Im Dateimanager zeigen", "—",
                                                              "Konfiguration neu laden", "—", "Einstellungen \u2026"}));
     EXPECT_EQ(symbols(configuration), (std::vector<std::string>{"doc.text", "folder", "arrow.clockwise", "gearshape"}));
-    choose(configuration, QStringLiteral("Im Finder zeigen"));
+    choose(configuration, QStringLiteral("Im Dateimanager zeigen"));
     EXPECT_EQ(desktop.revealedPaths(), std::vector<std::string>{file().string()});
     const auto before = reloads();
     choose(configuration, QStringLiteral("Konfiguration neu laden"));

@@ -10,8 +10,10 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 
+#include "core/config/MosaroConfig.hpp"
 #include "core/support/MosaroLog.hpp"
 #include "engine/CommandExecutor.hpp"
 #include "platform/linux/PosixProcessService.hpp"
@@ -28,7 +30,7 @@ protected:
     VirtualClock clock;
     SimDesktop desktop{clock};
     ScopedLogCapture log;
-    CommandExecutor executor{desktop, desktop};
+    CommandExecutor executor{desktop};
 };
 
 TEST_F(ShellRunner, BlankLinesDoNothing) {
@@ -38,15 +40,15 @@ TEST_F(ShellRunner, BlankLinesDoNothing) {
     EXPECT_TRUE(log.records().empty());
 }
 
-TEST_F(ShellRunner, TheSpotlightLinePressesCommandSpaceInAnyCase) {
-    executor.run("open -a Spotlight");
-    executor.run("  OPEN -A SPOTLIGHT\t");
-    EXPECT_TRUE(desktop.childrenRun().empty());
-    using Press = std::pair<std::uint16_t, KeyModifiers>;
-    EXPECT_EQ(desktop.postedKeys(), (std::vector<Press>{{49, KeyModifiers::command}, {49, KeyModifiers::command}}));
-    executor.run("open -a Spotlight --background");
-    ASSERT_EQ(desktop.childrenRun().size(), 1u);
-    EXPECT_EQ(desktop.childrenRun()[0].arguments.back(), "open -a Spotlight --background");
+// The launcher line once pressed a key chord instead of running; every line is a command.
+TEST_F(ShellRunner, TheLauncherLineRunsLikeEveryOther) {
+    for (const std::string& line : {MosaroConfig::defaults().keybinds.launcher, std::string("open -a Spotlight")}) {
+        executor.run(line);
+        ASSERT_FALSE(desktop.childrenRun().empty());
+        EXPECT_EQ(desktop.childrenRun().back().arguments.back(), line);
+    }
+    EXPECT_EQ(desktop.childrenRun().size(), 2u);
+    EXPECT_TRUE(desktop.postedKeys().empty());
 }
 
 TEST_F(ShellRunner, TheShellIsTheUsersOrZshOrSh) {
@@ -87,7 +89,7 @@ TEST_F(ShellRunner, FailuresAreLoggedAndSuccessIsSilent) {
 
 TEST_F(ShellRunner, AResultAfterTheExecutorIsGoneIsDropped) {
     {
-        CommandExecutor shortLived(desktop, desktop);
+        CommandExecutor shortLived(desktop);
         shortLived.run("exit 1");
     }
     desktop.finishChild(ChildResult{1, false, false, "late"});
@@ -150,10 +152,8 @@ protected:
     std::filesystem::path dir;
     MainQueue main;
     PosixProcessService processes{main};
-    VirtualClock clock;
-    SimDesktop keyboard{clock};
     ScopedLogCapture log;
-    CommandExecutor executor{processes, keyboard};
+    CommandExecutor executor{processes};
 };
 
 TEST_F(RealShell, ExitStatusThreeIsLoggedWithItsCommand) {
@@ -189,6 +189,21 @@ TEST_F(RealShell, ErrorOutputIsTrimmedAndCappedAtItsLast64KiB) {
     const std::string kept = records[1].message.substr(prefix.size());
     EXPECT_EQ(kept.size(), PosixProcessService::errorOutputLimit - 1);
     EXPECT_EQ(kept, big.substr(big.size() - kept.size()));
+}
+
+// The default lines name the home folder as ~ ("xdg-open ~"): the shell expands it.
+TEST_F(RealShell, TildeIsTheHomeFolder) {
+    const char* home = std::getenv("HOME");
+    const std::string oldHome = home ? home : "";
+    setenv("HOME", dir.c_str(), 1);
+    executor.run("printf %s ~ > ~/home.txt");
+    main.runNext();
+    if (home) setenv("HOME", oldHome.c_str(), 1);
+    else unsetenv("HOME");
+    EXPECT_TRUE(log.records().empty());
+    std::ifstream in(path("home.txt"));
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, dir.string());
 }
 
 TEST_F(RealShell, AShellThatCannotStartIsLogged) {

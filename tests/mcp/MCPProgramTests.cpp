@@ -74,7 +74,7 @@ protected:
         fs::permissions(script, fs::perms::owner_all);
         return script;
     }
-    fs::path configDir() const { return home_ / "Library" / "Application Support" / "Mosaro"; }
+    fs::path configDir() const { return home_ / ".config" / "mosaro"; }
     void setSwitch(bool on) {
         ASSERT_TRUE(fileio::writeFileAtomically(configDir() / "mosaro.conf",
                                                 std::string("general {\n    mcp_server = ") +

@@ -1,6 +1,6 @@
 #pragma once
 // Test helpers shared by the test areas: a temporary directory that removes itself, and a
-// fixture whose HOME is such a directory, so that the configuration directory, mosaro.conf
+// fixture whose HOME is such a directory (and XDG_CONFIG_HOME unset), so that the configuration directory, mosaro.conf
 // and status.json of a test live there and vanish with it.
 
 #include <gtest/gtest.h>
@@ -51,6 +51,9 @@ protected:
         ASSERT_FALSE(directory_.path().empty());
         home_ = directory_.path();
         setEnv("HOME", home_.string());
+        // The configuration directory follows XDG_CONFIG_HOME when it is set: keep the
+        // test's files under its HOME, never in the real one.
+        unsetEnv("XDG_CONFIG_HOME");
     }
     void TearDown() override {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
@@ -64,6 +67,12 @@ protected:
         const char* old = std::getenv(name.c_str());
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    void unsetEnv(const std::string& name) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::unsetenv(name.c_str());
     }
 
     std::filesystem::path home_;

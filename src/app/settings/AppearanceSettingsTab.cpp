@@ -40,7 +40,7 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
                                            binding(manager_, [](const MosaroConfig& c) { return c.decoration.interactiveMasterBadge; },
                                                    "master_badge_interactive", "decoration")));
     badge->addFooter(QStringLiteral("Gilt für die Layouts „Master“ und „Centered Master“. Der Fenstertitel selbst lässt sich nicht "
-                                    "ändern — macOS gibt AXTitle für fremde Programme nicht zum Schreiben frei. Mosaro legt deshalb "
+                                    "ändern — jedes Programm setzt ihn selbst und schreibt ihn jederzeit neu. Mosaro legt deshalb "
                                     "ein schwebendes Abzeichen über die Oberkante des Hauptfensters.\n\n"
                                     "Reagiert das Abzeichen auf Klicks, macht ein Linksklick das nächste Fenster zum Hauptfenster "
                                     "(⌥ rückwärts, ⇧ das zuletzt fokussierte), ein Rechtsklick öffnet ein Menü. Es liegt dafür mitten "
@@ -91,7 +91,7 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
         60, 100.0, [](double seconds) { return QStringLiteral("Dauer: ") + LocaleText::decimal(seconds, 2) + QStringLiteral(" s"); });
     duration_->setObjectName(QStringLiteral("animations.duration"));
     animations->addWidget(duration_);
-    animations->addFooter(QStringLiteral("macOS animiert Fensterbewegungen nicht selbst; Mosaro interpoliert die Zielrahmen. Kurze "
+    animations->addFooter(QStringLiteral("Der Fenstermanager bewegt Fenster ohne Animation; Mosaro interpoliert die Zielrahmen. Kurze "
                                          "Werte fühlen sich direkter an, lange kosten CPU."));
 
     // Menüleiste.

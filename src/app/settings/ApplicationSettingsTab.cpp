@@ -199,12 +199,12 @@ struct CommandField {
 };
 
 const CommandField commandFields[] = {
-    {"Terminal", "open -a Terminal ~", &MosaroConfig::Keybinds::terminal, "terminal"},
-    {"Browser", "open -a Safari", &MosaroConfig::Keybinds::browser, "browser"},
-    {"Dateimanager", "open -a Finder ~", &MosaroConfig::Keybinds::fileManager, "file_manager"},
-    {"Launcher", "open -a Spotlight", &MosaroConfig::Keybinds::launcher, "launcher"},
-    {"Editor", "open -a TextEdit", &MosaroConfig::Keybinds::editor, "editor"},
-    {"Musik", "open -a Music", &MosaroConfig::Keybinds::music, "music"},
+    {"Terminal", "x-terminal-emulator", &MosaroConfig::Keybinds::terminal, "terminal"},
+    {"Browser", "x-www-browser", &MosaroConfig::Keybinds::browser, "browser"},
+    {"Dateimanager", "xdg-open ~", &MosaroConfig::Keybinds::fileManager, "file_manager"},
+    {"Launcher", "rofi -show drun", &MosaroConfig::Keybinds::launcher, "launcher"},
+    {"Editor", "gtk-launch \"$(xdg-mime query default text/plain)\"", &MosaroConfig::Keybinds::editor, "editor"},
+    {"Musik", "rhythmbox", &MosaroConfig::Keybinds::music, "music"},
 };
 
 }  // namespace
@@ -219,8 +219,9 @@ ApplicationSettingsTab::ApplicationSettingsTab(WindowManager& manager, QWidget* 
         programs->addWidget(field);
         fields_.push_back(field);
     }
-    programs->addFooter(QStringLiteral("Shell-Befehle. Ein Pfad am Ende sorgt dafür, dass wirklich ein neues Fenster aufgeht — "
-                                       "ohne ihn wird ein laufendes Programm nur nach vorn geholt."));
+    programs->addFooter(QStringLiteral("Shell-Befehle, ausgeführt in Ihrer Login-Shell; ~ steht für Ihren Home-Ordner. Welche "
+                                       "Programme x-terminal-emulator und x-www-browser starten, legt Debian mit update-alternatives "
+                                       "fest; xdg-open nimmt das Programm, das die Arbeitsumgebung eingetragen hat."));
 
     FormSection* editor = addSection(QStringLiteral("Konfiguration öffnen mit"));
     auto* command = new ConfigTextField(QStringLiteral("Befehl"), QStringLiteral("leer = Standard-Texteditor"),
@@ -228,8 +229,8 @@ ApplicationSettingsTab::ApplicationSettingsTab(WindowManager& manager, QWidget* 
                                         [this](const std::string& text) { manager_.setSetting(text, "config_editor", "general"); });
     editor->addWidget(command);
     fields_.push_back(command);
-    editor->addFooter(QStringLiteral("Leer bedeutet „open -t“ — der Standard-Texteditor des Systems, nicht die App, die zufällig "
-                                     "für die Endung .conf registriert ist."));
+    editor->addFooter(QStringLiteral("Leer bedeutet „xdg-open“ — das Programm, das die Arbeitsumgebung für diese Datei eingetragen "
+                                     "hat, meist der Standard-Texteditor."));
 
     ignored_ = new IgnoredAppsSection(manager_);
     addSection(ignored_);

@@ -40,6 +40,7 @@ ConfigTextField::ConfigTextField(const QString& title, const QString& placeholde
     field_->setClearButtonEnabled(false);
     field_->setObjectName(QStringLiteral("field:") + title_);
     field_->setText(qs(value_));
+    field_->setCursorPosition(0);  // a command longer than the field shows its program, not its tail
     label->setBuddy(field_);
     row->addWidget(label);
     row->addStretch(1);
@@ -53,7 +54,10 @@ ConfigTextField::~ConfigTextField() {
 
 void ConfigTextField::setValue(std::string value) {
     value_ = std::move(value);
-    if (!field_->hasFocus()) quietly(field_, [this](QLineEdit* f) { f->setText(qs(value_)); });
+    if (!field_->hasFocus()) quietly(field_, [this](QLineEdit* f) {
+        f->setText(qs(value_));
+        f->setCursorPosition(0);
+    });
 }
 
 std::string ConfigTextField::committedText(const QString& draft) {

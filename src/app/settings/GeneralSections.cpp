@@ -57,7 +57,7 @@ ModifierSection::ModifierSection(WindowManager& manager, QWidget* parent) : Form
          }});
     main->setObjectName(QStringLiteral("input.mod_key"));
     addRow(QStringLiteral("SUPER entspricht"), main);
-    addNote(QStringLiteral("macOS belegt fast alle ⌘-Kürzel selbst. ⌥ kollidiert am wenigsten."));
+    addNote(QStringLiteral("Die Arbeitsumgebung belegt viele Kürzel mit ⌘ (Super) selbst. ⌥ (Alt) kollidiert am wenigsten."));
     auto* mouse = new BoundPicker<KeyModifiers>(
         manager, mouseEntries(),
         {[engine] { return engine->config->input.mouseModKey; },
@@ -120,7 +120,7 @@ ConfigFileSection::ConfigFileSection(WindowManager& manager, QWidget* parent)
     auto* line = new QHBoxLayout(buttons);
     line->setContentsMargins(0, 0, 0, 0);
     open_ = makeSymbolButton("doc.text", QStringLiteral("mosaro.conf öffnen"));
-    reveal_ = makeSymbolButton("folder", QStringLiteral("Im Finder zeigen"));
+    reveal_ = makeSymbolButton("folder", QStringLiteral("Im Dateimanager zeigen"));
     reload_ = makeSymbolButton("arrow.clockwise", QStringLiteral("Neu laden"));
     line->addWidget(open_);
     line->addWidget(reveal_);

@@ -168,10 +168,12 @@ GeneralSettingsTab::GeneralSettingsTab(WindowManager& manager, QWidget* parent) 
     workspaces->addWidget(count);
     using Hide = MosaroConfig::HideStrategy;
     auto* hide = new BoundPicker<Hide>(
-        manager_, {{QStringLiteral("Außerhalb parken (schnell)"), Hide::offscreen}, {QStringLiteral("Ins Dock minimieren"), Hide::minimize}},
+        manager_, {{QStringLiteral("Minimieren, Platz merken"), Hide::offscreen}, {QStringLiteral("Minimieren"), Hide::minimize}},
         accessOf(binding(manager_, [](const MosaroConfig& c) { return c.general.hideStrategy; }, "hide_strategy", "general")));
     hide->setObjectName(QStringLiteral("general.hide_strategy"));
     workspaces->addRow(QStringLiteral("Inaktive Fenster"), hide);
+    workspaces->addNote(QStringLiteral("Fenster anderer Arbeitsflächen werden in beiden Fällen minimiert; nach einem Absturz von "
+                                       "Mosaro holen Sie sie aus der Fensterliste der Arbeitsumgebung zurück."));
     auto* focus = new BoundToggle(
         QStringLiteral("Fokus folgt der Maus"), manager_,
         accessOf(binding(manager_, [](const MosaroConfig& c) { return c.general.focusFollowsMouse; }, "focus_follows_mouse", "general")));

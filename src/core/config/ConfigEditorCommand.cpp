@@ -7,7 +7,7 @@ namespace mosaro {
 std::string ConfigEditorCommand::command(std::string_view editor, std::string_view path) {
     const std::string_view trimmed = text::trimView(editor);
     const std::string quoted = shellQuoted(path);
-    if (trimmed.empty()) return "open -t " + quoted;
+    if (trimmed.empty()) return "xdg-open " + quoted;
     return std::string(trimmed) + " " + quoted;
 }
 

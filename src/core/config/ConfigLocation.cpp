@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -40,6 +41,13 @@ std::optional<std::vector<fs::path>> listDirectory(const fs::path& dir) {
 
 // create_directories and remove treat "dir/" unevenly across library versions; use "dir".
 fs::path withoutFinalSeparator(const fs::path& dir) { return dir.has_filename() ? dir : dir.parent_path(); }
+
+// Removes `dir` when it is a directory of its own (not a link to one) and empty.
+bool removeIfEmptyDirectory(const fs::path& dir) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(dir, ec))) return false;
+    return fs::remove(dir, ec);
+}
 
 // rename(), and across file systems a copy followed by removing the original. A failed
 // copy removes its partial result, so the item is never lost nor doubled.
@@ -134,13 +142,20 @@ std::error_code repointLink(const RelativeLink& link, const fs::path& physicalFr
 
 }  // namespace
 
-fs::path ConfigLocation::directory() {
-    return fileio::homeDirectory() / "Library" / "Application Support" / directoryName / "";
+fs::path ConfigLocation::configHome() {
+    if (const char* configHome = std::getenv("XDG_CONFIG_HOME"); configHome != nullptr && configHome[0] == '/') {
+        return configHome;
+    }
+    return fileio::homeDirectory() / ".config";
 }
+
+fs::path ConfigLocation::directory() { return configHome() / directoryName / ""; }
 
 fs::path ConfigLocation::configFile() { return directory() / fileName; }
 
-fs::path ConfigLocation::legacyDirectory() { return fileio::homeDirectory() / ".config" / "mosaro" / ""; }
+fs::path ConfigLocation::legacyDirectory() {
+    return fileio::homeDirectory() / "Library" / "Application Support" / "Mosaro" / "";
+}
 
 fs::path ConfigLocation::legacyConfigFile() { return legacyDirectory() / fileName; }
 
@@ -196,11 +211,20 @@ std::expected<bool, std::string> ConfigLocation::migrate(const fs::path& from, c
 }
 
 std::expected<bool, std::string> ConfigLocation::migrateLegacyDirectoryIfNeeded() {
-    return migrate(legacyDirectory(), directory());
+    const fs::path from = legacyDirectory();
+    auto migrated = migrate(from, directory());
+    if (migrated && *migrated && !somethingAt(from)) {
+        // The folders above were made for the older directory alone; only an empty one
+        // goes, so whatever else the user keeps there stays, and so do they.
+        // A linked folder is the user's own arrangement and stays.
+        const fs::path applicationSupport = withoutFinalSeparator(from).parent_path();
+        if (removeIfEmptyDirectory(applicationSupport)) removeIfEmptyDirectory(applicationSupport.parent_path());
+    }
+    return migrated;
 }
 
 std::expected<bool, std::string> ConfigLocation::createDefaultConfigIfNeeded() {
-    (void)migrate(legacyDirectory(), directory());
+    (void)migrateLegacyDirectoryIfNeeded();
     return createDefaultConfigIfNeeded(directory());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Where mosaro.conf lives, the move from the older directory, the default file on first
-// use, and loading that never fails. Every path is computed anew from the home directory
-// (fileio::homeDirectory, so tests can point HOME elsewhere); nothing is cached.
+// use, and loading that never fails. Every path is computed anew from the environment
+// (XDG_CONFIG_HOME, and the home directory through fileio::homeDirectory, so tests can
+// point both elsewhere); nothing is cached.
 
 #include <expected>
 #include <filesystem>
@@ -14,17 +15,20 @@
 namespace mosaro {
 
 struct ConfigLocation {
-    static constexpr std::string_view directoryName = "Mosaro";
+    static constexpr std::string_view directoryName = "mosaro";
     static constexpr std::string_view fileName = "mosaro.conf";
 
-    // $HOME/Library/Application Support/Mosaro/ (with the final separator); it also holds
-    // status.json.
+    // The user's configuration base: $XDG_CONFIG_HOME when it is set to an absolute path
+    // (a relative one is ignored, as the base directory rules say), else $HOME/.config.
+    static std::filesystem::path configHome();
+    // configHome()/mosaro/ (with the final separator); it also holds status.json.
     static std::filesystem::path directory();
-    // $HOME/Library/Application Support/Mosaro/mosaro.conf
+    // configHome()/mosaro/mosaro.conf
     static std::filesystem::path configFile();
-    // $HOME/.config/mosaro/ (with the final separator)
+    // $HOME/Library/Application Support/Mosaro/ (with the final separator): where builds
+    // before this one kept the configuration.
     static std::filesystem::path legacyDirectory();
-    // $HOME/.config/mosaro/mosaro.conf
+    // $HOME/Library/Application Support/Mosaro/mosaro.conf
     static std::filesystem::path legacyConfigFile();
 
     // Moves the items of `from` into `to`, one by one, when `to` has no mosaro.conf and
@@ -37,6 +41,9 @@ struct ConfigLocation {
     // file moved along, its new one.
     static std::expected<bool, std::string> migrate(const std::filesystem::path& from,
                                                     const std::filesystem::path& to);
+    // migrate(legacyDirectory(), directory()); when that emptied and removed the older
+    // directory, "Application Support" and then "Library" go as well if nothing else is in
+    // them (nothing on Linux uses that chain but those builds).
     static std::expected<bool, std::string> migrateLegacyDirectoryIfNeeded();
 
     // Migrates (ignoring its outcome), creates the directory and writes the default text

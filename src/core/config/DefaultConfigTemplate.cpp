@@ -5,8 +5,8 @@ namespace mosaro {
 // Kept byte for byte: the settings lines must match the built-in defaults, and the
 // colour lines rely on the comment rule that spares colour literals.
 constinit const std::string_view DefaultConfigTemplate::contents = R"mosaro(# ─────────────────────────────────────────────────────────────────────────
-#  Mosaro — a tiling window manager for macOS that lives in the menu bar.
-#  ~/Library/Application Support/Mosaro/mosaro.conf
+#  Mosaro — a tiling window manager for X11 that lives in the system tray.
+#  ~/.config/mosaro/mosaro.conf
 #
 #  Saving this file reloads it immediately.
 #  Syntax errors never stop Mosaro: a bad line is skipped and reported
@@ -47,9 +47,9 @@ general {
     # Standardmäßig aus; true schaltet ihn ein.
     mcp_server = false
 
-    # How windows on inactive workspaces disappear:
-    #   offscreen  parked far outside every display (fast, no animation)
-    #   minimize   sent to the Dock (slower, but survives a crash of Mosaro)
+    # How windows on inactive workspaces disappear. Under X11 both values
+    # minimize them (after a crash of Mosaro they wait in the taskbar); the
+    # setting stays so that one file serves every system.
     hide_strategy = offscreen
 
     # Applications Mosaro never touches. Add anything that manages its own
@@ -57,9 +57,9 @@ general {
     ignore_apps = System Settings, Karabiner-Elements
 
     # Womit der Menübefehl „Konfiguration öffnen“ diese Datei öffnet.
-    # Leer heißt: der Standard-Texteditor des Systems (open -t), nicht das
-    # Programm, das für die Endung .conf registriert ist. Beispiel:
-    #   config_editor = open -a "Sublime Text"
+    # Leer heißt: xdg-open, also das Programm, das die Arbeitsumgebung für
+    # diese Datei eingetragen hat. Beispiel:
+    #   config_editor = gedit --new-window
     config_editor =
 }
 
@@ -178,15 +178,15 @@ keybinds {
     # custom    no defaults at all, only the bind lines of this file
     profile = hyprland
 
-    # macOS commands substituted into the profile's application shortcuts.
-    # Der Pfad am Ende (~) sorgt dafür, dass ein neues Fenster aufgeht; ohne
-    # ihn wird ein laufendes Programm nur nach vorne geholt.
-    terminal     = open -a Terminal ~
-    browser      = open -a Safari
-    file_manager = open -a Finder ~
-    launcher     = open -a Spotlight
-    editor       = open -a TextEdit
-    music        = open -a Music
+    # Linux commands substituted into the profile's application shortcuts.
+    # Jede Zeile läuft in Ihrer Login-Shell, ~ ist Ihr Home-Ordner. Welche
+    # Programme x-terminal-emulator und x-www-browser sind, legt Debian fest.
+    terminal     = x-terminal-emulator
+    browser      = x-www-browser
+    file_manager = xdg-open ~
+    launcher     = rofi -show drun
+    editor       = gtk-launch "$(xdg-mime query default text/plain)"
+    music        = rhythmbox
 }
 
 # ─────────────────────────────────────────────────────────────────────────
@@ -217,10 +217,10 @@ keybinds {
 #    dashboard                  marknewest
 # ─────────────────────────────────────────────────────────────────────────
 
-# bind = SUPER, G, exec, open -a Ghostty
+# bind = SUPER, G, exec, kitty
 # bind = SUPER, L, layoutmsg, master
 # bind = SUPER, X, layoutmsg, scrolling
-# bindd = SUPER SHIFT, M, Mail, exec, open -a Mail
+# bindd = SUPER SHIFT, M, Mail, exec, thunderbird
 
 # ─────────────────────────────────────────────────────────────────────────
 #  Window rules

@@ -102,12 +102,14 @@ struct MosaroConfig {
 
     struct Keybinds {
         KeybindingProfileKind profile = KeybindingProfileKind::hyprland;
-        std::string terminal = "open -a Terminal ~";
-        std::string browser = "open -a Safari";
-        std::string fileManager = "open -a Finder ~";
-        std::string launcher = "open -a Spotlight";
-        std::string editor = "open -a TextEdit";
-        std::string music = "open -a Music";
+        // Debian's alternatives and the freedesktop handlers; rofi and Rhythmbox stand for
+        // the roles Debian has no standard program for.
+        std::string terminal = "x-terminal-emulator";
+        std::string browser = "x-www-browser";
+        std::string fileManager = "xdg-open ~";
+        std::string launcher = "rofi -show drun";
+        std::string editor = "gtk-launch \"$(xdg-mime query default text/plain)\"";
+        std::string music = "rhythmbox";
         bool operator==(const Keybinds&) const = default;
     };
 

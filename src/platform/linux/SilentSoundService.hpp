@@ -1,7 +1,6 @@
 #pragma once
-// Sounds on Linux without a sound theme of our own: every name is silent. The X bell would
-// be the only sound every session has, and it is a harsh beep where the engine wants a soft
-// click after each configuration reload.
+// Every sound is silent: for the tests and headless runs of the X11 backend, where nothing
+// should reach a sound server. The application plays through CanberraSoundService.
 
 #include <string>
 

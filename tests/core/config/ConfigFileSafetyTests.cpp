@@ -15,40 +15,20 @@
 
 #include "core/config/ConfigLocation.hpp"
 #include "core/support/FileIO.hpp"
+#include "support/TempHome.hpp"
 
 namespace mosaro {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Points HOME at a fresh temporary directory for one test.
-class ConfigFileSafety : public ::testing::Test {
+class ConfigFileSafety : public testing::TempHome {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "mosaro-home-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-        if (const char* old = std::getenv("HOME")) oldHome_ = old;
-        ::setenv("HOME", home_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (oldHome_) {
-            ::setenv("HOME", oldHome_->c_str(), 1);
-        } else {
-            ::unsetenv("HOME");
-        }
-        std::error_code ec;
-        fs::remove_all(home_, ec);
-    }
-
     static void write(const fs::path& path, std::string_view contents) {
         fs::create_directories(path.parent_path());
         ASSERT_TRUE(fileio::writeFileAtomically(path, contents));
     }
     static std::string read(const fs::path& path) { return fileio::readFile(path).value_or("<unreadable>"); }
-
-    fs::path home_;
-    std::optional<std::string> oldHome_;
 };
 
 // Each stands where mosaro.conf belongs; loading gives the defaults and the one warning an
@@ -80,20 +60,20 @@ TEST_F(ConfigFileSafety, FIFOAndDeviceLinkAndHugeFileLoadAsUnreadable) {
     }
 }
 
-// A relative link moved from ~/.config/mosaro used to dangle at its new place: the program
+// A relative link moved from the older folder used to dangle at its new place: the program
 // then ran on the defaults. Every moved link still names the same file, and stays relative.
 TEST_F(ConfigFileSafety, RelativeLinkMigratedStillNamesTheSameFile) {
-    // ~/.config is itself a link, so ".." in a link text means the physical parent.
-    write(home_ / "store" / "config" / "mosaro" / "notes.txt", "notes");
-    fs::create_directory_symlink("store/config", home_ / ".config");
+    // ~/Library is itself a link, so ".." in a link text means the physical parent.
+    write(home_ / "store" / "library" / "Application Support" / "Mosaro" / "notes.txt", "notes");
+    fs::create_directory_symlink("store/library", home_ / "Library");
     write(home_ / "store" / "dotfiles" / "mosaro.conf", "general {\n    gaps_in = 3\n}\n");
     write(home_ / "dotfiles" / "mosaro.conf", "decoy");  // where ".." would lead if read as text
     write(home_ / "store" / "dotfiles" / "dark.conf", "dark");
     const fs::path old = ConfigLocation::legacyDirectory();
-    fs::create_symlink("../../dotfiles/mosaro.conf", old / "mosaro.conf");
+    fs::create_symlink("../../../dotfiles/mosaro.conf", old / "mosaro.conf");
     fs::create_symlink("notes.txt", old / "notes.link");               // to a file that moves along
     fs::create_directories(old / "themes");
-    fs::create_symlink("../../../dotfiles/dark.conf", old / "themes" / "dark.conf");  // inside a moved folder
+    fs::create_symlink("../../../../dotfiles/dark.conf", old / "themes" / "dark.conf");  // inside a moved folder
     fs::create_symlink("/absolute/stays", old / "absolute.link");
 
     ASSERT_EQ(ConfigLocation::migrateLegacyDirectoryIfNeeded(), true);
@@ -102,13 +82,14 @@ TEST_F(ConfigFileSafety, RelativeLinkMigratedStillNamesTheSameFile) {
         EXPECT_TRUE(fs::is_symlink(now / name)) << name;
     }
     EXPECT_EQ(read(now / "mosaro.conf"), "general {\n    gaps_in = 3\n}\n");
-    EXPECT_EQ(fs::read_symlink(now / "mosaro.conf"), "../../../store/dotfiles/mosaro.conf");
+    EXPECT_EQ(fs::read_symlink(now / "mosaro.conf"), "../../store/dotfiles/mosaro.conf");
     EXPECT_EQ(fs::read_symlink(now / "notes.link"), "notes.txt");
     EXPECT_EQ(read(now / "notes.link"), "notes");
     EXPECT_EQ(read(now / "themes" / "dark.conf"), "dark");
     EXPECT_TRUE(fs::read_symlink(now / "themes" / "dark.conf").is_relative());
     EXPECT_EQ(fs::read_symlink(now / "absolute.link"), "/absolute/stays");
-    EXPECT_FALSE(fs::exists(home_ / "store" / "config" / "mosaro"));
+    EXPECT_FALSE(fs::exists(home_ / "store" / "library" / "Application Support"));
+    EXPECT_TRUE(fs::is_symlink(home_ / "Library"));
 
     EXPECT_EQ(ConfigLocation::load(ConfigParser{}).general.gapsIn, 3);
     EXPECT_EQ(ConfigLocation::createDefaultConfigIfNeeded(), false);

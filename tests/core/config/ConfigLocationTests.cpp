@@ -27,19 +27,28 @@ protected:
     static std::string read(const fs::path& path) { return fileio::readFile(path).value_or("<unreadable>"); }
 };
 
-TEST_F(ConfigLocationTest, PathsFollowTheHomeDirectory) {
-    EXPECT_EQ(ConfigLocation::directory().string(), home_.string() + "/Library/Application Support/Mosaro/");
-    EXPECT_EQ(ConfigLocation::configFile().string(), home_.string() + "/Library/Application Support/Mosaro/mosaro.conf");
-    EXPECT_EQ(ConfigLocation::legacyDirectory().string(), home_.string() + "/.config/mosaro/");
-    EXPECT_EQ(ConfigLocation::legacyConfigFile().string(), home_.string() + "/.config/mosaro/mosaro.conf");
+TEST_F(ConfigLocationTest, PathsFollowTheXdgConfigurationHome) {
+    EXPECT_EQ(ConfigLocation::directory().string(), home_.string() + "/.config/mosaro/");
+    EXPECT_EQ(ConfigLocation::configFile().string(), home_.string() + "/.config/mosaro/mosaro.conf");
+    EXPECT_EQ(ConfigLocation::legacyDirectory().string(), home_.string() + "/Library/Application Support/Mosaro/");
+    EXPECT_EQ(ConfigLocation::legacyConfigFile().string(), home_.string() + "/Library/Application Support/Mosaro/mosaro.conf");
+
+    setEnv("XDG_CONFIG_HOME", (home_ / "xdg").string());
+    EXPECT_EQ(ConfigLocation::configFile().string(), home_.string() + "/xdg/mosaro/mosaro.conf");
+    // Only an absolute path counts; anything else falls back to ~/.config.
+    for (const char* ignored : {"", "relative/config", "~/config"}) {
+        setEnv("XDG_CONFIG_HOME", ignored);
+        EXPECT_EQ(ConfigLocation::directory().string(), home_.string() + "/.config/mosaro/") << ignored;
+    }
 }
 
-TEST_F(ConfigLocationTest, CreatesTheDefaultFileOnceAndLoadsIt) {
+TEST_F(ConfigLocationTest, AFreshHomeGetsTheDefaultFileInDotConfigAndNoLibrary) {
     EXPECT_EQ(ConfigLocation::load(ConfigParser{}), MosaroConfig::defaults());
     EXPECT_FALSE(fs::exists(ConfigLocation::directory()));  // loading creates nothing
 
     EXPECT_EQ(ConfigLocation::createDefaultConfigIfNeeded(), true);
-    EXPECT_EQ(read(ConfigLocation::configFile()), DefaultConfigTemplate::contents);
+    EXPECT_EQ(read(home_ / ".config" / "mosaro" / "mosaro.conf"), DefaultConfigTemplate::contents);
+    EXPECT_FALSE(fs::exists(home_ / "Library"));
     write(ConfigLocation::configFile(), "general {\ngaps_in = 3\n}\nbogus");
     EXPECT_EQ(ConfigLocation::createDefaultConfigIfNeeded(), false);
     EXPECT_EQ(read(ConfigLocation::configFile()), "general {\ngaps_in = 3\n}\nbogus");
@@ -47,10 +56,12 @@ TEST_F(ConfigLocationTest, CreatesTheDefaultFileOnceAndLoadsIt) {
     const MosaroConfig loaded = ConfigLocation::load(ConfigParser{});
     EXPECT_EQ(loaded.general.gapsIn, 3);
     EXPECT_EQ(loaded.warnings, (std::vector<ConfigWarning>{{4, "bogus", "Expected 'key = value'"}}));
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(home_), fs::directory_iterator()),
+              std::vector<fs::path>{home_ / ".config"});
 }
 
 TEST_F(ConfigLocationTest, CreationFailsWhenTheDirectoryCannotBeMade) {
-    write(home_ / "Library", "a file where a directory belongs");
+    write(home_ / ".config", "a file where a directory belongs");
     const auto created = ConfigLocation::createDefaultConfigIfNeeded();
     ASSERT_FALSE(created);
     EXPECT_FALSE(created.error().empty());
@@ -73,38 +84,86 @@ TEST_F(ConfigLocationTest, UnreadableFilesGiveTheDefaultsAndOneWarning) {
     EXPECT_EQ(fromDirectory.warnings[0].line, 0);
 }
 
-TEST_F(ConfigLocationTest, MigrationMovesEveryItemAndRemovesTheEmptiedDirectory) {
-    write(ConfigLocation::legacyConfigFile(), "general {\ngaps_in = 9\n}");
-    write(ConfigLocation::legacyDirectory() / "notes.txt", "n");
-    write(ConfigLocation::legacyDirectory() / ".hidden" / "inner", "h");
+// A folder an earlier build left under ~/Library moves into the XDG directory, item by
+// item; the emptied chain of folders above it goes, anything the user keeps there stays.
+TEST_F(ConfigLocationTest, MigrationFromTheLibraryFolder) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // relative to HOME
+        bool migrates;
+        std::vector<std::string> present;  // afterwards, relative to HOME
+        std::vector<std::string> absent;
+    };
+    const std::string old = "Library/Application Support/Mosaro/";
+    const std::string now = ".config/mosaro/";
+    const std::vector<Case> cases{
+        {"everything moves and the emptied chain goes",
+         {{old + "mosaro.conf", "general {\ngaps_in = 9\n}"}, {old + "status.json", "{}"}, {old + ".hidden/inner", "h"}},
+         true,
+         {now + "mosaro.conf", now + "status.json", now + ".hidden/inner"},
+         {"Library"}},
+        {"other things in Library stay, with their folders",
+         {{old + "mosaro.conf", "general {\ngaps_in = 9\n}"}, {"Library/Application Support/Other/x", "x"}, {"Library/y", "y"}},
+         true,
+         {now + "mosaro.conf", "Library/Application Support/Other/x", "Library/y"},
+         {"Library/Application Support/Mosaro"}},
+        {"an item of the same name in the new folder keeps the old folder",
+         {{old + "mosaro.conf", "general {\ngaps_in = 9\n}"}, {old + "status.json", "old"}, {now + "status.json", "new"}},
+         true,
+         {now + "mosaro.conf", old + "status.json"},
+         {old + "mosaro.conf"}},
+        {"a configuration in both places moves nothing",
+         {{old + "mosaro.conf", "old"}, {now + "mosaro.conf", "general {\ngaps_in = 9\n}"}},
+         false,
+         {old + "mosaro.conf", now + "mosaro.conf"},
+         {}},
+        {"an old folder without mosaro.conf is left alone",
+         {{old + "status.json", "{}"}},
+         false,
+         {old + "status.json"},
+         {now + "status.json"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home_ / "Library");
+        fs::remove_all(home_ / ".config");
+        for (const auto& [path, contents] : c.files) write(home_ / path, contents);
 
-    ScopedLogCapture log;
-    EXPECT_EQ(ConfigLocation::createDefaultConfigIfNeeded(), false);  // the moved file is kept
-    EXPECT_EQ(read(ConfigLocation::configFile()), "general {\ngaps_in = 9\n}");
-    EXPECT_EQ(read(ConfigLocation::directory() / "notes.txt"), "n");
-    EXPECT_EQ(read(ConfigLocation::directory() / ".hidden" / "inner"), "h");
-    EXPECT_FALSE(fs::exists(ConfigLocation::legacyDirectory()));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"config: moved configuration from " +
-                                                    ConfigLocation::legacyConfigFile().string() + " to " +
-                                                    ConfigLocation::configFile().string()});
-    EXPECT_EQ(ConfigLocation::load(ConfigParser{}).general.gapsIn, 9);
+        ScopedLogCapture log;
+        ASSERT_EQ(ConfigLocation::migrateLegacyDirectoryIfNeeded(), c.migrates);
+        for (const std::string& path : c.present) EXPECT_TRUE(fs::exists(home_ / path)) << path;
+        for (const std::string& path : c.absent) EXPECT_FALSE(fs::exists(home_ / path)) << path;
+        if (c.migrates) {
+            EXPECT_EQ(log.lines(), std::vector<std::string>{"config: moved configuration from " +
+                                                            ConfigLocation::legacyConfigFile().string() + " to " +
+                                                            ConfigLocation::configFile().string()});
+            EXPECT_EQ(ConfigLocation::load(ConfigParser{}).general.gapsIn, 9);
+        } else {
+            EXPECT_TRUE(log.lines().empty());
+        }
+        // Nothing moved is ever overwritten, and nothing is lost.
+        for (const auto& [path, contents] : c.files) {
+            if (path.starts_with(now)) {
+                EXPECT_EQ(read(home_ / path), contents) << path;
+            }
+        }
+    }
 }
 
-TEST_F(ConfigLocationTest, MigrationLeavesThingsAloneWhenItShould) {
-    // Both places hold a configuration: nothing moves.
-    write(ConfigLocation::configFile(), "new");
-    write(ConfigLocation::legacyConfigFile(), "old");
-    EXPECT_EQ(ConfigLocation::migrateLegacyDirectoryIfNeeded(), false);
-    EXPECT_EQ(read(ConfigLocation::legacyConfigFile()), "old");
-    EXPECT_EQ(read(ConfigLocation::configFile()), "new");
+TEST_F(ConfigLocationTest, TheDefaultFileIsWrittenOnlyWhenNothingMoved) {
+    write(ConfigLocation::legacyConfigFile(), "general {\ngaps_in = 9\n}");
+    EXPECT_EQ(ConfigLocation::createDefaultConfigIfNeeded(), false);  // the moved file is kept
+    EXPECT_EQ(read(ConfigLocation::configFile()), "general {\ngaps_in = 9\n}");
+    EXPECT_FALSE(fs::exists(home_ / "Library"));
+}
 
-    // An older directory without mosaro.conf is not touched.
-    fs::remove_all(home_ / "Library");
-    fs::remove(ConfigLocation::legacyConfigFile());
-    write(ConfigLocation::legacyDirectory() / "other.txt", "o");
-    EXPECT_EQ(ConfigLocation::migrateLegacyDirectoryIfNeeded(), false);
-    EXPECT_TRUE(fs::exists(ConfigLocation::legacyDirectory() / "other.txt"));
-    EXPECT_FALSE(fs::exists(ConfigLocation::directory()));
+TEST_F(ConfigLocationTest, ALinkedLibraryFolderStays) {
+    write(home_ / "elsewhere" / "Application Support" / "Mosaro" / "mosaro.conf", "general {\ngaps_in = 9\n}");
+    fs::create_directory_symlink("elsewhere", home_ / "Library");
+    EXPECT_EQ(ConfigLocation::migrateLegacyDirectoryIfNeeded(), true);
+    EXPECT_TRUE(fs::is_symlink(home_ / "Library"));
+    EXPECT_FALSE(fs::exists(home_ / "elsewhere" / "Application Support"));
+    EXPECT_EQ(read(ConfigLocation::configFile()), "general {\ngaps_in = 9\n}");
 }
 
 TEST_F(ConfigLocationTest, MigrationSkipsItemsThatExistInTheNewDirectory) {
@@ -147,12 +206,12 @@ TEST_F(ConfigLocationTest, AFailedMoveLosesNothingAndSaysWhy) {
 }
 
 TEST(ConfigEditorCommand, CommandLines) {
-    const std::string path = "/Users/a b/Library/Application Support/Mosaro/mosaro.conf";
-    const std::string quoted = "'/Users/a b/Library/Application Support/Mosaro/mosaro.conf'";
-    EXPECT_EQ(ConfigEditorCommand::command("", path), "open -t " + quoted);
-    EXPECT_EQ(ConfigEditorCommand::command("   ", path), "open -t " + quoted);
+    const std::string path = "/home/a b/.config/mosaro/mosaro.conf";
+    const std::string quoted = "'/home/a b/.config/mosaro/mosaro.conf'";
+    EXPECT_EQ(ConfigEditorCommand::command("", path), "xdg-open " + quoted);
+    EXPECT_EQ(ConfigEditorCommand::command("   ", path), "xdg-open " + quoted);
     EXPECT_EQ(ConfigEditorCommand::command("  code -w ", path), "code -w " + quoted);
-    EXPECT_EQ(ConfigEditorCommand::command("open -a \"Sublime Text\"", path), "open -a \"Sublime Text\" " + quoted);
+    EXPECT_EQ(ConfigEditorCommand::command("gedit --new-window", path), "gedit --new-window " + quoted);
 
     EXPECT_EQ(ConfigEditorCommand::shellQuoted(""), "''");
     EXPECT_EQ(ConfigEditorCommand::shellQuoted("a b"), "'a b'");

@@ -22,7 +22,7 @@ std::vector<std::string> lfLines(std::string_view text) {
 
 TEST(DefaultConfigTemplate, SizeAndLineShape) {
     const std::string_view text = DefaultConfigTemplate::contents;
-    EXPECT_EQ(text.size(), 10632u);
+    EXPECT_EQ(text.size(), 10617u);
     EXPECT_TRUE(text::isValidUtf8(text));
     EXPECT_NE(text.back(), '\n');
     const std::vector<std::string> lines = lfLines(text);
@@ -95,12 +95,12 @@ TEST(DefaultConfigTemplate, EverySettingLineStandsWhereItBelongs) {
         {167, "}"},
         {169, "keybinds {"},
         {173, "    profile = hyprland"},
-        {178, "    terminal     = open -a Terminal ~"},
-        {179, "    browser      = open -a Safari"},
-        {180, "    file_manager = open -a Finder ~"},
-        {181, "    launcher     = open -a Spotlight"},
-        {182, "    editor       = open -a TextEdit"},
-        {183, "    music        = open -a Music"},
+        {178, "    terminal     = x-terminal-emulator"},
+        {179, "    browser      = x-www-browser"},
+        {180, "    file_manager = xdg-open ~"},
+        {181, "    launcher     = rofi -show drun"},
+        {182, "    editor       = gtk-launch \"$(xdg-mime query default text/plain)\""},
+        {183, "    music        = rhythmbox"},
         {184, "}"},
         {224, "windowrule = float, Calculator"},
         {225, "windowrule = float, Music"},
@@ -125,6 +125,7 @@ TEST(DefaultConfigTemplate, EverySettingLineStandsWhereItBelongs) {
     }
     EXPECT_EQ(lines[17], "    # dwindle | master | master-left | master-right | centered | scrolling | grid");
     EXPECT_EQ(lines[226], "# windowrule = workspace, Mail, 4");
+    EXPECT_EQ(lines[2], "#  ~/.config/mosaro/mosaro.conf");
 }
 
 TEST(DefaultConfigTemplate, ParsesToTheDefaultsPlusItsNamedDifferences) {

@@ -39,12 +39,12 @@ TEST(MosaroConfig, DefaultsCarryTheDocumentedValues) {
     EXPECT_EQ(d.animations, (C::Animations{.enabled = true, .duration = 0.16}));
     EXPECT_EQ(d.input, (C::Input{.modKey = KeyModifiers::option, .mouseModKey = KeyModifiers::option}));
     EXPECT_EQ(d.keybinds, (C::Keybinds{.profile = KeybindingProfileKind::hyprland,
-                                       .terminal = "open -a Terminal ~",
-                                       .browser = "open -a Safari",
-                                       .fileManager = "open -a Finder ~",
-                                       .launcher = "open -a Spotlight",
-                                       .editor = "open -a TextEdit",
-                                       .music = "open -a Music"}));
+                                       .terminal = "x-terminal-emulator",
+                                       .browser = "x-www-browser",
+                                       .fileManager = "xdg-open ~",
+                                       .launcher = "rofi -show drun",
+                                       .editor = "gtk-launch \"$(xdg-mime query default text/plain)\"",
+                                       .music = "rhythmbox"}));
     EXPECT_TRUE(d.rules.empty() && d.displayLayouts.empty() && d.userBindings.empty() && d.unbound.empty() &&
                 d.warnings.empty());
 

@@ -93,7 +93,7 @@ TEST(KeybindingProfileSpecs, OmarchyRowsAtTheirPositions) {
         {2, row("SUPER", "F", Command::exec("T-files"), "File manager")},
         {3, row("SUPER", "N", Command::exec("T-edit"), "Editor")},
         {4, row("SUPER", "M", Command::exec("T-music"), "Music")},
-        {5, row("SUPER", "T", Command::exec("open -a 'Activity Monitor'"), "Activity monitor")},
+        {5, row("SUPER", "T", Command::exec("x-terminal-emulator -e top"), "Activity monitor")},
         {6, row("SUPER", "SPACE", Command::exec("T-launch"), "App launcher")},
         {7, row("SUPER", "W", Command::killActive(), "Close active window")},
         {11, row("SUPER SHIFT", "F", Command::fullscreen(FullscreenMode::full), "Fullscreen")},
@@ -102,7 +102,7 @@ TEST(KeybindingProfileSpecs, OmarchyRowsAtTheirPositions) {
         {25, row("SUPER", "TAB", Command::workspace(WorkspaceTarget::relative(1)), "Next workspace")},
         {26, row("SUPER SHIFT", "TAB", Command::workspace(WorkspaceTarget::relative(-1)), "Previous workspace")},
         {29, row("SUPER", "K", Command::showKeybindings(), "Keybinding cheat sheet")},
-        {31, row("SUPER", "ESCAPE", Command::exec("pmset displaysleepnow"), "Lock screen")},
+        {31, row("SUPER", "ESCAPE", Command::exec("xdg-screensaver lock"), "Lock screen")},
         {32, row("SUPER SHIFT", "C", Command::reload(), "Reload configuration")},
         {33, row("SUPER SHIFT", "Q", Command::exit(), "Quit Mosaro")},
         {34, row("SUPER SHIFT", "Return", Command::swapWithMaster(), "Dieses Fenster zum Hauptfenster machen")},
@@ -123,8 +123,8 @@ TEST(KeybindingProfileSpecs, ProgramSettingsEnterExecTextsUnchanged) {
     EXPECT_EQ(hypr[5].command, Command::exec(""));
     // The defaults of the section as they stand.
     const auto omarchy = KeybindingProfile::omarchyDefaults(MosaroConfig::Keybinds{});
-    EXPECT_EQ(omarchy[0].command, Command::exec("open -a Terminal ~"));
-    EXPECT_EQ(omarchy[1].command, Command::exec("open -a Safari"));
+    EXPECT_EQ(omarchy[0].command, Command::exec("x-terminal-emulator"));
+    EXPECT_EQ(omarchy[1].command, Command::exec("x-www-browser"));
 }
 
 TEST(KeybindingProfileDigits, WorkspaceDigitsStartWithZeroForTen) {
@@ -180,11 +180,11 @@ TEST(KeybindingProfileChords, KeysDoWhatEachProfilePromises) {
     const MosaroConfig::Keybinds apps;
     const auto opt = KeyModifiers::option;
     const KeybindingTable hypr(KeybindingProfile::hyprlandDefaults(apps), opt);
-    EXPECT_EQ(hypr.binding(opt, kQ)->command, Command::exec("open -a Terminal ~"));
+    EXPECT_EQ(hypr.binding(opt, kQ)->command, Command::exec("x-terminal-emulator"));
     EXPECT_EQ(hypr.binding(opt, kM)->command, Command::exit());
 
     const KeybindingTable omarchy(KeybindingProfile::omarchyDefaults(apps), opt);
-    EXPECT_EQ(omarchy.binding(opt, kReturn)->command, Command::exec("open -a Terminal ~"));
+    EXPECT_EQ(omarchy.binding(opt, kReturn)->command, Command::exec("x-terminal-emulator"));
     EXPECT_EQ(omarchy.binding(opt, kW)->command, Command::killActive());
     EXPECT_EQ(omarchy.binding(opt | KeyModifiers::shift, kQ)->command, Command::exit());
     EXPECT_FALSE(omarchy.binding(opt, kQ).has_value());

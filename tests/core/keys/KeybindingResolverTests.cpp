@@ -121,7 +121,7 @@ TEST(KeybindingResolverTable, DefaultConfigurationResolvesTheHyprlandProfile) {
     const auto table = KeybindingResolver::table(MosaroConfig::defaults());
     EXPECT_EQ(table.count(), 56u);
     EXPECT_TRUE(table.failures().empty());
-    EXPECT_EQ(table.binding(opt, kQ)->command, Command::exec("open -a Terminal ~"));
+    EXPECT_EQ(table.binding(opt, kQ)->command, Command::exec("x-terminal-emulator"));
 }
 
 TEST(KeybindingResolverTable, DefaultConfigurationTextResolvesWithoutFailures) {

@@ -177,7 +177,7 @@ TEST_F(MCPTools, SwitchOffAnswersEveryToolWithTheHintAndTakesEffectPerCall) {
     // The home's name holds a space and an "ä": the path is plain text, not percent-escaped.
     const std::string hint =
         "!Der MCP-Server von Mosaro ist abgeschaltet. Einschalten: in " + home_.string() +
-        "/Library/Application Support/Mosaro/mosaro.conf im Abschnitt general { } die Zeile 'mcp_server = true' "
+        "/.config/mosaro/mosaro.conf im Abschnitt general { } die Zeile 'mcp_server = true' "
         "setzen — oder in den Einstellungen unter Allgemein → MCP-Server.";
     for (const auto& tool : MCPServer::tools()) EXPECT_EQ(host.call(tool.name), hint) << tool.name;
     EXPECT_EQ(host.enabledCalls, 6);

@@ -96,7 +96,7 @@ TEST(StatusSnapshot, EncodesSortedPrettyAndLeavesAbsentOptionalsOut) {
 }
 
 TEST_F(StatusFile, WriteCreatesDirectoryReplacesFileAndReadsBack) {
-    const fs::path file = home_ / "Library" / "Application Support" / "Mosaro" / "status.json";
+    const fs::path file = home_ / ".config" / "mosaro" / "status.json";
     EXPECT_EQ(StatusSnapshot::fileURL(), file);
     ASSERT_TRUE(full().write());
     EXPECT_EQ(StatusSnapshot::read(file), full());
