@@ -223,10 +223,18 @@ TEST(QtPanels, ABadgeShowsItsTooltipAlthoughItsPanelIsNeverActive) {
     panel->show();
     auto& w = *qt(*panel).widget();
     ASSERT_NE(QApplication::activeWindow(), &w);
-    // Through the window system, as a real pointer moves (Qt looks for tooltips only then).
+    // Through the window system, as a real pointer moves (Qt looks for tooltips only then),
+    // with no button held (an earlier test's press may still count as held).
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        QWidget elsewhere;
+        elsewhere.setGeometry(300, 300, 50, 50);
+        elsewhere.show();
+        QTest::mouseRelease(elsewhere.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
     QTest::mouseMove(w.windowHandle(), QPoint(30, 12));  // in: Qt wants a move inside the widget
     QTest::mouseMove(w.windowHandle(), QPoint(31, 12));
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+    EXPECT_NE(QApplication::activeWindow(), &w);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Klick: Hilfe"));
     QToolTip::hideText();
 }

@@ -175,6 +175,8 @@ TEST(UserGuideWindowTest, TheWholeGuideArrivesAfterTheFirstPageIsOnTheScreenInDo
     QCoreApplication::processEvents();
     EXPECT_EQ(window.builtBlocks(), UserGuideWindow::firstPageBlocks);  // nothing more before it is drawn
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    (void)window.grab();  // drawn now, whatever else the event loop is busy with
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.builtBlocks() == total; }, 20000));
     // In the page's layout in document order, the closing stretch last.
     auto* page = window.findChild<QWidget*>(QStringLiteral("guidePage"));
