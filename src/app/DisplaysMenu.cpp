@@ -1,5 +1,9 @@
 #include "app/DisplaysMenu.hpp"
 
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -18,11 +22,55 @@ QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static
 
 }  // namespace
 
+// ------------------------------------------------------------------ placement
+
+QPoint SubmenuPlacement::place(QSize size, QPoint proposed, const std::vector<QRect>& ancestors, const QRect& screen) {
+    if (ancestors.empty()) return proposed;
+    const QRect& parent = ancestors.front();
+    // The way the parent went from its own parent; the first level opens rightward.
+    const bool leftward = ancestors.size() >= 2 && parent.center().x() < ancestors[1].center().x();
+    const int rightX = parent.right() + 1, leftX = parent.left() - size.width();
+    auto fits = [&](int x) {
+        const QRect candidate(QPoint(x, proposed.y()), size);
+        if (candidate.left() < screen.left() || candidate.right() > screen.right()) return false;
+        for (const QRect& ancestor : ancestors)
+            if (candidate.intersects(ancestor)) return false;
+        return true;
+    };
+    const int first = leftward ? leftX : rightX, second = leftward ? rightX : leftX;
+    if (fits(first)) return {first, proposed.y()};
+    if (fits(second)) return {second, proposed.y()};
+    // No side has room: the side with more of it, pushed back onto the screen, covering as
+    // little of the parent as the screen allows.
+    const int roomRight = screen.right() - parent.right(), roomLeft = parent.left() - screen.left();
+    int x = roomRight >= roomLeft ? rightX : leftX;
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
+    return {x, proposed.y()};
+}
+
+void SubmenuPlacement::apply(QMenu& menu) {
+    std::vector<QRect> ancestors;
+    for (QWidget* up = menu.parentWidget(); up; up = up->parentWidget())
+        if (auto* parentMenu = qobject_cast<QMenu*>(up); parentMenu && parentMenu->isVisible()) ancestors.push_back(parentMenu->geometry());
+        else break;
+    if (ancestors.empty()) return;
+    QScreen* screen = menu.screen();
+    if (!screen) return;
+    const QPoint at = place(menu.size(), menu.pos(), ancestors, screen->availableGeometry());
+    if (at != menu.pos()) menu.move(at);
+}
+
 // ------------------------------------------------------------------ one display
 
 DisplayLayoutMenu::DisplayLayoutMenu(WindowManager& manager, ConnectedDisplay display, QWidget* parent)
     : QMenu(parent), manager_(manager), display_(std::move(display)) {
     ToggleMenuStyle::apply(*this);
+}
+
+void DisplayLayoutMenu::showEvent(QShowEvent* event) {
+    // Qt sends this before the window is mapped: moved now, it appears in its place.
+    SubmenuPlacement::apply(*this);
+    QMenu::showEvent(event);
 }
 
 std::optional<LayoutKind> DisplayLayoutMenu::ownLayout() const {
@@ -63,6 +111,11 @@ void DisplayLayoutMenu::rebuild() {
 // ------------------------------------------------------------------ the list of displays
 
 DisplaysMenu::DisplaysMenu(WindowManager& manager, QWidget* parent) : QMenu(parent), manager_(manager) {}
+
+void DisplaysMenu::showEvent(QShowEvent* event) {
+    SubmenuPlacement::apply(*this);
+    QMenu::showEvent(event);
+}
 
 std::string DisplaysMenu::symbol() const { return manager_.displays->size() < 2 ? "display" : "display.2"; }
 

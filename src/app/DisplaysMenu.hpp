@@ -19,6 +19,21 @@ class WindowManager;
 
 namespace mosaro::app {
 
+// Where a submenu goes: beside its parent menu, never over it or over a menu further up.
+// Qt only keeps a submenu on the screen; near the right edge, where a tray menu opens, a
+// third level would open to the right of the second, which itself opened to the left of
+// the first, right on top of the first.
+struct SubmenuPlacement {
+    // The top-left corner for a submenu of `size` that Qt put at `proposed`, given the
+    // rectangles of the menus it hangs from (its parent first) and the screen's available
+    // area. It keeps going the way its parent went (rightward when the parent is the top
+    // menu), turns when that side lacks room or would cover an ancestor, and keeps Qt's
+    // vertical place.
+    static QPoint place(QSize size, QPoint proposed, const std::vector<QRect>& ancestors, const QRect& screen);
+    // Moves a submenu about to be shown to its place.
+    static void apply(QMenu& menu);
+};
+
 class DisplayLayoutMenu final : public QMenu {
 public:
     DisplayLayoutMenu(WindowManager& manager, ConnectedDisplay display, QWidget* parent);
@@ -36,6 +51,9 @@ public:
     // "<name> — <effective layout>".
     QString title() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     WindowManager& manager_;
     ConnectedDisplay display_;
@@ -52,6 +70,9 @@ public:
     std::string symbol() const;
     DisplayLayoutMenu* menuFor(const std::string& displayKey) const;
     const std::vector<DisplayLayoutMenu*>& menus() const { return menus_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     WindowManager& manager_;

@@ -30,9 +30,10 @@ int QtScheduler::timerMilliseconds(platform::Duration delay) {
 
 platform::Subscription QtScheduler::schedule(platform::Duration delay, std::function<void()> task) {
     const int ms = timerMilliseconds(delay);
-    // Short waits (the 25 ms look for a new window) need the precise timer; for everything
-    // else the coarse one lets the system batch wake-ups.
-    const int id = startTimer(ms, ms < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    // Every task is due at its time: the supervision tick, the configuration watcher and
+    // the pointer and setup polls are all meant to run without slack, and a coarse timer
+    // may fire up to 5 % early or late.
+    const int id = startTimer(ms, Qt::PreciseTimer);
     if (id == 0) return {};  // no event loop to run it
     const std::uint64_t sequence = ++sequence_;
     tasks_.insert_or_assign(id, Task{sequence, std::move(task)});

@@ -101,6 +101,9 @@ QWidget* WindowPresenter::window(Scene scene) {
 }
 
 void WindowPresenter::raise(QWidget* window, Scene scene) {
+    // Opened from another desktop, the window comes to the one the user is looking at
+    // instead of taking the user to the desktop it was left on.
+    if (manager && window->isVisible()) manager->platform().windows.moveToCurrentDesktop(platform::ElementRef{window->winId()});
     if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();

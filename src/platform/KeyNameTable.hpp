@@ -14,7 +14,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace mosaro::platform {
 
@@ -82,6 +84,82 @@ struct KeyNameTable {
         for (const auto& e : entries)
             if (e.code == code) return e.keysym;
         return std::nullopt;
+    }
+
+    // ------------------------------------------------------------------ keys by their place
+    // The vocabulary's codes of the typing block name places on the keyboard. A layout puts
+    // other symbols on some of them (ä, ö, ü and ß on a German keyboard, for instance); such
+    // a key still has its place. X key codes are the evdev codes of the keys plus 8, the
+    // same on every PC keyboard.
+    using XKeyCode = std::uint32_t;
+    struct Place {
+        XKeyCode key;
+        KeyCode code;
+    };
+    static constexpr std::array places{
+        // Digit row
+        Place{49, 50}, Place{10, 18}, Place{11, 19}, Place{12, 20}, Place{13, 21}, Place{14, 23}, Place{15, 22},
+        Place{16, 26}, Place{17, 28}, Place{18, 25}, Place{19, 29}, Place{20, 27}, Place{21, 24},
+        // Upper letter row
+        Place{24, 12}, Place{25, 13}, Place{26, 14}, Place{27, 15}, Place{28, 17}, Place{29, 16}, Place{30, 32},
+        Place{31, 34}, Place{32, 31}, Place{33, 35}, Place{34, 33}, Place{35, 30},
+        // Middle letter row, and the key beside Return
+        Place{38, 0}, Place{39, 1}, Place{40, 2}, Place{41, 3}, Place{42, 5}, Place{43, 4}, Place{44, 38},
+        Place{45, 40}, Place{46, 37}, Place{47, 41}, Place{48, 39}, Place{51, 42},
+        // Lower letter row; the extra key beside the left Shift of ISO keyboards has a code
+        // but no name
+        Place{94, 10}, Place{52, 6}, Place{53, 7}, Place{54, 8}, Place{55, 9}, Place{56, 11}, Place{57, 45},
+        Place{58, 46}, Place{59, 43}, Place{60, 47}, Place{61, 44},
+        // Keys with a code but no name: Insert (the Help key's place), keypad ∗, /, decimal
+        // point and =, F13 to F19
+        Place{118, 114}, Place{63, 67}, Place{106, 75}, Place{91, 65}, Place{125, 81}, Place{191, 105},
+        Place{192, 107}, Place{193, 113}, Place{194, 106}, Place{195, 64}, Place{196, 79}, Place{197, 80},
+    };
+    // Keys that have neither a symbol the vocabulary names nor a place in it get a code of
+    // their own above every code of the vocabulary: still a key, shown by its number.
+    static constexpr KeyCode placelessBase = 0x100;
+
+    // The code of the key in a place; nullopt for keys without one.
+    static constexpr std::optional<KeyCode> codeAt(XKeyCode key) {
+        for (const auto& p : places)
+            if (p.key == key) return p.code;
+        return std::nullopt;
+    }
+
+    // The code of every key (indexed by X key code), given every key's symbol of shift level
+    // one on the current layout (`levelOne[k]` for X key code k; missing or 0 for keys
+    // without one):
+    // 1. the key's symbol's code when the table names the symbol: the layout decides, so
+    //    that Z is Z on a German keyboard as everywhere else;
+    // 2. else the code of the key's place, unless a key's symbol has that code (on a German
+    //    keyboard "-" sits where "/" does on an American one, and ß takes the place of "-":
+    //    ß must not become a second "-");
+    // 3. else a code of its own (`placelessBase` + X key code).
+    // Nullopt for the numbers below 8, which are no X key codes.
+    static std::array<std::optional<KeyCode>, 256> codes(std::span<const KeySym> levelOne) {
+        std::array<std::optional<KeyCode>, 256> result{};
+        std::array<bool, placelessBase> named{};
+        for (std::size_t k = 8; k < result.size() && k < levelOne.size(); ++k) {
+            if (levelOne[k] == 0) continue;
+            result[k] = code(levelOne[k]);
+            if (result[k]) named[*result[k]] = true;
+        }
+        for (XKeyCode k = 8; k < result.size(); ++k) {
+            if (result[k]) continue;
+            if (auto place = codeAt(k); place && !named[*place]) result[k] = place;
+            else result[k] = static_cast<KeyCode>(placelessBase + k);
+        }
+        return result;
+    }
+
+    // The X key codes whose code is `vocabularyCode` on a layout (see `codes`): where to
+    // grab a chord of the vocabulary.
+    static std::vector<XKeyCode> keysOf(KeyCode vocabularyCode, std::span<const KeySym> levelOne) {
+        const auto all = codes(levelOne);
+        std::vector<XKeyCode> keys;
+        for (XKeyCode k = 8; k < all.size(); ++k)
+            if (all[k] == vocabularyCode) keys.push_back(k);
+        return keys;
     }
 };
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/support/Geometry.hpp"
+#include "platform/CaptureService.hpp"
 
 namespace mosaro::platform {
 
@@ -156,6 +157,14 @@ public:
     virtual std::optional<std::string> subrole(ElementRef element) { return attributes(element).subrole; }
     // Every on-screen window of every application, front to back (desktop elements left out).
     virtual std::vector<OnScreenWindow> onScreenWindows() = 0;
+
+    // --- this application's own windows and other applications' icons
+    // Moves a window onto the desktop the user is looking at, unless it is there already or
+    // shown on every desktop; false when the backend cannot.
+    virtual bool moveToCurrentDesktop(ElementRef /*window*/) { return false; }
+    // The icon a running application shows for itself, in the size closest to `side`
+    // points (the smallest not below it, else the largest); absent when it has none.
+    virtual std::optional<Image> applicationIcon(pid_t /*pid*/, int /*side*/) { return std::nullopt; }
 };
 
 }  // namespace mosaro::platform

@@ -137,9 +137,23 @@ TEST_F(ApplicationTest, EveryScenesWindowHasItsTitleAndSizeRule) {
 TEST_F(ApplicationTest, EngineCommandsOpenTheirWindows) {
     auto& mosaro = makeApp();
     mosaro.launch();
+    desktop.clearWrites();
     mosaro.manager().perform(Command::openSettings(), OperationSource::keyboard);
     mosaro.manager().perform(Command::showKeybindings(), OperationSource::remoteControl);
     EXPECT_EQ(openWindows(), (std::vector<std::string>{"mosaro.cheatsheet", "mosaro.settings"}));
+    // Each raised window is asked onto the desktop the user is looking at.
+    auto desktopRequests = [&] {
+        std::vector<platform::ElementRef> requests;
+        for (const auto& write : desktop.writes())
+            if (write.kind == platform::sim::SimWrite::Kind::desktop) requests.push_back(write.element);
+        return requests;
+    };
+    const platform::ElementRef settings{WindowPresenter::window(Scene::settings)->winId()};
+    const platform::ElementRef cheatSheet{WindowPresenter::window(Scene::cheatSheet)->winId()};
+    EXPECT_EQ(desktopRequests(), (std::vector<platform::ElementRef>{settings, cheatSheet}));
+    // Again while it is open (maybe on another desktop): asked again.
+    mosaro.manager().perform(Command::openSettings(), OperationSource::keyboard);
+    EXPECT_EQ(desktopRequests(), (std::vector<platform::ElementRef>{settings, cheatSheet, settings}));
 }
 
 TEST_F(ApplicationTest, PresentingBeforeLaunchOrWithoutAWindowIsLogged) {

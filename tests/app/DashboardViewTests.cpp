@@ -308,3 +308,61 @@ TEST_F(DashboardViewTest, ThumbnailsReplaceTheSchematicFace) {
     open();
     EXPECT_TRUE(view().canvas()->thumbnail("a").isNull());
 }
+
+TEST_F(DashboardViewTest, ADraggedTileStopsAtTheCanvasEdge) {
+    open();
+    auto* canvas = view().canvas();
+    const QRectF bounds(0, 0, canvas->width(), canvas->height());
+    const QPointF b = centreOf("b");
+    mouse(QEvent::MouseButtonPress, b, Qt::LeftButton);
+    for (const QPointF far : {QPointF(3000, 40), QPointF(-3000, -3000), QPointF(b.x(), 3000)}) {
+        mouse(QEvent::MouseMove, far, Qt::LeftButton);
+        const QRectF drawn = *canvas->displayedFrame("b");
+        EXPECT_TRUE(bounds.contains(drawn)) << far.x() << "," << far.y();
+    }
+    // Held against the bottom edge over the tile below, that tile is the drop target.
+    EXPECT_EQ(*model().dropTarget, WindowID("c"));
+    mouse(QEvent::MouseButtonRelease, QPointF(b.x(), 3000), Qt::NoButton);
+    EXPECT_EQ(model().session->order(), (std::vector<WindowID>{"a", "c", "b"}));
+}
+
+TEST_F(DashboardViewTest, ATileLiftsWhenPickedUpAndSettlesWhenLetGo) {
+    open();
+    auto* canvas = view().canvas();
+    const QPointF a = centreOf("a");
+    mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
+    mouse(QEvent::MouseMove, a + QPointF(6, 0), Qt::LeftButton);
+    ASSERT_EQ(*model().dragged, WindowID("a"));
+    EXPECT_TRUE(canvas->isAnimating());  // the pick-up animates, not only the release
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->isAnimating(); }, 5000));
+    EXPECT_EQ(canvas->liftOf("a"), DashboardTileStyle::lift(true, false));
+    mouse(QEvent::MouseButtonRelease, a + QPointF(6, 0), Qt::NoButton);
+    EXPECT_TRUE(canvas->isAnimating());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->isAnimating(); }, 5000));
+    EXPECT_EQ(canvas->liftOf("a"), DashboardTileStyle::lift(false, false));
+}
+
+TEST_F(DashboardViewTest, TheSchematicFaceShowsTheApplicationsOwnIcon) {
+    auto& source = DashboardCanvas::iconSource();
+    const auto original = source;
+    std::vector<int> asked;
+    source = [&](pid_t p, int side) -> std::optional<Image> {
+        asked.push_back(side);
+        if (p != pid) return std::nullopt;
+        Image red;
+        red.width = red.height = 8;
+        red.pixels.assign(64, 0xffff0000u);
+        return red;
+    };
+    desktop.setCapturePermission(false);  // no thumbnails: every tile shows its face
+    open();
+    const QImage picture = view().canvas()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    source = original;
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (const QColor c = picture.pixelColor(x, y); c.red() > 240 && c.green() < 20 && c.blue() < 20) ++red;
+    // Three tiles of one application: three icons of at least 18 × 18 points, asked for once.
+    EXPECT_GE(red, 3 * 18 * 18);
+    EXPECT_EQ(asked.size(), 1u);
+}

@@ -3,6 +3,7 @@
 // the panel's owner.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -157,6 +158,50 @@ TEST(MenuViews, TheWindowActionMenuShowsShortcutsChevronAndTheArrangePage) {
     // No upper bound: a long window title widens the menu.
     view.setContent(actionContent(WindowActionOverlay::Page::root, std::string(120, 'x')));
     EXPECT_GT(view.fittingSize().width(), 420);
+}
+
+TEST(MenuViews, EveryRowIsAnAccessibleItemThatSaysWhatItsEndShows) {
+    MenuView view;
+    view.setContent(actionContent(WindowActionOverlay::Page::root, "Notizen"));
+    view.resize(view.fittingSize());
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->text(QAccessible::Name), "Notizen");
+    ASSERT_EQ(menu->childCount(), 10);
+    struct Row {
+        int index;
+        QString name, end;
+        bool disabled;
+    } rows[] = {
+        {0, "Zum Hauptfenster machen", "", true},  // disabled in the fixture; no shortcut
+        {6, "Anordnen", "Untermenü", false},         // its chevron, although a shortcut is bound
+        {9, "Fenster schließen", "Tastenkürzel \u2325\u21e7Q", false},
+    };
+    for (const auto& r : rows) {
+        QAccessibleInterface* row = menu->child(r.index);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::MenuItem);
+        EXPECT_EQ(menu->indexOfChild(row), r.index);
+        EXPECT_EQ(row->text(QAccessible::Name), r.name);
+        EXPECT_EQ(row->text(QAccessible::Description), r.end) << r.index;
+        EXPECT_EQ(row->state().disabled, r.disabled) << r.index;
+        EXPECT_EQ(row->childCount(), r.end.isEmpty() ? 0 : 1) << r.index;
+        if (!r.end.isEmpty()) {
+            EXPECT_EQ(row->child(0)->text(QAccessible::Name), r.end);
+        }
+        const QRectF local = view.rowRect(static_cast<std::size_t>(r.index));
+        EXPECT_EQ(row->rect().topLeft(), view.mapToGlobal(local.toAlignedRect().topLeft()));
+    }
+    EXPECT_EQ(menu->child(10), nullptr);
+    EXPECT_TRUE(menu->child(1)->state().selected);
+    EXPECT_FALSE(menu->child(0)->state().selected);
+
+    // Fewer rows on the arrange page: the rows beyond are gone.
+    view.setContent(actionContent(WindowActionOverlay::Page::arrange, "Anordnen"));
+    ASSERT_EQ(menu->childCount(), static_cast<int>(ArrangeMenu::items().size()) + 1);
+    QAccessibleInterface* back = menu->child(menu->childCount() - 1);
+    EXPECT_EQ(back->text(QAccessible::Name), "Zurück");
+    EXPECT_EQ(back->text(QAccessible::Description), "Tastenkürzel \u238b");
 }
 
 TEST(MenuViews, ThePanelDrawsTheMenuAtTheMeasuredSizeAndPassesRowClicksOn) {

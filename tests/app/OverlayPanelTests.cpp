@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTest>
+#include <QToolTip>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -229,4 +231,34 @@ TEST(QtPanels, ABadgeTakingTheMouseReportsClicksAndHoverButNotDrags) {
     QApplication::sendEvent(&w, &leave);
     EXPECT_EQ(seen, (std::vector<std::string>{"left 5", "left 10", "right 0", "other 0", "enter", "leave"}));
     EXPECT_EQ(w.cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(QtPanels, ABadgeShowsItsTooltipAlthoughItsPanelIsNeverActive) {
+    // Qt shows tooltips only in the active window unless told otherwise; a panel never
+    // becomes active.
+    QtPanelService service([] { return true; });
+    auto panel = service.createPanel(PanelKind::badge);
+    BadgeContent content;
+    content.text = "\u2605 Master";
+    content.toolTip = "Klick: Hilfe";
+    panel->setContent(content);
+    panel->setFrame({0, 0, 76, 28});
+    panel->setIgnoresMouse(false);
+    panel->show();
+    auto& w = *qt(*panel).widget();
+    ASSERT_NE(QApplication::activeWindow(), &w);
+    // Through the window system, as a real pointer moves (Qt looks for tooltips only then),
+    // with no button held (an earlier test's press may still count as held).
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        QWidget elsewhere;
+        elsewhere.setGeometry(300, 300, 50, 50);
+        elsewhere.show();
+        QTest::mouseRelease(elsewhere.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    QTest::mouseMove(w.windowHandle(), QPoint(30, 12));  // in: Qt wants a move inside the widget
+    QTest::mouseMove(w.windowHandle(), QPoint(31, 12));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+    EXPECT_NE(QApplication::activeWindow(), &w);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Klick: Hilfe"));
+    QToolTip::hideText();
 }

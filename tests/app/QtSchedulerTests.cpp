@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QTest>
 #include <QThread>
 
@@ -56,6 +57,17 @@ TEST(QtSchedulerTest, CancellingATaskThatRanLeavesLaterTasksAlone) {
     for (int i = 0; i < 20; ++i) next.push_back(scheduler.schedule(Duration(0.01), [&] { ++later; }));
     a.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return later == 20; }, 5000));
+}
+
+TEST(QtSchedulerTest, EveryTaskGetsAPreciseTimer) {
+    // The supervision tick (0.7 s), the configuration watcher (1 s) and the setup window's
+    // reveal (0.16 s) are due without slack; a coarse timer may fire 5 % off.
+    QtScheduler scheduler;
+    std::vector<platform::Subscription> pending;
+    for (double seconds : {0.0, 0.025, 0.12, 0.16, 0.6, 0.7, 1.0, 30.0}) pending.push_back(scheduler.schedule(Duration(seconds), [] {}));
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(&scheduler);
+    ASSERT_EQ(timers.size(), static_cast<qsizetype>(pending.size()));
+    for (const auto& timer : timers) EXPECT_EQ(timer.timerType, Qt::PreciseTimer) << "interval " << timer.interval;
 }
 
 TEST(QtSchedulerTest, TasksPendingAtDestructionNeverRun) {

@@ -152,6 +152,31 @@ TEST_F(RecorderTest, ModifiersAloneAndKeysWithoutACodeChangeNothing) {
     EXPECT_TRUE(recorder->hasFocus());
 }
 
+TEST_F(RecorderTest, AKeyWithoutANameIsCapturedByItsPlaceOrItsNumber) {
+    // Keys Qt's table does not know, with the X key code the press came from: the key in
+    // the place of ";" on a German keyboard (ö), the extra ISO key ("<"), and Print, which
+    // has no place in the vocabulary.
+    struct Case {
+        Qt::Key key;
+        quint32 scanCode;
+        Chord chord;
+        QString label;
+    };
+    const Case cases[] = {
+        {Qt::Key_Odiaeresis, 47, {option, 41}, QStringLiteral("⌥;")},
+        {Qt::Key_Less, 94, {option, 10}, QStringLiteral("⌥0xa")},
+        {Qt::Key_Print, 107, {option, 0x16b}, QStringLiteral("⌥0x16b")},
+    };
+    for (const auto& c : cases) {
+        captured.clear();
+        startRecording();
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::AltModifier, c.scanCode, 0, 0);
+        QApplication::sendEvent(recorder, &press);
+        EXPECT_EQ(captured, std::vector<Chord>{c.chord}) << c.scanCode;
+        EXPECT_EQ(recorder->label(), c.label);
+    }
+}
+
 TEST_F(RecorderTest, WithoutRecordingTheWindowsShortcutRuns) {
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Q, Qt::MetaModifier);

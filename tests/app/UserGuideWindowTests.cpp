@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextDocument>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QTextCharFormat>
 
 #include <unistd.h>
@@ -162,6 +165,38 @@ TEST(UserGuideWindowTest, TypingInTheSearchFieldHidesAndClearingShowsEveryBlockA
     EXPECT_EQ(hidden, (std::vector<bool>{true, false, true, true}));
     window.searchField()->clear();
     for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(window.blockWidget(i)->isHidden()) << i;
+}
+
+TEST(UserGuideWindowTest, TheWholeGuideArrivesAfterTheFirstPageIsOnTheScreenInDocumentOrder) {
+    UserGuideWindow window;
+    const std::size_t total = window.document().blocks.size();
+    ASSERT_GT(total, UserGuideWindow::firstPageBlocks + UserGuideWindow::sliceBlocks);
+    EXPECT_EQ(window.builtBlocks(), UserGuideWindow::firstPageBlocks);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.builtBlocks(), UserGuideWindow::firstPageBlocks);  // nothing more before it is drawn
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    (void)window.grab();  // drawn now, whatever else the event loop is busy with
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.builtBlocks() == total; }, 20000));
+    // In the page's layout in document order, the closing stretch last.
+    auto* page = window.findChild<QWidget*>(QStringLiteral("guidePage"));
+    ASSERT_NE(page, nullptr);
+    auto* stack = qobject_cast<QVBoxLayout*>(page->layout());
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->count(), static_cast<int>(total) + 1);
+    for (std::size_t i = 0; i < total; ++i) EXPECT_EQ(stack->itemAt(static_cast<int>(i))->widget(), window.blockWidget(i)) << i;
+    EXPECT_NE(stack->itemAt(static_cast<int>(total))->spacerItem(), nullptr);
+}
+
+TEST(UserGuideWindowTest, ASearchBeforeTheRestHasArrivedLooksThroughTheWholeGuide) {
+    UserGuideWindow window;
+    const std::size_t last = window.document().blocks.size() - 1;
+    const std::string lastText = window.document().blocks[last].text;
+    ASSERT_FALSE(lastText.empty());
+    window.searchField()->setText(QString::fromStdString(lastText));
+    EXPECT_EQ(window.builtBlocks(), last + 1);
+    EXPECT_FALSE(window.blockWidget(last)->isHidden());
+    EXPECT_TRUE(window.blockWidget(0)->isHidden());
 }
 
 TEST(UserGuideWindowTest, InlineMarkupIsRenderedInParagraphsAndLiteralInHeadingsTablesAndCode) {

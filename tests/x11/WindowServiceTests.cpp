@@ -245,3 +245,48 @@ TEST_F(WindowServiceTest, HitTestingAndTheOnScreenListAreEmpty) {
     EXPECT_TRUE(windows().isProcessTrusted());
     EXPECT_EQ(windows().windowOf(element(client.window())), element(client.window()));
 }
+
+TEST_F(WindowServiceTest, AnApplicationsIconIsItsWindowsNetWmIcon) {
+    auto& plain = launch({"--title", "Plain"});
+    EXPECT_EQ(windows().applicationIcon(999999, 32), std::nullopt);
+    // Two sizes: 2 × 2 and 4 × 1; opaque red, and half-transparent white.
+    const std::vector<std::uint32_t> icon{2, 2, 0xffff0000, 0xffff0000, 0xffff0000, 0xffff0000,
+                                          4, 1, 0x80ffffff, 0x80ffffff, 0x80ffffff, 0x80ffffff};
+    xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, plain.window(), probe->atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32,
+                        static_cast<std::uint32_t>(icon.size()), icon.data());
+    xcb_flush(probe->xcb());
+    ASSERT_TRUE(waitFor([&] { return windows().applicationIcon(plain.pid(), 4).has_value(); }));
+    auto large = windows().applicationIcon(plain.pid(), 4);
+    EXPECT_EQ(large->width, 4);
+    EXPECT_EQ(large->pixels.front(), 0x80808080u);  // premultiplied
+    auto small = windows().applicationIcon(plain.pid(), 2);
+    EXPECT_EQ(small->width, 2);
+    EXPECT_EQ(small->pixels.front(), 0xffff0000u);
+}
+
+TEST_F(WindowServiceTest, AWindowOnAnotherDesktopComesToTheCurrentOne) {
+    auto& client = launch({"--title", "Elsewhere"});
+    auto desktopOf = [&] {
+        auto d = probe->cardinals(client.window(), "_NET_WM_DESKTOP");
+        return d && !d->empty() ? std::optional<std::uint32_t>(d->front()) : std::nullopt;
+    };
+    auto current = probe->cardinals(probe->root(), "_NET_CURRENT_DESKTOP");
+    auto count = probe->cardinals(probe->root(), "_NET_NUMBER_OF_DESKTOPS");
+    ASSERT_TRUE(current && count && !count->empty() && count->front() >= 2);
+    const std::uint32_t other = current->front() == 0 ? 1 : 0;
+    xcb_client_message_event_t move{};
+    move.response_type = XCB_CLIENT_MESSAGE;
+    move.format = 32;
+    move.window = client.window();
+    move.type = probe->atom("_NET_WM_DESKTOP");
+    move.data.data32[0] = other;
+    move.data.data32[1] = 2;
+    xcb_send_event(probe->xcb(), 0, probe->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&move));
+    xcb_flush(probe->xcb());
+    ASSERT_TRUE(waitFor([&] { return desktopOf() == other; }));
+
+    EXPECT_TRUE(windows().moveToCurrentDesktop(element(client.window())));
+    EXPECT_TRUE(waitFor([&] { return desktopOf() == current->front(); }));
+    EXPECT_FALSE(windows().moveToCurrentDesktop(element(0x12345)));
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/WindowPresenter.hpp"
 #include "app/dashboard/DashboardTileView.hpp"
 
 namespace mosaro::app {
@@ -61,6 +62,38 @@ DashboardCanvas::DashboardCanvas(std::shared_ptr<DashboardModel> model, QWidget*
 }
 
 DashboardCanvas::~DashboardCanvas() = default;
+
+std::function<std::optional<platform::Image>(pid_t, int)>& DashboardCanvas::iconSource() {
+    static std::function<std::optional<platform::Image>(pid_t, int)> source = [](pid_t pid, int side) -> std::optional<platform::Image> {
+        if (!WindowPresenter::manager) return std::nullopt;
+        return WindowPresenter::manager->platform().windows.applicationIcon(pid, side);
+    };
+    return source;
+}
+
+const QImage* DashboardCanvas::iconOf(const DashboardWindowInfo* info) const {
+    if (!info || info->processIdentifier == 0) return nullptr;
+    auto it = icons_.find(info->processIdentifier);
+    if (it == icons_.end()) {
+        // Big enough for the largest face (52 points) on a display of twice the density.
+        std::optional<platform::Image> icon;
+        if (iconSource()) icon = iconSource()(info->processIdentifier, 104);
+        it = icons_.emplace(info->processIdentifier, icon ? toQImage(*icon) : QImage()).first;
+    }
+    return it->second.isNull() ? nullptr : &it->second;
+}
+
+DashboardTileStyle::Lift DashboardCanvas::liftOf(const WindowID& window) const {
+    const auto& session = *model_->session;
+    const bool grabbed = session.grabbed == window;
+    const bool dragged = *model_->dragged == window;
+    auto it = lifts_.find(window);
+    if (it == lifts_.end()) return DashboardTileStyle::lift(dragged, grabbed);
+    const auto& motion = it->second;
+    const double progress = DampedSpring::standard().value(now() - motion.start);
+    return DashboardTileStyle::mixed(DashboardTileStyle::lift(!motion.lifting, grabbed), DashboardTileStyle::lift(motion.lifting, grabbed),
+                                     progress);
+}
 
 QSize DashboardCanvas::sizeHint() const { return QSize(whole(model_->canvasSize.width), whole(model_->canvasSize.height)); }
 
@@ -151,6 +184,12 @@ void DashboardCanvas::draggedChanged(const std::optional<WindowID>& dragged) {
         m.start = t;
         m.spring = DampedSpring::standard();
         motions_[*lastDragged_] = m;
+        lifts_[*lastDragged_] = LiftMotion{false, t};
+        startTicking();
+    }
+    // Picked up: the tile lifts with the same spring it settles with.
+    if (dragged && dragged != lastDragged_) {
+        lifts_[*dragged] = LiftMotion{true, t};
         startTicking();
     }
     dragAnchor_.reset();
@@ -170,8 +209,11 @@ void DashboardCanvas::tick() {
         const auto& m = entry.second;
         return t - m.start - m.delay > m.spring.settlingTime();
     });
+    std::erase_if(lifts_, [&](const auto& entry) {
+        return t - entry.second.start > DampedSpring::standard().settlingTime() || !preview_.tile(entry.first);
+    });
     const bool fading = std::any_of(pictures_.begin(), pictures_.end(), [&](const auto& p) { return t - p.second.arrived < fadeDuration; });
-    if (motions_.empty() && !fading) ticker_.stop();
+    if (motions_.empty() && lifts_.empty() && !fading) ticker_.stop();
     update();
 }
 
@@ -201,6 +243,8 @@ void DashboardCanvas::paintEvent(QPaintEvent*) {
         view.isGrabbed = session.grabbed == tile.window;
         view.isDropTarget = dropTarget == tile.window;
         view.isDragged = dragged == tile.window;
+        view.icon = iconOf(view.info);
+        if (lifts_.contains(tile.window)) view.movingLift = liftOf(tile.window);
         view.paint(painter, displayedFrame(tile.window).value_or(toQRect(tile.frame)));
     };
     // The dragged tile above all others.
@@ -230,14 +274,22 @@ void DashboardCanvas::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return;
     const QPointF at = event->position();
-    const QPointF delta = at - pressedAt_;
+    QPointF delta = at - pressedAt_;
     if (!dragging_ && std::hypot(delta.x(), delta.y()) < dragThreshold) return;
     dragging_ = true;
     if (*model_->dragged != pressed_) {
         model_->dragged.set(pressed_);
         model_->dragTranslation.set(Size{});
     }
-    model_->updateDrag(Size{delta.x(), delta.y()}, Point{at.x(), at.y()});
+    // The tile stays on the canvas: past an edge it stops there, and the place it is held
+    // by (not the pointer outside) decides the drop target.
+    if (dragAnchor_) {
+        auto limit = [](double v, double low, double high) { return low <= high ? std::clamp(v, low, high) : low; };
+        delta.setX(limit(delta.x(), -dragAnchor_->left(), width() - dragAnchor_->right()));
+        delta.setY(limit(delta.y(), -dragAnchor_->top(), height() - dragAnchor_->bottom()));
+    }
+    const QPointF held = pressedAt_ + delta;
+    model_->updateDrag(Size{delta.x(), delta.y()}, Point{held.x(), held.y()});
 }
 
 void DashboardCanvas::mouseReleaseEvent(QMouseEvent* event) {

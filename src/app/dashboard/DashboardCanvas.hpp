@@ -11,12 +11,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/dashboard/DashboardMotion.hpp"
+#include "app/dashboard/DashboardTileStyle.hpp"
 #include "engine/overlays/DashboardOverlay.hpp"
 #include "platform/Subscription.hpp"
 
@@ -33,8 +35,13 @@ public:
     QSize sizeHint() const override;
     // Where the tile of the window is drawn now (canvas coordinates), moving or not.
     std::optional<QRectF> displayedFrame(const WindowID& window) const;
-    // Whether a tile is still on its way.
-    bool isAnimating() const { return !motions_.empty(); }
+    // Whether a tile is still on its way, or lifting or settling after a pick-up or release.
+    bool isAnimating() const { return !motions_.empty() || !lifts_.empty(); }
+    // The lift a tile is drawn with now.
+    DashboardTileStyle::Lift liftOf(const WindowID& window) const;
+    // The application icons of the tiles, by process and wanted side: the window service's
+    // once the application runs (a test sets its own).
+    static std::function<std::optional<platform::Image>(pid_t, int)>& iconSource();
     // The thumbnail of a window as drawn (empty when none has arrived).
     QImage thumbnail(const WindowID& window) const;
 
@@ -58,6 +65,8 @@ private:
     void sessionChanged();
     void draggedChanged(const std::optional<WindowID>& dragged);
     void tick();
+    // The icon of a window's application as drawn (looked up once per opening).
+    const QImage* iconOf(const DashboardWindowInfo* info) const;
     void startTicking();
 
     std::shared_ptr<DashboardModel> model_;
@@ -65,6 +74,13 @@ private:
     DashboardGeometry::Preview preview_;
     std::vector<WindowID> order_;
     std::map<WindowID, Motion> motions_;
+    // A tile lifting after its pick-up, or settling after its release.
+    struct LiftMotion {
+        bool lifting = true;
+        double start = 0;
+    };
+    std::map<WindowID, LiftMotion> lifts_;
+    mutable std::map<pid_t, QImage> icons_;
     // The dragged tile: where it was when the drag began (it follows the pointer from
     // there, whatever the others do) and the last translation it was drawn with.
     std::optional<WindowID> lastDragged_;

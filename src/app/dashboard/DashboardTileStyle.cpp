@@ -22,6 +22,13 @@ DashboardTileStyle::Lift DashboardTileStyle::lift(bool isDragged, bool isGrabbed
     return {0.12, 4, 1, isGrabbed ? 1.04 : 1, 1};
 }
 
+DashboardTileStyle::Lift DashboardTileStyle::mixed(const Lift& from, const Lift& to, double progress) {
+    const double p = std::isfinite(progress) ? progress : 1;
+    auto mix = [p](double a, double b) { return a + (b - a) * p; };
+    return {mix(from.shadowAlpha, to.shadowAlpha), mix(from.shadowRadius, to.shadowRadius), mix(from.shadowOffsetY, to.shadowOffsetY),
+            mix(from.scale, to.scale), mix(from.opacity, to.opacity)};
+}
+
 DashboardTileStyle::Face DashboardTileStyle::face(double side, bool hasInfo, const std::string& name, const std::string& title) {
     Face f;
     if (!std::isfinite(side)) side = 0;

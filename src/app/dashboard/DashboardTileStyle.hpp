@@ -43,6 +43,8 @@ struct DashboardTileStyle {
     // The first state that applies: drop target, picked up, selected, none.
     static Border border(bool isDropTarget, bool isGrabbed, bool isSelected);
     static Lift lift(bool isDragged, bool isGrabbed);
+    // On the way from one lift to another (progress 0 to 1, a spring's overshoot allowed).
+    static Lift mixed(const Lift& from, const Lift& to, double progress);
     // `hasInfo`: the window is known to the dashboard (it has a name and a title).
     static Face face(double side, bool hasInfo, const std::string& name, const std::string& title);
 };

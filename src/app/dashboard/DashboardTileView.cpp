@@ -30,8 +30,8 @@ QColor withAlpha(QColor colour, double alpha) {
 
 QColor textColour() { return QApplication::palette().color(QPalette::WindowText); }
 
-// The icon of an application: the icon theme's icon named like it, if any.
-QIcon applicationIcon(const DashboardWindowInfo& info) {
+// The icon theme's icon named like an application, if any.
+QIcon themeIcon(const DashboardWindowInfo& info) {
     if (info.applicationName.empty()) return {};
     const QString name = QString::fromStdString(info.applicationName);
     for (const QString& candidate : {name, name.toLower()})
@@ -89,8 +89,10 @@ void DashboardTileFallback::paint(QPainter& painter, const QRectF& tile) const {
                                      -DashboardTileStyle::facePadding);
     if (box.width() <= 0 || box.height() <= 0) return;
 
-    QIcon icon = info ? applicationIcon(*info) : QIcon();
-    const double iconSide = icon.isNull() ? face.symbolSize : face.iconSide;
+    const bool ownIcon = icon && !icon->isNull();
+    QIcon theme = info && !ownIcon ? themeIcon(*info) : QIcon();
+    const bool hasIcon = ownIcon || !theme.isNull();
+    const double iconSide = hasIcon ? face.iconSide : face.symbolSize;
     QFont nameFont = dashboardFont(face.nameSize.value_or(9), QFont::Medium);
     QFont titleFont = dashboardFont(face.titleSize.value_or(8), QFont::Normal);
     const double nameHeight = face.nameSize ? QFontMetricsF(nameFont).height() : 0;
@@ -103,8 +105,14 @@ void DashboardTileFallback::paint(QPainter& painter, const QRectF& tile) const {
     painter.setClipRect(box);
     double y = box.center().y() - total / 2;
     const QRectF iconRect(box.center().x() - iconSide / 2, y, iconSide, iconSide);
-    if (!icon.isNull()) icon.paint(&painter, iconRect.toAlignedRect());
-    else SymbolIcon::drawn("macwindow", withAlpha(textColour(), 0.55)).paint(&painter, iconRect.toAlignedRect());
+    if (ownIcon) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(iconRect, *icon);
+    } else if (!theme.isNull()) {
+        theme.paint(&painter, iconRect.toAlignedRect());
+    } else {
+        SymbolIcon::drawn("macwindow", withAlpha(textColour(), 0.55)).paint(&painter, iconRect.toAlignedRect());
+    }
     y += iconSide;
     auto line = [&](const std::string& text, const QFont& font, double height, const QColor& colour) {
         y += face.spacing;
@@ -123,7 +131,7 @@ void DashboardTileView::paint(QPainter& painter, const QRectF& slot) const {
     const double w = slot.width(), h = slot.height();
     if (!(w > 0) || !(h > 0)) return;
     const double r = DashboardTileStyle::cornerRadius(w, h);
-    const auto lift = DashboardTileStyle::lift(isDragged, isGrabbed);
+    const auto lift = movingLift.value_or(DashboardTileStyle::lift(isDragged, isGrabbed));
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -132,7 +140,7 @@ void DashboardTileView::paint(QPainter& painter, const QRectF& slot) const {
     painter.translate(slot.center());
     painter.scale(lift.scale, lift.scale);
     painter.translate(-slot.center());
-    painter.setOpacity(painter.opacity() * lift.opacity);
+    painter.setOpacity(painter.opacity() * std::clamp(lift.opacity, 0.0, 1.0));
     paintShadow(painter, slot, r, lift);
 
     const QPainterPath shape = rounded(slot, r);
@@ -155,7 +163,7 @@ void DashboardTileView::paint(QPainter& painter, const QRectF& slot) const {
     if (!image || image->isNull() || imageOpacity < 1) {
         painter.save();
         if (image && !image->isNull()) painter.setOpacity(painter.opacity() * (1 - std::clamp(imageOpacity, 0.0, 1.0)));
-        DashboardTileFallback{info, std::min(w, h)}.paint(painter, slot);
+        DashboardTileFallback{info, std::min(w, h), icon}.paint(painter, slot);
         painter.restore();
     }
 

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+#include "app/dashboard/DashboardTileStyle.hpp"
 #include "engine/overlays/DashboardOverlay.hpp"
 
 namespace mosaro::app {
@@ -35,6 +36,9 @@ struct DashboardMasterMark {
 struct DashboardTileFallback {
     const DashboardWindowInfo* info = nullptr;
     double side = 0;  // the tile's shorter side
+    // The application's own icon; without one the icon theme's icon of its name is used,
+    // else the window symbol.
+    const QImage* icon = nullptr;
     void paint(QPainter& painter, const QRectF& tile) const;
 };
 
@@ -47,6 +51,9 @@ struct DashboardTileView {
     bool isGrabbed = false;
     bool isDropTarget = false;
     bool isDragged = false;
+    const QImage* icon = nullptr;  // the application's own icon, when it has one
+    // The lift on its way after a pick-up or a release (else the state's own).
+    std::optional<DashboardTileStyle::Lift> movingLift;
 
     // Draws the tile at `frame` (its place in the canvas, maybe moving or dragged).
     void paint(QPainter& painter, const QRectF& frame) const;

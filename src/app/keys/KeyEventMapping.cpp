@@ -5,10 +5,13 @@
 #include <unordered_map>
 
 // The native translation needs the X backend (its key-symbol table) and an X connection.
+#include <array>
+
+#include "platform/KeyNameTable.hpp"
+
 #if defined(MOSARO_HAVE_X11)
 #include <xcb/xcb_keysyms.h>
 
-#include "platform/KeyNameTable.hpp"
 #define MOSARO_NATIVE_KEY_SYMBOLS 1
 #else
 #define MOSARO_NATIVE_KEY_SYMBOLS 0
@@ -105,16 +108,16 @@ std::optional<KeyCode> KeyEventMapping::nativeKeyCode([[maybe_unused]] const QKe
 #if MOSARO_NATIVE_KEY_SYMBOLS
     const quint32 keycode = event.nativeScanCode();
     xcb_connection_t* connection = xConnection();
-    if (!connection || keycode == 0 || keycode > 255) return std::nullopt;
+    if (!connection || keycode < 8 || keycode > 255) return std::nullopt;
     // Read fresh each time: the keyboard mapping may have changed since the last press, and
     // presses that reach here (recording, lookups) are rare.
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection);
     if (!symbols) return std::nullopt;
-    const xcb_keysym_t symbol = xcb_key_symbols_get_keysym(symbols, static_cast<xcb_keycode_t>(keycode), 0);
+    std::array<platform::KeyNameTable::KeySym, 256> levelOne{};
+    for (std::size_t k = 8; k < levelOne.size(); ++k)
+        levelOne[k] = xcb_key_symbols_get_keysym(symbols, static_cast<xcb_keycode_t>(k), 0);
     xcb_key_symbols_free(symbols);
-    const auto code = platform::KeyNameTable::code(symbol);
-    if (!code) return std::nullopt;
-    return static_cast<KeyCode>(*code);
+    return platform::KeyNameTable::codes(levelOne)[keycode];
 #else
     return std::nullopt;
 #endif
@@ -123,11 +126,16 @@ std::optional<KeyCode> KeyEventMapping::nativeKeyCode([[maybe_unused]] const QKe
 std::optional<KeyCode> KeyEventMapping::keyCode(const QKeyEvent& event) {
     if (isModifierKey(event)) return std::nullopt;
 #if MOSARO_NATIVE_KEY_SYMBOLS
-    // On X the key's own symbol decides alone: Qt's value carries the Shift level and the
-    // layout's guess, which the keyboard grabs never see.
+    // On X the key itself decides alone (its symbol on the layout, else its place): Qt's
+    // value carries the Shift level and the layout's guess, which the keyboard grabs never
+    // see.
     if (event.nativeScanCode() != 0 && xConnection()) return nativeKeyCode(event);
 #endif
-    return keyCode(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
+    if (auto code = keyCode(event.key(), event.modifiers().testFlag(Qt::KeypadModifier))) return code;
+    // A key Qt's table has no name for: by its place when the event tells which key it was.
+    const quint32 key = event.nativeScanCode();
+    if (key < 8 || key > 255) return std::nullopt;
+    return platform::KeyNameTable::codes({})[key];
 }
 
 Qt::KeyboardModifiers KeyEventMapping::qtModifiers(KeyModifiers modifiers) {

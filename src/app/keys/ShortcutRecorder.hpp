@@ -7,8 +7,9 @@
 // press reaches it: chords the window system or other programs would take as shortcuts,
 // the application's own shortcuts, Tab, Return and Escape. A modifier key alone does
 // nothing; Escape without modifiers cancels; every other press is captured with the
-// modifiers held (the host decides whether such a chord is acceptable). A key the key
-// vocabulary has no code for is ignored and recording goes on.
+// modifiers held (the host decides whether such a chord is acceptable). Every key has a
+// code (see KeyEventMapping); one without a name is captured all the same and its label
+// shows the code's number.
 
 #include <QWidget>
 

@@ -1,6 +1,9 @@
 #include "app/overlays/MenuView.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QPointer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -9,6 +12,7 @@
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "app/SymbolIcon.hpp"
 
@@ -317,7 +321,153 @@ MenuView::Geometry MenuView::measure(const platform::MenuContent& c) {
     return g;
 }
 
+// ------------------------------------------------------------------------------ accessibility
+namespace {
+
+// The end of a row (its chevron or shortcut), a child of the row.
+class MenuRowEndAccessible final : public QAccessibleInterface {
+public:
+    MenuRowEndAccessible(MenuView* view, std::size_t row, QAccessibleInterface* parent) : view_(view), row_(row), parent_(parent) {}
+    bool isValid() const override { return view_ && view_->trailingAccessibleName(row_).has_value(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return parent_->window(); }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return parent_; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || !view_) return {};
+        return view_->trailingAccessibleName(row_).value_or(QString());
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return parent_->rect(); }
+    QAccessible::Role role() const override {
+        if (!view_ || row_ >= view_->content().rows.size()) return QAccessible::StaticText;
+        const bool chevron = view_->content().rows[row_].isSubmenu && view_->content().look == platform::MenuLook::windowActions;
+        return chevron ? QAccessible::Graphic : QAccessible::StaticText;
+    }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    QPointer<MenuView> view_;
+    std::size_t row_;
+    QAccessibleInterface* parent_;
+};
+
+class MenuRowAccessible final : public QAccessibleInterface {
+public:
+    MenuRowAccessible(MenuView* view, std::size_t row, QAccessibleInterface* parent) : view_(view), row_(row), parent_(parent) {}
+    ~MenuRowAccessible() override {
+        if (end_) QAccessible::deleteAccessibleInterface(*end_);
+    }
+    bool isValid() const override { return view_ && row_ < view_->content().rows.size(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return parent_->window(); }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return parent_; }
+    QAccessibleInterface* child(int index) const override {
+        if (index != 0 || childCount() == 0) return nullptr;
+        if (!end_) end_ = QAccessible::registerAccessibleInterface(new MenuRowEndAccessible(view_, row_, const_cast<MenuRowAccessible*>(this)));
+        return QAccessible::accessibleInterface(*end_);
+    }
+    int childCount() const override { return isValid() && view_->trailingAccessibleName(row_) ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return end_ && child == QAccessible::accessibleInterface(*end_) ? 0 : -1;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid()) return {};
+        if (t == QAccessible::Name) return QString::fromStdString(view_->content().rows[row_].title);
+        if (t == QAccessible::Description) return view_->trailingAccessibleName(row_).value_or(QString());
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect local = view_->rowRect(row_).toAlignedRect();
+        return QRect(view_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        if (!isValid()) return state;
+        const auto& row = view_->content().rows[row_];
+        state.disabled = !row.isEnabled;
+        state.checkable = view_->content().look == platform::MenuLook::masterMenu;
+        state.checked = row.isChecked;
+        state.hasPopup = row.isSubmenu;
+        state.selectable = true;
+        state.selected = view_->content().selectedIndex == row_;
+        state.hotTracked = view_->hoveredRow() == row_;
+        return state;
+    }
+
+private:
+    QPointer<MenuView> view_;
+    std::size_t row_;
+    QAccessibleInterface* parent_;
+    mutable std::optional<QAccessible::Id> end_;
+};
+
+class MenuViewAccessible final : public QAccessibleWidget {
+public:
+    explicit MenuViewAccessible(MenuView* view) : QAccessibleWidget(view, QAccessible::PopupMenu) {}
+    ~MenuViewAccessible() override {
+        for (const auto& [row, id] : rows_) QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return static_cast<int>(view()->content().rows.size()); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) return nullptr;
+        auto it = rows_.find(index);
+        if (it == rows_.end())
+            it = rows_.emplace(index, QAccessible::registerAccessibleInterface(new MenuRowAccessible(
+                                          view(), static_cast<std::size_t>(index), const_cast<MenuViewAccessible*>(this))))
+                     .first;
+        return QAccessible::accessibleInterface(it->second);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (const auto& [row, id] : rows_)
+            if (QAccessible::accessibleInterface(id) == child) return row < childCount() ? row : -1;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (child(i)->rect().contains(x, y)) return child(i);
+        return nullptr;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return view()->headerTitle();
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    MenuView* view() const { return static_cast<MenuView*>(widget()); }
+    mutable std::map<int, QAccessible::Id> rows_;
+};
+
+QAccessibleInterface* menuViewAccessible(const QString&, QObject* object) {
+    // The view has no meta-object of its own, so it goes by its C++ type.
+    if (auto* view = dynamic_cast<MenuView*>(object)) return new MenuViewAccessible(view);
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<QString> MenuView::trailingAccessibleName(std::size_t index) const {
+    if (index >= content_.rows.size()) return std::nullopt;
+    const auto& row = content_.rows[index];
+    if (isMaster(content_)) return row.trailing ? std::optional<QString>(qs(*row.trailing)) : std::nullopt;
+    if (row.isSubmenu) return QStringLiteral("Untermenü");
+    if (row.trailing) return QStringLiteral("Tastenkürzel ") + qs(*row.trailing);
+    return std::nullopt;
+}
+
 MenuView::MenuView(QWidget* parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&menuViewAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -18,7 +18,9 @@
 namespace mosaro::app {
 
 // The whole menu is one drawn widget: its geometry is computed from the fonts, so the size
-// the engine asks for before showing is exactly the size drawn.
+// the engine asks for before showing is exactly the size drawn. For assistive technology
+// each row is an accessible menu item (its title as name, the label of its end as
+// description), with the chevron or shortcut as a child of its own.
 class MenuView final : public QWidget {
 public:
     explicit MenuView(QWidget* parent = nullptr);
@@ -44,6 +46,10 @@ public:
     QString headerTitle() const;
     std::optional<QString> headerSubtitle() const;
     int dividerCount() const;
+    // What assistive technology hears for the end of a row: "Untermenü" for a window-action
+    // row that opens a page, "Tastenkürzel " and the shortcut for one with a shortcut, a
+    // master-menu row's detail as it reads; none when the row ends in nothing.
+    std::optional<QString> trailingAccessibleName(std::size_t index) const;
 
     // The fonts of the menus, from the application's font.
     static QFont calloutFont();

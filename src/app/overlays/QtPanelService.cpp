@@ -102,6 +102,9 @@ public:
         if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_X11DoNotAcceptFocus);
+        // A panel is never the active window, and Qt shows tooltips (the badge's, the
+        // dashboard buttons') only in the active window unless told to always show them.
+        setAttribute(Qt::WA_AlwaysShowToolTips);
         setAttribute(Qt::WA_QuitOnClose, false);
         setFocusPolicy(Qt::NoFocus);
         setAutoFillBackground(false);

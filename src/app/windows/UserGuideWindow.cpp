@@ -1,9 +1,11 @@
 #include "app/windows/UserGuideWindow.hpp"
 
 #include <QAction>
+#include <QEvent>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -212,6 +215,9 @@ std::string UserGuideLoader::markdown(const QString& path) {
 // ------------------------------------------------------------------ blocks
 
 QString MarkdownBlockView::inlineHtml(const QString& text) {
+    // The guide is the same at every opening: each text is rendered once per run.
+    static QHash<QString, QString> rendered;
+    if (const auto it = rendered.constFind(text); it != rendered.constEnd()) return *it;
     QTextDocument document;
     document.setMarkdown(text, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub) |
                                    QTextDocument::MarkdownNoHTML);
@@ -223,7 +229,9 @@ QString MarkdownBlockView::inlineHtml(const QString& text) {
     QTextCursor all(&document);
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(flat);
-    return document.toHtml();
+    QString html = document.toHtml();
+    rendered.insert(text, html);
+    return html;
 }
 
 QWidget* MarkdownBlockView::make(const Block& block, QWidget* parent) {
@@ -284,25 +292,54 @@ UserGuideWindow::UserGuideWindow(const QString& guidePath)
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* page = new QWidget(scroller);
-    page->setObjectName(QStringLiteral("guidePage"));
-    auto* stack = new QVBoxLayout(page);
-    stack->setContentsMargins(20, 20, 20, 20);
-    stack->setSpacing(12);
-    blocks_.reserve(document_.blocks.size());
-    for (const Block& block : document_.blocks) {
-        QWidget* widget = MarkdownBlockView::make(block, page);
-        blocks_.push_back(widget);
-        stack->addWidget(widget);
-    }
-    stack->addStretch(1);
-    scroller->setWidget(page);
+    page_ = new QWidget(scroller);
+    page_->setObjectName(QStringLiteral("guidePage"));
+    stack_ = new QVBoxLayout(page_);
+    stack_->setContentsMargins(20, 20, 20, 20);
+    stack_->setSpacing(12);
+    stack_->addStretch(1);
+    blocks_.assign(document_.blocks.size(), nullptr);
+    // Hundreds of wrapped rich-text labels take most of a second to make and lay out: the
+    // first page is made now, the rest while the window is already on the screen.
+    buildUpTo(firstPageBlocks);
+    if (built_ < blocks_.size()) page_->installEventFilter(this);
+    scroller->setWidget(page_);
     layout->addWidget(scroller, 1);
 
     connect(search_, &QLineEdit::textChanged, this, &UserGuideWindow::applyFilter);
 }
 
+QWidget* UserGuideWindow::blockWidget(std::size_t index) {
+    if (index >= blocks_.size()) return nullptr;
+    buildUpTo(index + 1);
+    return blocks_[index];
+}
+
+void UserGuideWindow::buildUpTo(std::size_t end) {
+    end = std::min(end, blocks_.size());
+    for (; built_ < end; ++built_) {
+        QWidget* widget = MarkdownBlockView::make(document_.blocks[built_], page_);
+        blocks_[built_] = widget;
+        stack_->insertWidget(static_cast<int>(built_), widget);  // before the closing stretch
+    }
+}
+
+bool UserGuideWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The first page has been drawn: the rest may come now without delaying it.
+    if (watched == page_ && event->type() == QEvent::Paint) {
+        page_->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { buildNextSlice(); });
+    }
+    return SceneWindow::eventFilter(watched, event);
+}
+
+void UserGuideWindow::buildNextSlice() {
+    buildUpTo(built_ + sliceBlocks);
+    if (built_ < blocks_.size()) QTimer::singleShot(0, this, [this] { buildNextSlice(); });
+}
+
 void UserGuideWindow::applyFilter(const QString& search) {
+    buildUpTo(blocks_.size());  // a search looks through the whole guide
     const QByteArray needle = search.toUtf8();
     const auto shown = shownBlocks(document_, std::string_view(needle.constData(), static_cast<std::size_t>(needle.size())));
     std::vector<bool> visible(blocks_.size(), false);

@@ -54,15 +54,31 @@ public:
 
     const MarkdownDocument& document() const { return document_; }
     QLineEdit* searchField() const { return search_; }
-    // The widget of block `index` (hidden while the search filters it out).
-    QWidget* blockWidget(std::size_t index) const { return blocks_.at(index); }
+    // The widget of block `index` (hidden while the search filters it out); made now if the
+    // window has not come to it yet.
+    QWidget* blockWidget(std::size_t index);
+    // How many blocks have their widgets: the window opens with the first page of the guide
+    // and, once that is on the screen, adds the rest a slice per turn of the event loop, so
+    // that it appears at once.
+    std::size_t builtBlocks() const { return built_; }
+    static constexpr std::size_t firstPageBlocks = 24;
+    static constexpr std::size_t sliceBlocks = 40;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyFilter(const QString& search);
+    // Makes the widgets of every block before `end`.
+    void buildUpTo(std::size_t end);
+    void buildNextSlice();
 
     MarkdownDocument document_;
     QLineEdit* search_ = nullptr;
+    QVBoxLayout* stack_ = nullptr;
+    QWidget* page_ = nullptr;
     std::vector<QWidget*> blocks_;
+    std::size_t built_ = 0;
 };
 
 }  // namespace mosaro::app

@@ -16,6 +16,7 @@ std::string toString(SimWrite::Kind kind) {
     case SimWrite::Kind::raise: return "raise";
     case SimWrite::Kind::close: return "close";
     case SimWrite::Kind::activate: return "activate";
+    case SimWrite::Kind::desktop: return "desktop";
     }
     return "?";
 }
@@ -481,6 +482,16 @@ bool SimDesktop::setMain(ElementRef window) {
     if (!w || w->ignoresWrites) return false;
     if (auto* app = findApp(w->pid)) app->focused = window;
     return true;
+}
+
+bool SimDesktop::moveToCurrentDesktop(ElementRef window) {
+    writes_.push_back(SimWrite::of(SimWrite::Kind::desktop, window));
+    return true;
+}
+
+std::optional<Image> SimDesktop::applicationIcon(pid_t pid, int) {
+    if (const auto it = icons_.find(pid); it != icons_.end()) return it->second;
+    return std::nullopt;
 }
 
 bool SimDesktop::raise(ElementRef window) {

@@ -47,7 +47,7 @@ struct SimWindowSpec {
 
 // One write the engine made, in call order.
 struct SimWrite {
-    enum class Kind { position, size, minimized, main, raise, close, activate };
+    enum class Kind { position, size, minimized, main, raise, close, activate, desktop };
     Kind kind = Kind::position;
     ElementRef element;  // none for `activate`
     pid_t pid = 0;       // for `activate`
@@ -168,6 +168,8 @@ public:
     // A title-bar button of a window (for hit testing), with its frame.
     ElementRef addButton(ElementRef window, std::string subrole, Rect frame);
     void addOnScreenWindow(OnScreenWindow window) { extraOnScreen_.push_back(std::move(window)); }
+    // The icon an application shows (one size; answered for every requested side).
+    void setApplicationIcon(pid_t pid, Image icon) { icons_[pid] = std::move(icon); }
 
     // Panels: every live panel in creation order (optionally of one kind).
     std::vector<SimPanel*> panels() const { return panels_; }
@@ -245,6 +247,10 @@ public:
     std::optional<ElementRef> elementAt(Point point) override;
     bool findsWindowButtons() const override { return findsWindowButtons_; }
     std::vector<OnScreenWindow> onScreenWindows() override;
+    // Records a `desktop` write for any window (the application's own windows are no
+    // windows of the in-memory applications).
+    bool moveToCurrentDesktop(ElementRef window) override;
+    std::optional<Image> applicationIcon(pid_t pid, int side) override;
     // DisplayService
     std::vector<Screen> screens() override { return screens_; }
     std::optional<std::size_t> mainScreenIndex() override { return screens_.empty() ? std::nullopt : std::optional<std::size_t>(0); }
@@ -340,6 +346,7 @@ private:
     std::vector<Screen> screens_;
     std::vector<SimWrite> writes_;
     std::vector<OnScreenWindow> extraOnScreen_;
+    std::map<pid_t, Image> icons_;
 
     Handlers<std::function<void()>> screenHandlers_;
     Handlers<std::function<void(pid_t)>> activatedHandlers_;

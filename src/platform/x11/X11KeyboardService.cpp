@@ -108,9 +108,25 @@ std::vector<xcb_keycode_t> X11KeyboardService::keycodesOf(std::uint32_t keysym) 
     return result;
 }
 
+namespace {
+// Every key's symbol of shift level one, by X key code: what KeyNameTable decides a key's
+// code from (its symbol, else its place).
+std::array<KeyNameTable::KeySym, 256> levelOneSymbols(xcb_key_symbols_t* symbols) {
+    std::array<KeyNameTable::KeySym, 256> levelOne{};
+    for (std::size_t k = 8; k < levelOne.size(); ++k) levelOne[k] = xcb_key_symbols_get_keysym(symbols, static_cast<xcb_keycode_t>(k), 0);
+    return levelOne;
+}
+std::vector<xcb_keycode_t> keysOfCode(xcb_key_symbols_t* symbols, std::uint16_t code) {
+    std::vector<xcb_keycode_t> keys;
+    if (!symbols) return keys;
+    for (auto k : KeyNameTable::keysOf(code, levelOneSymbols(symbols))) keys.push_back(static_cast<xcb_keycode_t>(k));
+    return keys;
+}
+}  // namespace
+
 std::optional<std::uint16_t> X11KeyboardService::vocabularyCode(xcb_keycode_t keycode) const {
     if (!symbols_) return std::nullopt;
-    return KeyNameTable::code(xcb_key_symbols_get_keysym(symbols_, keycode, 0));
+    return KeyNameTable::codes(levelOneSymbols(symbols_))[keycode];
 }
 
 void X11KeyboardService::readModifierMap() {
@@ -189,9 +205,8 @@ void X11KeyboardService::regrab() {
     const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, numLockMask_, static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLockMask_)};
     for (const auto& chord : interest.chords) {
         auto label = chord.modifiers.symbolic() + KeyCodeTable::displayName(chord.keyCode);
-        auto keysym = KeyNameTable::keysym(chord.keyCode);
         auto mask = maskOf(chord.modifiers);
-        auto keycodes = keysym ? keycodesOf(*keysym) : std::vector<xcb_keycode_t>{};
+        auto keycodes = keysOfCode(symbols_, chord.keyCode);
         if (!mask || keycodes.empty()) {
             if (reportedConflicts_.insert(label).second)
                 MosaroLog::hotkeys.error(fmt::format("No key on this keyboard for the shortcut {}", label));
@@ -353,8 +368,7 @@ std::expected<std::unique_ptr<KeyboardTap>, TapError> X11KeyboardService::create
 
 bool X11KeyboardService::postKeyPress(std::uint16_t keyCode, KeyModifiers modifiers) {
     if (!connection_.hasXTest()) return false;
-    auto keysym = KeyNameTable::keysym(keyCode);
-    auto keycodes = keysym ? keycodesOf(*keysym) : std::vector<xcb_keycode_t>{};
+    auto keycodes = keysOfCode(symbols_, keyCode);
     if (keycodes.empty()) return false;
     std::vector<xcb_keycode_t> held;
     auto modifierKey = [&](std::uint64_t flag) -> std::optional<xcb_keycode_t> {

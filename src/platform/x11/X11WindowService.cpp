@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "core/support/Geometry.hpp"
+#include "platform/x11/NetWmIcon.hpp"
 
 namespace mosaro::platform::x11 {
 
@@ -423,6 +424,26 @@ bool X11WindowService::pressCloseButton(ElementRef element) {
     connection_.sendToRoot(w, connection_.ewmh()._NET_CLOSE_WINDOW, XCB_CURRENT_TIME, sourcePager);
     connection_.flush();
     return true;
+}
+
+bool X11WindowService::moveToCurrentDesktop(ElementRef element) {
+    constexpr std::uint32_t everyDesktop = 0xffffffff;
+    auto w = static_cast<xcb_window_t>(element.value);
+    const auto current = desktop_.currentDesktop();
+    if (!current || !desktop_.isClient(w)) return false;
+    if (auto p = desktop_.properties(w); p && p->desktop && (*p->desktop == *current || *p->desktop == everyDesktop)) return true;
+    connection_.sendToRoot(w, connection_.ewmh()._NET_WM_DESKTOP, *current, sourcePager);
+    connection_.flush();
+    return true;
+}
+
+std::optional<Image> X11WindowService::applicationIcon(pid_t pid, int side) {
+    for (const xcb_window_t w : desktop_.clients()) {
+        if (desktop_.processOf(w) != pid) continue;
+        if (auto items = connection_.cardinals(w, connection_.ewmh()._NET_WM_ICON))
+            if (auto icon = NetWmIcon::pick(*items, side)) return icon;
+    }
+    return std::nullopt;
 }
 
 std::unique_ptr<FrameObserver> X11WindowService::createFrameObserver(pid_t pid, std::function<void(ElementRef)> onChange) {

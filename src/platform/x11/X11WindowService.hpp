@@ -60,6 +60,10 @@ public:
     std::optional<std::string> role(ElementRef element) override;
     std::optional<std::string> subrole(ElementRef element) override;
     std::vector<OnScreenWindow> onScreenWindows() override { return {}; }
+    // _NET_WM_DESKTOP, asked of the window manager; a window on every desktop stays there.
+    bool moveToCurrentDesktop(ElementRef window) override;
+    // The _NET_WM_ICON of the process's first client that has one.
+    std::optional<Image> applicationIcon(pid_t pid, int side) override;
 
     // WorkspaceEvents: an activation is reported for every change of the active window
     // (also between two windows of one application), a termination when the last client of
