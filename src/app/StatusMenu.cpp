@@ -189,13 +189,14 @@ void StatusMenu::rebuild() {
     rows.push_back(button(QStringLiteral("Keybindings"), "keyboard", [] { WindowPresenter::present(Scene::cheatSheet); }));
     if (!manager_.configWarnings->empty())
         rows.push_back(sub(warningsMenu_, warningsMenu_->title(), "exclamationmark.triangle"));
+    // The debug rows are always there and only shown or hidden: rows added to or removed
+    // from an open menu make the window system close it.
     if (isDiagnosticsModifierHeld()) debugRevealed_ = true;
-    if (debugRevealed_) {
-        rows.push_back(MenuRow::separator());
-        rows.push_back(button(QStringLiteral("Debug \u2014 Diagnose \u2026"), "stethoscope", [] { WindowPresenter::present(Scene::diagnostics); }));
-        rows.push_back(button(QStringLiteral("Debug \u2014 Mac-Einrichtung \u2026"), "checkmark.shield",
-                              [] { WindowPresenter::present(Scene::macSetup); }));
-    }
+    const auto debugRows = static_cast<qsizetype>(rows.size());
+    rows.push_back(MenuRow::separator());
+    rows.push_back(button(QStringLiteral("Debug \u2014 Diagnose \u2026"), "stethoscope", [] { WindowPresenter::present(Scene::diagnostics); }));
+    rows.push_back(button(QStringLiteral("Debug \u2014 Mac-Einrichtung \u2026"), "checkmark.shield",
+                          [] { WindowPresenter::present(Scene::macSetup); }));
     rows.push_back(MenuRow::separator());
     if (UpdateController::shared().isAvailable()) {
         // The updater shows its dialogs itself.
@@ -210,6 +211,8 @@ void StatusMenu::rebuild() {
     quitRow.shortcut = QKeySequence(QKeySequence::Quit);
     rows.push_back(std::move(quitRow));
     MenuRows::apply(*this, std::move(rows));
+    const QList<QAction*> actions = this->actions();
+    for (qsizetype i = debugRows; i < debugRows + 3 && i < actions.size(); ++i) actions[i]->setVisible(debugRevealed_);
 }
 
 void StatusMenu::rebuildLayoutMenu() {

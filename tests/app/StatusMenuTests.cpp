@@ -36,28 +36,30 @@ std::string rowOf(const QAction* action) {
     return row;
 }
 
+// The rows the menu shows (a hidden row is not shown).
 std::vector<std::string> rows(const QMenu* menu) {
     std::vector<std::string> out;
-    for (const QAction* action : menu->actions()) out.push_back(rowOf(action));
+    for (const QAction* action : menu->actions())
+        if (action->isVisible()) out.push_back(rowOf(action));
     return out;
 }
 
 std::vector<std::string> symbols(const QMenu* menu) {
     std::vector<std::string> out;
     for (const QAction* action : menu->actions())
-        if (!action->isSeparator()) out.push_back(action->property("symbol").toString().toStdString());
+        if (!action->isSeparator() && action->isVisible()) out.push_back(action->property("symbol").toString().toStdString());
     return out;
 }
 
 QAction* lookUp(const QMenu* menu, const QString& text) {
     for (QAction* action : menu->actions())
-        if (action->text() == text) return action;
+        if (action->text() == text && action->isVisible()) return action;
     return nullptr;
 }
 
 QAction* find(const QMenu* menu, const QString& text) {
     for (QAction* action : menu->actions())
-        if (action->text() == text) return action;
+        if (action->text() == text && action->isVisible()) return action;
     ADD_FAILURE() << "no row " << text.toStdString() << " in " << ::testing::PrintToString(rows(menu));
     return nullptr;
 }
@@ -362,6 +364,8 @@ TEST_F(StatusMenuTest, TheMainModifierPressedInTheOpenMenuRevealsTheDebugRowsAnd
     m.popup(QPoint(0, 0));
     ASSERT_TRUE(m.isVisible());
     ASSERT_FALSE(debugShown());
+    // Rows added to an open menu make the window system close it: the reveal only shows rows.
+    const QList<QAction*> before = m.actions();
 
     struct Key {
         QEvent::Type type;
@@ -382,6 +386,7 @@ TEST_F(StatusMenuTest, TheMainModifierPressedInTheOpenMenuRevealsTheDebugRowsAnd
         EXPECT_TRUE(m.isVisible()) << k.key << " " << k.type;
         EXPECT_EQ(debugShown(), k.key == Qt::Key_Alt) << k.key << " " << k.type;
     }
+    EXPECT_EQ(m.actions(), before);
     choose(&m, QStringLiteral("Debug \u2014 Diagnose \u2026"));
     EXPECT_EQ(presented, std::vector<std::string>{"mosaro.diagnostics"});
 
