@@ -18,6 +18,23 @@ namespace mosaro::app {
 
 namespace {
 
+QPainterPath anyDrawing(std::string_view symbol, bool& filledWithCheck);
+
+// A drawing is made once per symbol: menus are refilled often and each union of paths is
+// costly. Never destroyed, so that no icon outlives the cache it reads from.
+struct Drawing {
+    QPainterPath path;
+    bool check = false;
+};
+
+const Drawing& cachedDrawing(std::string_view symbol) {
+    static auto* const drawings = new std::map<std::string, Drawing, std::less<>>;
+    if (auto it = drawings->find(symbol); it != drawings->end()) return it->second;
+    Drawing drawing;
+    drawing.path = anyDrawing(symbol, drawing.check);
+    return drawings->emplace(std::string(symbol), std::move(drawing)).first->second;
+}
+
 // The drawings, in a 16 × 16 box.
 QPainterPath drawing(std::string_view symbol, bool& filledWithCheck) {
     QPainterPath path;
@@ -408,21 +425,6 @@ QPainterPath menuDrawing(std::string_view symbol) {
         path = stroked(shield, 1.3).united(stroked(polyline({{5.2, 8}, {7.3, 10.1}, {10.9, 5.8}}), 1.5));
     }
     return path;
-}
-
-// A drawing is made once per symbol: menus are refilled often and each union of paths is
-// costly. Never destroyed, so that no icon outlives the cache it reads from.
-struct Drawing {
-    QPainterPath path;
-    bool check = false;
-};
-
-const Drawing& cachedDrawing(std::string_view symbol) {
-    static auto* const drawings = new std::map<std::string, Drawing, std::less<>>;
-    if (auto it = drawings->find(symbol); it != drawings->end()) return it->second;
-    Drawing drawing;
-    drawing.path = anyDrawing(symbol, drawing.check);
-    return drawings->emplace(std::string(symbol), std::move(drawing)).first->second;
 }
 
 class DrawnSymbolEngine final : public QIconEngine {
