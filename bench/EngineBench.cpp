@@ -1,6 +1,6 @@
 // The engine's periodic and per-command work over the in-memory desktop, whose own cost is
 // close to nothing: one supervision tick that finds nothing changed, and one full layout
-// pass, each with 50 windows.
+// pass, each with 50 windows (the pass also with the MCP server's details in the status).
 
 #include <benchmark/benchmark.h>
 
@@ -86,5 +86,18 @@ void layoutPass(benchmark::State& state) {
     state.counters["displays"] = static_cast<double>(desk.engine->displays->size());
 }
 BENCHMARK(layoutPass)->Unit(benchmark::kMicrosecond);
+
+// The same pass while the MCP server is on: the status then carries every window's title and
+// frame, which change unannounced, so its snapshot is built on every pass.
+void layoutPassWithMCPDetails(benchmark::State& state) {
+    Desk desk(10, 5, true);
+    desk.engine->config.modify([](MosaroConfig& c) { c.general.mcpServerEnabled = true; });
+    for (auto _ : state) {
+        LayoutTestAccess::applyLayout(*desk.engine, false);
+        desk.desktop.clearWrites();
+    }
+    state.counters["windows"] = static_cast<double>(desk.engine->currentFrames().size());
+}
+BENCHMARK(layoutPassWithMCPDetails)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

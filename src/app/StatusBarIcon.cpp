@@ -6,7 +6,9 @@
 #include <QPainterPath>
 #include <QPalette>
 
+#include <map>
 #include <ostream>
+#include <tuple>
 
 namespace mosaro::app {
 
@@ -155,7 +157,15 @@ void StatusBarIcon::paint(QPainter& painter, const QRectF& target, Appearance ap
 }
 
 QIcon StatusBarIcon::icon(Appearance appearance, Size size, Style style) {
-    return QIcon(new GlyphIconEngine(appearance, size, style));
+    // The menus ask for the same few glyphs on every refill. Never destroyed, like the
+    // application's other icon caches.
+    using Key = std::tuple<int, double, double, int>;
+    static auto* const icons = new std::map<Key, QIcon>;
+    const Key key{static_cast<int>(appearance), size.width, size.height, static_cast<int>(style)};
+    if (auto it = icons->find(key); it != icons->end()) return it->second;
+    QIcon icon(new GlyphIconEngine(appearance, size, style));
+    icons->emplace(key, icon);
+    return icon;
 }
 
 std::ostream& operator<<(std::ostream& os, StatusBarIcon::Appearance appearance) {

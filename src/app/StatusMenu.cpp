@@ -1,6 +1,7 @@
 #include "app/StatusMenu.hpp"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <string>
 
@@ -38,6 +39,19 @@ MenuRow sub(QMenu* menu, const QString& text, const std::string& symbol) {
     return MenuRow::sub(menu, text, symbol, SymbolIcon::icon(symbol));
 }
 
+// The modifier a modifier key sets: the key's own press event may not carry it yet.
+Qt::KeyboardModifiers modifierOf(int key) {
+    switch (key) {
+        case Qt::Key_Shift: return Qt::ShiftModifier;
+        case Qt::Key_Control: return Qt::ControlModifier;
+        case Qt::Key_Alt: return Qt::AltModifier;
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R: return Qt::MetaModifier;
+        default: return Qt::NoModifier;
+    }
+}
+
 // The widest a warning's line may make the menu.
 constexpr int warningWidth = 640;
 
@@ -56,7 +70,7 @@ StatusMenu::StatusMenu(WindowManager& manager, std::function<void()> quit) : man
     ToggleMenuStyle::apply(*layoutMenu_);
     ToggleMenuStyle::apply(*profileMenu_);
 
-    const auto changed = [this](const auto&) { scheduleRebuild(); };
+    const auto changed = [this](const auto&) { engineChanged(); };
     observers_.push_back(manager_.config.observe(changed));
     observers_.push_back(manager_.bindings.observe(changed));
     observers_.push_back(manager_.state.observe(changed));
@@ -65,12 +79,60 @@ StatusMenu::StatusMenu(WindowManager& manager, std::function<void()> quit) : man
     observers_.push_back(manager_.configWarnings.observe(changed));
     observers_.push_back(manager_.displays.observe(changed));
     observers_.push_back(manager_.isModifierHeld.observe(changed));
-    // Opening reads what no engine value announces: the keyboard's modifiers.
-    connect(this, &QMenu::aboutToShow, this, [this] { rebuild(); });
+    connect(this, &QMenu::aboutToShow, this, [this] { opening(); });
+    connect(this, &QMenu::aboutToHide, this, [this] {
+        qApp->removeEventFilter(this);
+        debugRevealed_ = false;
+    });
     rebuild();
 }
 
-StatusMenu::~StatusMenu() { observers_.clear(); }
+StatusMenu::~StatusMenu() {
+    qApp->removeEventFilter(this);
+    observers_.clear();
+}
+
+void StatusMenu::engineChanged() {
+    // A closed menu is filled when it opens; the tray's host asks for nothing before.
+    if (isVisible()) scheduleRebuild();
+}
+
+void StatusMenu::opening() {
+    // The submenus are windows of their own and take the keys while they are open: one filter
+    // on the application sees them all, for as long as the menu is open.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
+    // Opening reads what no engine value announces: the keyboard's modifiers.
+    debugRevealed_ = false;
+    rebuild();
+}
+
+bool StatusMenu::isOwnMenu(const QObject* object) const {
+    for (; object; object = object->parent())
+        if (object == this) return true;
+    return false;
+}
+
+bool StatusMenu::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && isOwnMenu(watched)) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (KeyEventMapping::isModifierKey(*key)) {
+            // A menu reads a lone Alt as "leave the menu"; here the main modifiers show the
+            // debug rows, and the menu stays open when they are let go.
+            if (type == QEvent::KeyPress && !debugRevealed_) {
+                const KeyModifiers mainModifiers = manager_.config->input.modKey;
+                const KeyModifiers held = KeyEventMapping::modifiers(key->modifiers() | modifierOf(key->key()));
+                if (!mainModifiers.isEmpty() && held.contains(mainModifiers)) {
+                    debugRevealed_ = true;
+                    scheduleRebuild();
+                }
+            }
+            return true;
+        }
+    }
+    return QMenu::eventFilter(watched, event);
+}
 
 void StatusMenu::scheduleRebuild() {
     if (rebuildPending_) return;
@@ -127,12 +189,14 @@ void StatusMenu::rebuild() {
     rows.push_back(button(QStringLiteral("Keybindings"), "keyboard", [] { WindowPresenter::present(Scene::cheatSheet); }));
     if (!manager_.configWarnings->empty())
         rows.push_back(sub(warningsMenu_, warningsMenu_->title(), "exclamationmark.triangle"));
-    if (isDiagnosticsModifierHeld()) {
-        rows.push_back(MenuRow::separator());
-        rows.push_back(button(QStringLiteral("Debug \u2014 Diagnose \u2026"), "stethoscope", [] { WindowPresenter::present(Scene::diagnostics); }));
-        rows.push_back(button(QStringLiteral("Debug \u2014 Mac-Einrichtung \u2026"), "checkmark.shield",
-                              [] { WindowPresenter::present(Scene::macSetup); }));
-    }
+    // The debug rows are always there and only shown or hidden: rows added to or removed
+    // from an open menu make the window system close it.
+    if (isDiagnosticsModifierHeld()) debugRevealed_ = true;
+    const auto debugRows = static_cast<qsizetype>(rows.size());
+    rows.push_back(MenuRow::separator());
+    rows.push_back(button(QStringLiteral("Debug \u2014 Diagnose \u2026"), "stethoscope", [] { WindowPresenter::present(Scene::diagnostics); }));
+    rows.push_back(button(QStringLiteral("Debug \u2014 Mac-Einrichtung \u2026"), "checkmark.shield",
+                          [] { WindowPresenter::present(Scene::macSetup); }));
     rows.push_back(MenuRow::separator());
     if (UpdateController::shared().isAvailable()) {
         // The updater shows its dialogs itself.
@@ -147,6 +211,8 @@ void StatusMenu::rebuild() {
     quitRow.shortcut = QKeySequence(QKeySequence::Quit);
     rows.push_back(std::move(quitRow));
     MenuRows::apply(*this, std::move(rows));
+    const QList<QAction*> actions = this->actions();
+    for (qsizetype i = debugRows; i < debugRows + 3 && i < actions.size(); ++i) actions[i]->setVisible(debugRevealed_);
 }
 
 void StatusMenu::rebuildLayoutMenu() {

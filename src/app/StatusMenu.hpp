@@ -6,11 +6,16 @@
 // quitting.
 //
 // It keeps no state of its own: every row is rebuilt from the engine each time the menu
-// opens and whenever one of the engine values it shows changes (on the next turn of the
-// event loop, so a choice never removes the row that is being chosen). Every choice calls an
+// opens, and while it is open whenever one of the engine values it shows changes (on the
+// next turn of the event loop, so a choice never removes the row that is being chosen). A
+// closed menu does no work for the engine's changes. Every choice calls an
 // engine operation, writes one key of mosaro.conf and reloads, opens one of the
 // application's windows, or ends the application. Toggles act only when switched on:
 // choosing the entry that already carries the check mark does nothing.
+//
+// The debug rows show when the main modifiers are held as the menu opens, or are pressed
+// while it is open; they stay until it closes, so that they can be chosen with the keys let
+// go. Pressing or releasing a modifier alone never closes the menu.
 
 #include <QMenu>
 
@@ -42,6 +47,8 @@ public:
     // Whether the configured main modifiers are held: never with an empty set; always while
     // the engine sees them held; otherwise the keyboard's modifiers right now.
     bool isDiagnosticsModifierHeld() const;
+    // Whether the debug rows show: the main modifiers were held since the menu opened.
+    bool showsDebugRows() const { return debugRevealed_; }
     // The keyboard's modifiers right now (tests replace it).
     std::function<KeyModifiers()> currentModifiers;
 
@@ -55,7 +62,14 @@ public:
     QMenu* configurationMenu() const { return configurationMenu_; }
     QMenu* warningsMenu() const { return warningsMenu_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void engineChanged();
+    void opening();
+    // This menu or one of its submenus (each a window of its own).
+    bool isOwnMenu(const QObject* object) const;
     void scheduleRebuild();
     void rebuildLayoutMenu();
     void rebuildProfileMenu();
@@ -73,6 +87,7 @@ private:
     QMenu* configurationMenu_ = nullptr;
     QMenu* warningsMenu_ = nullptr;
     bool rebuildPending_ = false;
+    bool debugRevealed_ = false;
     std::vector<platform::Subscription> observers_;
 };
 

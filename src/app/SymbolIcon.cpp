@@ -9,6 +9,7 @@
 #include <QPalette>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -16,6 +17,23 @@
 namespace mosaro::app {
 
 namespace {
+
+QPainterPath anyDrawing(std::string_view symbol, bool& filledWithCheck);
+
+// A drawing is made once per symbol: menus are refilled often and each union of paths is
+// costly. Never destroyed, so that no icon outlives the cache it reads from.
+struct Drawing {
+    QPainterPath path;
+    bool check = false;
+};
+
+const Drawing& cachedDrawing(std::string_view symbol) {
+    static auto* const drawings = new std::map<std::string, Drawing, std::less<>>;
+    if (auto it = drawings->find(symbol); it != drawings->end()) return it->second;
+    Drawing drawing;
+    drawing.path = anyDrawing(symbol, drawing.check);
+    return drawings->emplace(std::string(symbol), std::move(drawing)).first->second;
+}
 
 // The drawings, in a 16 × 16 box.
 QPainterPath drawing(std::string_view symbol, bool& filledWithCheck) {
@@ -456,8 +474,9 @@ public:
         const QPalette palette = QApplication::palette();
         QColor colour = colour_.value_or(palette.color(mode == QIcon::Selected ? QPalette::HighlightedText : QPalette::WindowText));
         if (mode == QIcon::Disabled) colour = palette.color(QPalette::Disabled, QPalette::WindowText);
-        bool check = false;
-        const QPainterPath path = anyDrawing(symbol_, check);
+        const Drawing& drawing = cachedDrawing(symbol_);
+        const QPainterPath& path = drawing.path;
+        const bool check = drawing.check;
         const double side = std::min(rect.width(), rect.height());
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -488,10 +507,7 @@ private:
     std::optional<QColor> colour_;
 };
 
-bool isDrawn(std::string_view symbol) {
-    bool check = false;
-    return !anyDrawing(symbol, check).isEmpty();
-}
+bool isDrawn(std::string_view symbol) { return !cachedDrawing(symbol).path.isEmpty(); }
 
 }  // namespace
 
@@ -527,12 +543,23 @@ std::vector<std::string_view> SymbolIcon::themeNames(std::string_view symbol) {
 }
 
 QIcon SymbolIcon::icon(std::string_view symbol) {
+    // One look-up in the icon theme per symbol and theme: each asks the file system.
+    static auto* const icons = new std::map<std::string, QIcon, std::less<>>;
+    std::string key = QIcon::themeName().toStdString();
+    key += '\n';
+    key += symbol;
+    if (auto it = icons->find(key); it != icons->end()) return it->second;
+    QIcon icon;
     for (const auto name : themeNames(symbol)) {
         const QString themeName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-        if (QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
+        if (QIcon::hasThemeIcon(themeName)) {
+            icon = QIcon::fromTheme(themeName);
+            break;
+        }
     }
-    if (!isDrawn(symbol)) return {};
-    return QIcon(new DrawnSymbolEngine(std::string(symbol), std::nullopt));
+    if (icon.isNull() && isDrawn(symbol)) icon = QIcon(new DrawnSymbolEngine(std::string(symbol), std::nullopt));
+    icons->emplace(std::move(key), icon);
+    return icon;
 }
 
 QIcon SymbolIcon::drawn(std::string_view symbol, const QColor& colour) {

@@ -33,9 +33,15 @@ platform::Screen DisplayLayout::mainScreen() const {
 }
 
 std::vector<ConnectedDisplay> DisplayLayout::connectedDisplays() const {
-    std::vector<DisplayDescriptor> descriptors;
-    for (const auto& s : service_->screens()) descriptors.push_back(DisplayDescriptor{s.name, s.serialNumber});
-    return DisplayIdentity::connected(descriptors);
+    const auto screens = service_->screens();
+    bool same = screens.size() == describedScreens_.size() && !screens.empty();
+    for (std::size_t i = 0; same && i < screens.size(); ++i)
+        same = screens[i].name == describedScreens_[i].name && screens[i].serialNumber == describedScreens_[i].serialNumber;
+    if (same) return connectedDisplays_;
+    describedScreens_.clear();
+    for (const auto& s : screens) describedScreens_.push_back(DisplayDescriptor{s.name, s.serialNumber});
+    connectedDisplays_ = DisplayIdentity::connected(describedScreens_);
+    return connectedDisplays_;
 }
 
 }  // namespace mosaro

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/display/ConnectedDisplay.hpp"
+#include "core/display/DisplayDescriptor.hpp"
 #include "core/support/Geometry.hpp"
 #include "platform/DisplayService.hpp"
 
@@ -34,10 +35,14 @@ public:
 
     // The screen with the keyboard focus; else the first screen; else a zero screen.
     platform::Screen mainScreen() const;
+    // The screens with their display keys. The keys are made again only when the screens'
+    // names or serial numbers changed: every layout pass asks.
     std::vector<ConnectedDisplay> connectedDisplays() const;
 
 private:
     platform::DisplayService* service_;
+    mutable std::vector<DisplayDescriptor> describedScreens_;
+    mutable std::vector<ConnectedDisplay> connectedDisplays_;
 };
 
 }  // namespace mosaro

@@ -24,6 +24,9 @@ public:
     Observable& operator=(const Observable&) = delete;
 
     const T& get() const { return value_; }
+    // Counts the notifications: an unchanged version means an unchanged value, so that a
+    // reader can skip work derived from it without comparing values.
+    std::uint64_t version() const { return version_; }
     const T& operator*() const { return value_; }
     const T* operator->() const { return &value_; }
 
@@ -60,12 +63,14 @@ public:
 
 private:
     void notify() {
+        ++version_;
         auto snapshot = *observers_;  // an observer may unsubscribe while being called
         for (auto& [id, observer] : snapshot)
             if (observers_->contains(id)) observer(value_);
     }
 
     T value_{};
+    std::uint64_t version_ = 0;
     std::uint64_t next_ = 1;
     std::shared_ptr<std::map<std::uint64_t, std::function<void(const T&)>>> observers_ =
         std::make_shared<std::map<std::uint64_t, std::function<void(const T&)>>>();

@@ -25,6 +25,7 @@
 //   WindowManagerMenus.cpp       the master menu, the window-action menu and their keys
 //   WindowManagerDashboard.cpp   the dashboard driver
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -289,6 +290,10 @@ private:
     platform::Subscription screenObserver_;
     platform::Subscription displayChangeTask_;
     std::optional<StatusSnapshot> lastPublishedStatus_;
+    // What the last snapshot was built from, when it was built without the MCP details:
+    // the versions of the values it reads and the registry's size and next identifier (a
+    // window's application never changes). Equal inputs give an equal snapshot.
+    std::optional<std::array<std::uint64_t, 7>> lastStatusInputs_;
     std::set<WindowID> lastTiledSignature_;
     std::map<std::int64_t, std::int64_t> centeredRightCounts_;
     std::optional<WindowID> lastMaster_;

@@ -49,6 +49,17 @@ void WindowManager::publishStatus() {
     const MosaroConfig& cfg = *config;
     const WorkspaceState& model = *state;
     const bool mcp = cfg.general.mcpServerEnabled;
+    // Without the MCP details (titles and frames, which change unannounced) the snapshot
+    // follows from announced values alone: nothing to build while none of them changed.
+    std::optional<std::array<std::uint64_t, 7>> inputs;
+    if (!mcp) {
+        inputs = std::array<std::uint64_t, 7>{config.version(), state.version(), isEnabled.version(),
+                                            accessibilityGranted.version(), lastCommand.version(),
+                                            static_cast<std::uint64_t>(registry_.count()),
+                                            static_cast<std::uint64_t>(registry_.nextIdentifier())};
+        if (lastPublishedStatus_ && inputs == lastStatusInputs_) return;
+    }
+    lastStatusInputs_ = std::move(inputs);
     const std::vector<Rect> areas = mcp ? displayLayout_.usableAreas() : std::vector<Rect>{};
     const std::vector<WindowID> tiled = model.tiledActiveWindows();
 

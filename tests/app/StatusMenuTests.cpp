@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 
@@ -34,28 +36,30 @@ std::string rowOf(const QAction* action) {
     return row;
 }
 
+// The rows the menu shows (a hidden row is not shown).
 std::vector<std::string> rows(const QMenu* menu) {
     std::vector<std::string> out;
-    for (const QAction* action : menu->actions()) out.push_back(rowOf(action));
+    for (const QAction* action : menu->actions())
+        if (action->isVisible()) out.push_back(rowOf(action));
     return out;
 }
 
 std::vector<std::string> symbols(const QMenu* menu) {
     std::vector<std::string> out;
     for (const QAction* action : menu->actions())
-        if (!action->isSeparator()) out.push_back(action->property("symbol").toString().toStdString());
+        if (!action->isSeparator() && action->isVisible()) out.push_back(action->property("symbol").toString().toStdString());
     return out;
 }
 
 QAction* lookUp(const QMenu* menu, const QString& text) {
     for (QAction* action : menu->actions())
-        if (action->text() == text) return action;
+        if (action->text() == text && action->isVisible()) return action;
     return nullptr;
 }
 
 QAction* find(const QMenu* menu, const QString& text) {
     for (QAction* action : menu->actions())
-        if (action->text() == text) return action;
+        if (action->text() == text && action->isVisible()) return action;
     ADD_FAILURE() << "no row " << text.toStdString() << " in " << ::testing::PrintToString(rows(menu));
     return nullptr;
 }
@@ -79,8 +83,12 @@ protected:
         settle();
         return *menu;
     }
-    // The rebuilds the engine's changes asked for.
-    static void settle() { QCoreApplication::processEvents(); }
+    // What the user sees on opening the menu after the engine's changes: a closed menu is
+    // filled as it opens.
+    void settle() {
+        QCoreApplication::processEvents();
+        if (menu) Q_EMIT menu->aboutToShow();
+    }
     void choose(QMenu* in, const QString& text) {
         if (QAction* action = find(in, text)) action->trigger();
         settle();
@@ -314,6 +322,8 @@ TEST_F(StatusMenuTest, TheConfigurationSubmenu) {
 
 TEST_F(StatusMenuTest, AnOpenMenuIsUpdatedInPlace) {
     auto& m = openMenu();
+    m.popup(QPoint(0, 0));
+    ASSERT_TRUE(m.isVisible());
     QAction* tiling = find(&m, QStringLiteral("Tiling aktiv"));
     QAction* firstWorkspace = m.workspaceMenu()->actions()[0];
     engine->isEnabled.set(false);
@@ -321,11 +331,69 @@ TEST_F(StatusMenuTest, AnOpenMenuIsUpdatedInPlace) {
     state.windowsByWorkspace[1] = {WindowID("a")};
     engine->state.set(state);
     EXPECT_TRUE(tiling->isChecked());  // on the next turn of the event loop
-    settle();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(tiling->isChecked());
     EXPECT_EQ(find(&m, QStringLiteral("Tiling aktiv")), tiling);
     EXPECT_EQ(m.workspaceMenu()->actions()[0], firstWorkspace);
     EXPECT_EQ(firstWorkspace->text(), QStringLiteral("Arbeitsfläche 1 \u00B7 1"));
+    m.hide();
+}
+
+// Without a tray, or with the menu closed, the engine's changes cost the menu nothing: it is
+// filled when it opens.
+TEST_F(StatusMenuTest, AClosedMenuIsFilledOnlyWhenItOpens) {
+    auto& m = openMenu();
+    QAction* firstWorkspace = m.workspaceMenu()->actions()[0];
+    WorkspaceState state(10);
+    state.windowsByWorkspace[1] = {WindowID("a")};
+    engine->state.set(state);
+    engine->isEnabled.set(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firstWorkspace->text(), QStringLiteral("Arbeitsfläche 1"));
+    EXPECT_TRUE(find(&m, QStringLiteral("Tiling aktiv"))->isChecked());
+    Q_EMIT m.aboutToShow();
+    EXPECT_EQ(firstWorkspace->text(), QStringLiteral("Arbeitsfläche 1 \u00B7 1"));
+    EXPECT_FALSE(find(&m, QStringLiteral("Tiling aktiv"))->isChecked());
+}
+
+// A lone modifier key neither closes the open menu nor, let go, hides the debug rows its
+// press revealed: they can be chosen with the keys released.
+TEST_F(StatusMenuTest, TheMainModifierPressedInTheOpenMenuRevealsTheDebugRowsAndKeepsItOpen) {
+    auto& m = openMenu();  // mod_key = alt
+    const auto debugShown = [&] { return lookUp(&m, QStringLiteral("Debug \u2014 Diagnose \u2026")) != nullptr; };
+    m.popup(QPoint(0, 0));
+    ASSERT_TRUE(m.isVisible());
+    ASSERT_FALSE(debugShown());
+    // Rows added to an open menu make the window system close it: the reveal only shows rows.
+    const QList<QAction*> before = m.actions();
+
+    struct Key {
+        QEvent::Type type;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QMenu* in;
+    };
+    // Shift alone is not the main modifier; Alt pressed in the open submenu is.
+    for (const Key k : {Key{QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, &m},
+                        Key{QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, &m},
+                        Key{QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, m.workspaceMenu()},
+                        Key{QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier, m.workspaceMenu()},
+                        Key{QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, &m},
+                        Key{QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier, &m}}) {
+        QKeyEvent event(k.type, k.key, k.modifiers);
+        QApplication::sendEvent(k.in, &event);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m.isVisible()) << k.key << " " << k.type;
+        EXPECT_EQ(debugShown(), k.key == Qt::Key_Alt) << k.key << " " << k.type;
+    }
+    EXPECT_EQ(m.actions(), before);
+    choose(&m, QStringLiteral("Debug \u2014 Diagnose \u2026"));
+    EXPECT_EQ(presented, std::vector<std::string>{"mosaro.diagnostics"});
+
+    // Closed and opened again with nothing held: gone.
+    m.hide();
+    Q_EMIT m.aboutToShow();
+    EXPECT_FALSE(debugShown());
 }
 
 // ------------------------------------------------------------------ displays

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "LayoutTestAccess.hpp"
 
 using namespace mosaro;
@@ -60,7 +62,12 @@ const RuleCase ruleCases[] = {
              "windowrule = workspace, Notes"),
     ruleCase("WorkspaceWithoutArgument", {rule(Action::workspace, "Notes")}, "Notes", Fate::tiled, 1,
              "windowrule = workspace, Notes"),
+    // The last workspace is a workspace like any other; one past it is none.
+    ruleCase("WorkspaceAtCount", {rule(Action::workspace, "Notes", "10")}, "Notes", Fate::tiled, 10,
+             "windowrule = workspace, Notes"),
     // A number beyond the workspaces must not leave the window in none (parked for good).
+    ruleCase("WorkspaceOnePastCount", {rule(Action::workspace, "Notes", "11")}, "Notes", Fate::tiled, 1,
+             "windowrule = workspace, Notes"),
     ruleCase("WorkspaceAboveCount", {rule(Action::workspace, "Notes", "42")}, "Notes", Fate::tiled, 1,
              "windowrule = workspace, Notes"),
     ruleCase("WorkspaceZero", {rule(Action::workspace, "Notes", "0")}, "Notes", Fate::tiled, 1,
@@ -170,6 +177,25 @@ TEST_F(AdoptionTest, ActivationNeverCentresAndCarriesThePermissionSource) {
     }
     // Nothing was focused: adoption focuses the last window of the active workspace.
     EXPECT_EQ(model().focused, std::optional<WindowID>(idOf(second)));
+}
+
+// A new number of workspaces takes every window in again under the rules, but none of them
+// has just appeared: a centre rule leaves an application's further windows tiled.
+TEST_F(AdoptionTest, ANewWorkspaceCountReadoptsWithoutCentring) {
+    std::ofstream(configDirectory / "mosaro.conf") << "windowrule = center, Editor\n";
+    const pid_t app = desktop.addApplication("Editor");
+    const auto first = open(app, {0, 25, 700, 500});
+    const auto second = open(app, {50, 50, 500, 400});
+    auto& e = startEngine();
+    ASSERT_EQ(e.config->rules.size(), 1u);
+    ASSERT_TRUE(model().floating.empty());
+
+    e.rewriteSetting("5", "workspace_count", "general");
+    e.reload(OperationSource::settings);
+    ASSERT_EQ(model().workspaceCount(), 5);
+    EXPECT_EQ(model().activeWindows(), (std::vector<WindowID>{idOf(first), idOf(second)}));
+    EXPECT_TRUE(model().floating.empty());
+    EXPECT_EQ(count("windowrule center: Editor " + idOf(second).rawValue + " floats centred on display 0"), 0u);
 }
 
 TEST_F(AdoptionTest, SecondWindowOfOneRefreshFloatsCentred) {

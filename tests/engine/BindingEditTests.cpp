@@ -141,15 +141,30 @@ TEST_F(BindingEdits, AKeyCodeWithoutANameChangesNothing) {
 }
 
 // The exec argument would open a section when written back: the old chord is kept rather
-// than losing the binding altogether.
-TEST_F(BindingEdits, ABindingThatCannotBeWrittenBackKeepsItsOldLine) {
-    auto& e = startedWith(configWith("hyprland", {}));
-    ResolvedBinding odd = at("J");
-    odd.command = Command::exec("echo {");
-    odd.spec.origin = KeybindingSpec::Origin::userConfig;
-    const std::string before = contents();
-    e.saveBinding(odd, alt, code("K"));
-    EXPECT_EQ(contents(), before);
-    ASSERT_EQ(linesOf("config").size(), 1u);
-    EXPECT_TRUE(linesOf("config")[0].starts_with("Cannot save binding: ")) << linesOf("config")[0];
+// than losing the binding altogether, whether it comes from the profile (no unbind line is
+// written) or from a line of the file (the line stays).
+TEST_F(BindingEdits, ABindingThatCannotBeWrittenBackKeepsItsOldChord) {
+    struct Case {
+        const char* name;
+        const char* key;
+        KeybindingSpec::Origin origin;
+        Command command;  // what the chord runs before and after
+    };
+    const Case cases[] = {
+        {"from the profile", "J", KeybindingSpec::Origin::profile, Command::toggleSplit()},
+        {"from a line of the file", "G", KeybindingSpec::Origin::userConfig, Command::centerWindow()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = configWith("hyprland", {"bind = SUPER, G, centerwindow"});
+        auto& e = startedWith(text);
+        ResolvedBinding odd = at(c.key);
+        ASSERT_EQ(odd.spec.origin, c.origin);
+        odd.command = Command::exec("echo {");
+        e.saveBinding(odd, alt, code("K"));
+        EXPECT_EQ(contents(), text);
+        ASSERT_EQ(linesOf("config").size(), 1u);
+        EXPECT_TRUE(linesOf("config")[0].starts_with("Cannot save binding: ")) << linesOf("config")[0];
+        EXPECT_EQ(commandAt(c.key), std::optional<Command>(c.command));
+    }
 }

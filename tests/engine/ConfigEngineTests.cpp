@@ -121,6 +121,22 @@ TEST_F(ConfigEngineTest, WatcherReloadsOncePerSeenChangeOfTheDate) {
     EXPECT_EQ(e.config->general.layout, LayoutKind::scrolling);
 }
 
+// Any other date is a change, also one within the second of the last look: an editor that
+// saves twice in a second must not have its second save missed.
+TEST_F(ConfigEngineTest, WatcherSeesASaveWithinTheSecondOfItsLastLook) {
+    const auto second = std::chrono::floor<std::chrono::seconds>(base);
+    auto& e = makeEngine();
+    e.start();
+    fs::last_write_time(file(), second + std::chrono::milliseconds(100));
+    clock.runDue();  // the baseline
+
+    saveSetting("master", "layout", "general", 0);
+    fs::last_write_time(file(), second + std::chrono::milliseconds(600));
+    clock.advance(platform::Duration(1));
+    EXPECT_EQ(reloads(), 1u);
+    EXPECT_EQ(e.config->general.layout, LayoutKind::master);
+}
+
 TEST_F(ConfigEngineTest, DeletingTheFileGivesDefaultsWithoutRecreatingIt) {
     save(ConfigTextEditor::setValue("master", "layout", "general", DefaultConfigTemplate::contents).value(), 0);
     auto& e = startWatching();
@@ -230,7 +246,9 @@ TEST_F(ConfigEngineTest, SettingTheValueAlreadyInTheFileWritesNothingButReloads)
 TEST_F(ConfigEngineTest, SettingWithoutAFileCreatesItFromTheDefaultText) {
     auto& e = makeEngine();
     e.setSetting("5", "workspace_count", "general");
-    EXPECT_EQ(contents(), ConfigTextEditor::setValue("5", "workspace_count", "general", DefaultConfigTemplate::contents).value());
+    std::string expected(DefaultConfigTemplate::contents);
+    expected.replace(expected.find("\n    workspace_count = 10\n"), 26, "\n    workspace_count = 5\n");
+    EXPECT_EQ(contents(), expected);
     EXPECT_EQ(e.config->general.workspaceCount, 5);
 }
 

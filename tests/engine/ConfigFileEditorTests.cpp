@@ -101,7 +101,9 @@ TEST(ConfigTokenTest, SettingValuesWriteTheirConfigurationText) {
 
 TEST_F(ConfigFileEditorTest, MissingFileStartsFromTheDefaultText) {
     ConfigRewriter::setValue(file, "master", "layout", "general");
-    EXPECT_EQ(contents(), ConfigTextEditor::setValue("master", "layout", "general", DefaultConfigTemplate::contents).value());
+    std::string expected(DefaultConfigTemplate::contents);
+    expected.replace(expected.find("\n    layout = dwindle\n"), 22, "\n    layout = master\n");
+    EXPECT_EQ(contents(), expected);
     EXPECT_TRUE(log.records().empty());
 }
 

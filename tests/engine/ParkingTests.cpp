@@ -170,6 +170,7 @@ TEST_F(ParkingTest, QuitBringsBackParkedAndMinimizedWindowsInOneRecord) {
     const auto b = open(app, {20, 40, 600, 500});
     const auto c = open(app, {30, 50, 600, 500});
     startEngine();
+    const Rect bTile = desktop.frameOf(b);  // where b was before it was parked
     moveToWorkspace(b, 2);
     moveToWorkspace(c, 3);
     relayout();
@@ -185,7 +186,7 @@ TEST_F(ParkingTest, QuitBringsBackParkedAndMinimizedWindowsInOneRecord) {
     engine->stop();
     EXPECT_FALSE(desktop.minimizedOf(a));
     EXPECT_FALSE(desktop.minimizedOf(b));
-    EXPECT_EQ(desktop.frameOf(b), *windowOf(b)->restoreFrame);
+    EXPECT_EQ(desktop.frameOf(b), bTile);
     EXPECT_FALSE(isParked(b));
     EXPECT_EQ(desktop.frameOf(c), cTile);
     auto unparked = recordsOf(Kind::unparked);
