@@ -361,17 +361,24 @@ void X11WindowService::iconify(xcb_window_t window, const Rect& shownFrame) {
 
 std::size_t X11WindowService::bringBackHiddenWindows() {
     const auto hidden = desktop_.hiddenWindows();
+    std::size_t shown = 0;
     for (const auto& [w, frame] : hidden) {
         desktop_.parked().erase(w);
-        deiconify(w);
         auto p = desktop_.properties(w);
+        // Shown by someone else meanwhile (a taskbar): it stays where it is now.
+        if (p && !desktop_.isIconic(*p)) {
+            desktop_.clearHiddenMark(w);
+            continue;
+        }
+        deiconify(w);
+        ++shown;
         if (!p || frame.width <= 0 || frame.height <= 0) continue;
         const auto& e = p->extents;
         moveResize(w, moveX | moveY | moveWidth | moveHeight, frame.x, frame.y, frame.width - e.left - e.right,
                    frame.height - e.top - e.bottom);
     }
     connection_.flush();
-    return hidden.size();
+    return shown;
 }
 
 bool X11WindowService::setPosition(ElementRef element, Point origin) {
