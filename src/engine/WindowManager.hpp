@@ -240,6 +240,16 @@ private:
     void bringBack(const AXWindow& window, std::span<const Rect> screens);
     // Where each window parked off-screen was left (its position as read after the move).
     std::map<WindowID, Point> parkedAt_;
+    // Windows the engine has just shown again (moved back from the parking spot or
+    // un-minimized) and the time until which they may still read as minimized: the window
+    // manager maps them a moment later, and until then a minimized read is that delay, not
+    // the user minimizing the window.
+    std::map<WindowID, platform::MonotonicTime> returning_;
+    void noteReturning(const WindowID& id);
+    // Forgets the returning windows that are shown now, gone, or past their patience.
+    void settleReturning();
+    // Minimized by the user (or anyone but this engine's own pending return).
+    bool countsAsMinimized(const AXWindow& window) const;
     // Tests and benchmarks reach the engine-internal operations through this.
     friend struct LayoutTestAccess;
     // commands and movement

@@ -57,12 +57,16 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
     fullAreas.reserve(screens.size());
     for (const auto& screen : screens) fullAreas.push_back(DisplayLayout::fullArea(screen));
     FrameMap returning;  // only the windows coming back from the spot
+    std::vector<WindowID> hiddenByPlatform;  // of those, the ones the desktop hid itself
     for (const auto& id : tiled) {
         auto window = registry_[id];
         if (!window) continue;
         const Rect frame = window->frameOrZero();
         before.emplace(id, frame);
-        if (window->restoreFrame && isAtParkingSpot(*window, frame, fullAreas)) returning.emplace(id, *window->restoreFrame);
+        if (window->restoreFrame && isAtParkingSpot(*window, frame, fullAreas)) {
+            returning.emplace(id, *window->restoreFrame);
+            if (window->isParkedByPlatform()) hiddenByPlatform.push_back(id);
+        }
         handles.push_back(std::move(window));
     }
     FrameMap placedWithReturns;
@@ -192,6 +196,10 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
     // Write every frame, changed or not (position, size, position).
     for (const auto& window : handles)
         if (auto it = after.find(window->id()); it != after.end()) window->setFrame(it->second);
+    // The windows written back from the parking spot are shown again by the window manager
+    // a moment later; until then they are not windows the user minimized.
+    for (const auto& id : hiddenByPlatform)
+        if (after.contains(id)) noteReturning(id);
 
     // Hide the windows of other workspaces. The shown special workspace counts as
     // visible: its windows float over the active workspace.

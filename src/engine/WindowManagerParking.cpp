@@ -19,6 +19,11 @@ namespace {
 
 using HideStrategy = MosaroConfig::HideStrategy;
 
+// How long a window the engine showed again may still read as minimized before that counts
+// as the user's doing: window managers map a window within a frame or two, even with
+// hundreds of windows coming back at once.
+constexpr platform::Duration returnPatience{2.0};
+
 // On a screen: overlapping one of them, and not at the parking spot.
 bool isOnScreen(const Rect& frame, std::span<const Rect> screens) {
     if (ParkingSpot::isParked(frame, screens)) return false;
@@ -29,8 +34,31 @@ bool isOnScreen(const Rect& frame, std::span<const Rect> screens) {
 
 }  // namespace
 
+void WindowManager::noteReturning(const WindowID& id) {
+    // Shown at once (a desktop that answers with the new state): nothing to wait for.
+    auto window = registry_[id];
+    if (window && window->isMinimized()) {
+        returning_[id] = platform_.clock.now() + returnPatience;
+    } else {
+        returning_.erase(id);
+    }
+}
+
+void WindowManager::settleReturning() {
+    if (returning_.empty()) return;
+    const auto now = platform_.clock.now();
+    std::erase_if(returning_, [&](const auto& entry) {
+        auto window = registry_[entry.first];
+        return !window || now >= entry.second || !window->isMinimized();
+    });
+}
+
+bool WindowManager::countsAsMinimized(const AXWindow& window) const {
+    return !returning_.contains(window.id()) && window.isMinimized();
+}
+
 bool WindowManager::isAtParkingSpot(const AXWindow& window, const Rect& frame, std::span<const Rect> screens) const {
-    if (ParkingSpot::isParked(frame, screens)) return true;
+    if (ParkingSpot::isParked(frame, screens) || window.isParkedByPlatform()) return true;
     // The screens changed since the window was parked: the old spot may now lie inside a
     // screen, but the window has not moved since, so it is still ours to bring back.
     auto it = parkedAt_.find(window.id());
@@ -47,7 +75,11 @@ void WindowManager::bringBack(const AXWindow& window, std::span<const Rect> scre
         const auto areas = displayLayout_.usableAreas();
         if (!areas.empty()) target = OverlayGeometry::clamped(target, areas[DisplayAssignment::displayIndex(target, areas)], 0);
     }
+    // Hidden by the desktop itself, it is shown again a moment after the move; a window that
+    // was merely moved away keeps whatever minimized state it has.
+    const bool hiddenByPlatform = window.isParkedByPlatform();
     window.setFrame(target);
+    if (hiddenByPlatform) noteReturning(window.id());
 }
 
 void WindowManager::park(std::vector<WindowID> visible) {
@@ -77,7 +109,11 @@ void WindowManager::park(std::vector<WindowID> visible) {
         if (isVisible[i]) continue;
         AXWindow& window = *windows[i];
         const WindowID& id = window.id();
-        if (window.isMinimized()) continue;  // whoever minimized it
+        if (window.wasMinimizedByMosaro) continue;  // hidden already, perhaps not minimized yet
+        // Whoever minimized it, unless it is on its way back from being hidden: the window
+        // manager has not shown it yet, and it is hidden again before it ever was.
+        if (countsAsMinimized(window)) continue;
+        returning_.erase(id);
         if (strategy == HideStrategy::minimize) {
             window.setMinimized(true);
             window.wasMinimizedByMosaro = true;
@@ -85,11 +121,12 @@ void WindowManager::park(std::vector<WindowID> visible) {
             continue;
         }
         const Rect frame = window.frameOrZero();
-        if (ParkingSpot::isParked(frame, screens)) continue;
         if (isAtParkingSpot(window, frame, screens)) {
             // Parked before the screens changed: follow the spot, keep the remembered frame.
-            window.setPosition(spot);
-            parkedAt_[id] = window.position().value_or(spot);
+            if (!ParkingSpot::isParked(frame, screens)) {
+                window.setPosition(spot);
+                parkedAt_[id] = window.position().value_or(spot);
+            }
             continue;
         }
         window.restoreFrame = frame;
@@ -104,9 +141,12 @@ void WindowManager::park(std::vector<WindowID> visible) {
         AXWindow& window = *windows[i];
         const WindowID& id = window.id();
         bool returned = false;
-        if (window.wasMinimizedByMosaro && window.isMinimized()) {
+        if (window.wasMinimizedByMosaro) {
+            // Also when it does not read minimized yet: the window manager may still have our
+            // request to minimize it before it, and this one must come after.
             window.setMinimized(false);
             window.wasMinimizedByMosaro = false;
+            noteReturning(id);
             returned = true;
         }
         if (currentFrames_.contains(id)) {
@@ -132,7 +172,7 @@ void WindowManager::restoreAllWindows() {
     std::vector<WindowID> restored;
     for (const auto& window : registry_.all()) {
         bool returned = false;
-        if (window->isMinimized() && window->wasMinimizedByMosaro) {
+        if (window->wasMinimizedByMosaro) {
             window->setMinimized(false);
             window->wasMinimizedByMosaro = false;
             returned = true;
@@ -144,6 +184,7 @@ void WindowManager::restoreAllWindows() {
         if (returned) restored.push_back(window->id());
     }
     parkedAt_.clear();
+    returning_.clear();
     if (!restored.empty()) record(WindowOperation::unparked(), restored, "alle Fenster zur\u00fcck");
 }
 

@@ -40,6 +40,7 @@ void WindowManager::scheduleSupervisionTick() {
 void WindowManager::supervisionTick() {
     if (*accessibilityGranted) {
         if (!*isEnabled) return;
+        settleReturning();
         auto delta = registry_.refresh();
         if (!delta.added.empty() || !delta.removed.empty()) {
             auto source = delta.added.empty() ? OperationSource::windowDisappeared : OperationSource::windowAppeared;
@@ -65,6 +66,7 @@ void WindowManager::reconcile(const std::vector<AXWindowRef>& added, const std::
         record(WindowOperation::removed(), {id}, std::nullopt, OperationSource::windowDisappeared);
         state.modify([&](WorkspaceState& s) { s.remove(id); });
         parkedAt_.erase(id);
+        returning_.erase(id);
     }
     {
         const auto tileable = tileableActiveWindows();
@@ -108,7 +110,7 @@ std::vector<WindowID> WindowManager::tileableActiveWindows() const {
     for (const auto& id : list) {
         if (state->floating.contains(id)) continue;
         auto window = registry_[id];
-        if (!window || window->isMinimized()) continue;
+        if (!window || countsAsMinimized(*window)) continue;
         result.push_back(id);
     }
     return result;

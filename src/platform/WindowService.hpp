@@ -128,6 +128,10 @@ public:
     virtual std::optional<Size> size(ElementRef element) { return attributes(element).size; }
     virtual std::optional<bool> isMinimized(ElementRef element) { return attributes(element).isMinimized; }
     virtual std::optional<std::string> title(ElementRef element) { return attributes(element).title; }
+    // Whether the backend hides the window itself because it was sent beyond every screen
+    // edge (window managers that keep windows on screen leave no other way): such a window
+    // answers the position it was sent to and counts as parked wherever that is.
+    virtual bool isParked(ElementRef) { return false; }
     // The process that owns an element; absent when the element is gone.
     virtual std::optional<pid_t> processIdentifier(ElementRef element) = 0;
     // The window an element (for example a title-bar button) belongs to.

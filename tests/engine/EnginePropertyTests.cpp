@@ -10,6 +10,7 @@
 
 #include "LayoutTestAccess.hpp"
 #include "core/display/ParkingSpot.hpp"
+#include "core/dispatch/CommandParser.hpp"
 
 using namespace mosaro;
 using namespace mosaro::platform;
@@ -230,5 +231,83 @@ TEST_P(QuitRestoresEverything, AfterRandomOperations) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, QuitRestoresEverything, ::testing::Range(1u, 61u));
+
+// Under a window manager that hides parked windows itself and shows them again only a while
+// after it was asked (as X11 window managers do), workspace switches in any rhythm never
+// lay out a half-returned workspace: no supervision tick re-lays out, and every settled visit
+// of a workspace shows exactly the arrangement of the visit before.
+class SwitchesNeverReshuffle : public WindowFlowFixture, public ::testing::WithParamInterface<unsigned> {
+protected:
+    std::mt19937 rng{GetParam()};
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+
+    void perform(const std::string& text) {
+        auto command = CommandParser::parseTail(text);
+        ASSERT_TRUE(command) << text;
+        engine->perform(*command, OperationSource::keyboard);
+    }
+    // Shown by the window manager: not minimized in truth, not parked.
+    bool shown(ElementRef w) const { return !desktop.minimizedOf(w) && !desktop.parkedOf(w); }
+};
+
+TEST_P(SwitchesNeverReshuffle, UnderAWindowManagerThatMapsLate) {
+    const auto delay = Duration(0.05 * pick(1, 24));
+    desktop.setHidesParkedWindows(true);
+    desktop.setWindowManagerDelay(delay);
+    const std::vector<pid_t> apps{desktop.addApplication("Terminal"), desktop.addApplication("Editor")};
+    std::vector<ElementRef> windows;
+    const int count = pick(4, 30);
+    for (int i = 0; i < count; ++i) windows.push_back(open(apps[static_cast<std::size_t>(pick(0, 1))]));
+    startEngine();
+    const auto layout = std::vector<LayoutKind>{LayoutKind::dwindle, LayoutKind::master, LayoutKind::grid}[static_cast<std::size_t>(pick(0, 2))];
+    configure([&](MosaroConfig& c) { c.general.layout = layout; });
+    relayout();
+    // Spread the windows over three workspaces.
+    for (auto w : windows) {
+        const int target = pick(1, 3);
+        if (target == 1) continue;
+        engine->focus(idOf(w));
+        perform("movetoworkspacesilent, " + std::to_string(target));
+    }
+    auto settle = [&] { clock.advance(delay + Duration(1.5)); };
+    settle();
+    engine->clearHistory();
+
+    std::map<std::int64_t, std::map<std::uint64_t, Rect>> arrangement;  // per workspace, when settled
+    std::int64_t current = model().activeWorkspace;
+    for (int i = 0; i < 25; ++i) {
+        std::int64_t next = pick(1, 3);
+        if (next == current) next = next % 3 + 1;
+        perform("workspace, " + std::to_string(next));
+        current = next;
+        // Ticks land anywhere in the window manager's delay; some switches come before it
+        // has shown anything.
+        const int steps = pick(0, 6);
+        for (int s = 0; s < steps; ++s) clock.advance(Duration(0.05 * pick(1, 10)));
+        if (pick(0, 2) == 0) continue;
+        settle();
+
+        std::map<std::uint64_t, Rect> now;
+        for (const auto& id : model().activeWindows()) {
+            auto window = engine->registry()[id];
+            ASSERT_TRUE(window);
+            EXPECT_TRUE(shown(window->element())) << id << " on workspace " << current;
+            now[window->element().value] = desktop.frameOf(window->element());
+        }
+        for (auto w : windows) {
+            auto window = windowOf(w);
+            if (!window || now.contains(w.value)) continue;
+            EXPECT_FALSE(shown(w)) << window->id() << " of another workspace is visible on " << current;
+        }
+        if (auto it = arrangement.find(current); it != arrangement.end()) {
+            EXPECT_EQ(it->second, now) << "workspace " << current << " came back rearranged (switch " << i << ")";
+        }
+        arrangement[current] = std::move(now);
+    }
+    for (const auto& record : engine->history->records())
+        EXPECT_FALSE(record.source == OperationSource::dockChanged) << "a tick re-laid out: " << record.operation;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SwitchesNeverReshuffle, ::testing::Range(1u, 41u));
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LayoutTestAccess.hpp"
 #include "core/display/ParkingSpot.hpp"
 
@@ -284,6 +286,61 @@ TEST_F(ParkingTest, WindowsOfARemovedScreenComeBackOntoARemainingOne) {
     EXPECT_FALSE(isParked(b));
     EXPECT_EQ(frame.size(), tile.size());
     EXPECT_TRUE(primaryUsable.contains(frame.origin())) << frame;
+}
+
+}  // namespace
+
+namespace {
+
+// Narrow tiles of a crowded layout start a few points left of the right screen edge: they
+// are on screen, and a workspace switch hides them like every other window.
+TEST_F(ParkingTest, NarrowTilesAtTheRightScreenEdgeAreHiddenToo) {
+    desktop.setScreens({SimDesktop::screen({0, 0, 1920, 1080}, "Display")});
+    const pid_t app = desktop.addApplication("Terminal");
+    std::vector<ElementRef> windows;
+    for (int i = 0; i < 50; ++i) windows.push_back(open(app));
+    startEngine();
+    relayout();
+    const bool someTileNearTheEdge = std::any_of(windows.begin(), windows.end(), [&](ElementRef w) {
+        return desktop.frameOf(w).minX() >= 1920 - 40 && desktop.frameOf(w).minX() < 1920;
+    });
+    ASSERT_TRUE(someTileNearTheEdge) << "the fixture no longer has tiles by the right edge";
+    engine->clearHistory();
+
+    showWorkspace(2);
+    const Point spot = ParkingSpot::origin(screenFrames());
+    for (auto w : windows) EXPECT_EQ(desktop.frameOf(w).origin(), spot) << desktop.frameOf(w);
+    auto parked = recordsOf(Kind::parked);
+    ASSERT_EQ(parked.size(), 1u);
+    EXPECT_EQ(parked[0].windows.size(), windows.size());
+}
+
+// A desktop that hides windows sent off screen itself (as under X11) says so; the engine
+// takes its word for it wherever the window answers to be.
+TEST_F(ParkingTest, AWindowTheDesktopSaysItParkedCountsAsParked) {
+    desktop.setHidesParkedWindows(true);
+    const pid_t app = desktop.addApplication("Editor");
+    const auto a = open(app, {0, 25, 700, 800});
+    const auto b = open(app, {720, 25, 700, 800});
+    startEngine();
+    relayout();
+    const Rect tileB = desktop.frameOf(b);
+    showWorkspace(2);
+    ASSERT_TRUE(desktop.parkedOf(a));
+    ASSERT_TRUE(desktop.minimizedOf(a));
+    // A second screen moves the spot: the parked windows follow it, nothing is recorded anew.
+    engine->clearHistory();
+    desktop.setScreens({SimDesktop::screen({0, 0, 1440, 900}, "Built-in Display", 0, 25),
+                        SimDesktop::screen({1440, 0, 1920, 1080}, "Studio Display", 7)});
+    relayout();
+    const Point spot = ParkingSpot::origin(screenFrames());
+    EXPECT_EQ(desktop.position(a), std::optional<Point>(spot));
+    EXPECT_TRUE(recordsOf(Kind::parked).empty());
+    // Quitting shows them again, b at the frame it had before it was hidden.
+    engine->stop();
+    EXPECT_FALSE(desktop.parkedOf(b));
+    EXPECT_FALSE(desktop.minimizedOf(b));
+    EXPECT_EQ(desktop.frameOf(b), tileB);
 }
 
 }  // namespace

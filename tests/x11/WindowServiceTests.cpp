@@ -105,11 +105,12 @@ TEST_F(WindowServiceTest, BatchReadsDoNotCostARoundTripPerWindowOrAttribute) {
     std::vector<ElementRef> elements;
     for (auto w : many.windows) elements.push_back(element(w));
     // A backend that knows nothing yet: client list, active window, desktop, monitors,
-    // every client's properties in one batch and every frame in another.
+    // every client's properties in one batch, the marks an earlier run may have left on
+    // hidden windows in another, and every frame in a third.
     auto fresh = x11::X11Platform::connect(loop, server->display());
     ASSERT_TRUE(fresh);
     auto batch = (*fresh)->windows().attributes(elements);
-    EXPECT_LE((*fresh)->desktop().roundTrips(), 6u);
+    EXPECT_LE((*fresh)->desktop().roundTrips(), 7u);
     for (const auto& a : batch) EXPECT_TRUE(a.position && a.size && a.title);
     // Nothing changed since: single reads and the next batch are answered from the cache.
     const auto before = (*fresh)->desktop().roundTrips();

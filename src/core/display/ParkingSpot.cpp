@@ -1,6 +1,7 @@
 #include "core/display/ParkingSpot.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace mosaro::ParkingSpot {
@@ -12,6 +13,7 @@ namespace {
 double rightEdge(const Rect& r) { return std::max(r.minX(), r.maxX()); }
 double bottomEdge(const Rect& r) { return std::max(r.minY(), r.maxY()); }
 double leftEdge(const Rect& r) { return std::min(r.minX(), r.maxX()); }
+double topEdge(const Rect& r) { return std::min(r.minY(), r.maxY()); }
 
 // The right-most screen and, among equally right-most ones, the lowest; on a full tie the
 // earlier one. A screen with a non-finite value cannot be a parking place (it would send
@@ -37,10 +39,10 @@ Point origin(std::span<const Rect> screens) {
 }
 
 bool isParked(const Rect& windowFrame, std::span<const Rect> screens) {
-    const std::optional<Rect> screen = parkingScreen(screens);
-    if (!screen) return false;
-    // Written so that a NaN edge gives false.
-    return leftEdge(windowFrame) >= rightEdge(*screen) - clampMargin;
+    if (!parkingScreen(screens)) return false;
+    const Point spot = origin(screens);
+    // Written so that a NaN coordinate gives false.
+    return std::abs(leftEdge(windowFrame) - spot.x) <= tolerance && std::abs(topEdge(windowFrame) - spot.y) <= tolerance;
 }
 
 }  // namespace mosaro::ParkingSpot

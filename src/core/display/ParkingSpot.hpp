@@ -13,14 +13,17 @@
 
 namespace mosaro::ParkingSpot {
 
-// A window whose left edge lies this close to the parking screen's right edge, or beyond,
-// counts as parked.
-inline constexpr double clampMargin = 40.0;
+// A window whose top-left corner lies this close to the parking spot (in each coordinate)
+// sits there: the window system may round a position it was sent to by a fraction of a
+// point. A window merely near the screen edge is not parked: a narrow tile of a crowded
+// layout may well start a few points left of the right edge.
+inline constexpr double tolerance = 1.0;
 
 // The top-left corner for a parked window; (10000, 0) when there are no screens.
 Point origin(std::span<const Rect> screens);
 
-// Whether the window already sits at the parking spot; false when there are no screens.
+// Whether the window's top-left corner sits at the parking spot; false when there are no
+// screens or the frame has a non-finite value.
 bool isParked(const Rect& windowFrame, std::span<const Rect> screens);
 
 }  // namespace mosaro::ParkingSpot

@@ -130,7 +130,7 @@ ElementRef SimDesktop::addWindow(pid_t pid, SimWindowSpec spec) {
     auto* app = findApp(pid);
     if (!app) return {};
     ElementRef e{newElement()};
-    windows_[e.value] = Window{pid, std::move(spec)};
+    windows_[e.value] = Window{pid, std::move(spec), false, true, std::nullopt};
     app->windows.push_back(e);
     return e;
 }
@@ -184,7 +184,11 @@ void SimDesktop::userMove(ElementRef window, Rect frame) {
 }
 
 void SimDesktop::userMinimize(ElementRef window, bool minimized) {
-    if (auto* w = findWindow(window)) w->spec.isMinimized = minimized;
+    if (auto* w = findWindow(window)) {
+        w->spec.isMinimized = minimized;
+        // Brought back from the taskbar: no longer hidden by the desktop either.
+        if (!minimized) w->parkedAt.reset();
+    }
 }
 
 void SimDesktop::setTitle(ElementRef window, std::string title) {
@@ -272,6 +276,29 @@ bool SimDesktop::minimizedOf(ElementRef window) const {
 }
 
 bool SimDesktop::exists(ElementRef window) const { return findWindow(window) != nullptr; }
+
+bool SimDesktop::parkedOf(ElementRef window) const {
+    auto* w = findWindow(window);
+    return w && w->parkedAt.has_value();
+}
+
+void SimDesktop::changeMinimized(ElementRef window, bool minimized) {
+    if (windowManagerDelay_ <= Duration(0)) {
+        if (auto* w = findWindow(window)) w->spec.isMinimized = minimized;
+        return;
+    }
+    windowManagerTasks_.push_back(clock_.schedule(windowManagerDelay_, [this, window, minimized] {
+        if (auto* w = findWindow(window)) w->spec.isMinimized = minimized;
+    }));
+}
+
+bool SimDesktop::isOffScreen(const Rect& frame) const {
+    for (const auto& s : screens_) {
+        auto common = frame.intersection(s.frame);
+        if (!common.isNull() && common.width >= 2 && common.height >= 2) return false;
+    }
+    return true;
+}
 
 bool SimDesktop::tapEnabled() const { return tap_ && tap_->isEnabled(); }
 
@@ -384,11 +411,11 @@ WindowAttributes SimDesktop::attributes(ElementRef element) {
     a.title = s.title;
     a.role = s.role;
     a.subrole = s.subrole;
-    a.position = s.frame.origin();
+    a.position = w->parkedAt ? *w->parkedAt : s.frame.origin();
     a.size = s.frame.size();
     a.isModal = s.isModal;
     a.isFullscreen = s.isFullscreen;
-    a.isMinimized = s.isMinimized;
+    a.isMinimized = s.isMinimized && !w->parkedAt;
     a.isSizeSettable = s.isSizeSettable;
     a.isPositionSettable = s.isPositionSettable;
     return a;
@@ -398,7 +425,7 @@ std::optional<Point> SimDesktop::position(ElementRef element) {
     if (auto it = buttons_.find(element.value); it != buttons_.end()) return it->second.frame.origin();
     auto* w = findWindow(element);
     if (!w || !w->readable) return std::nullopt;
-    return w->spec.frame.origin();
+    return w->parkedAt ? *w->parkedAt : w->spec.frame.origin();
 }
 
 std::optional<Size> SimDesktop::size(ElementRef element) {
@@ -412,7 +439,7 @@ std::optional<bool> SimDesktop::isMinimized(ElementRef element) {
     if (buttons_.contains(element.value)) return std::nullopt;
     auto* w = findWindow(element);
     if (!w || !w->readable) return std::nullopt;
-    return w->spec.isMinimized;
+    return w->spec.isMinimized && !w->parkedAt;
 }
 
 std::optional<pid_t> SimDesktop::processIdentifier(ElementRef element) {
@@ -431,6 +458,7 @@ std::optional<Rect> SimDesktop::frame(ElementRef element) {
     if (auto it = buttons_.find(element.value); it != buttons_.end()) return it->second.frame;
     auto* w = findWindow(element);
     if (!w || !w->readable) return std::nullopt;
+    if (w->parkedAt) return Rect{w->parkedAt->x, w->parkedAt->y, w->spec.frame.width, w->spec.frame.height};
     return w->spec.frame;
 }
 
@@ -441,6 +469,18 @@ bool SimDesktop::setPosition(ElementRef window, Point origin) {
     auto* w = findWindow(window);
     if (!w || w->ignoresWrites || !w->spec.isPositionSettable) return false;
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) return false;
+    if (hidesParkedWindows_) {
+        if (isOffScreen(Rect{origin.x, origin.y, w->spec.frame.width, w->spec.frame.height})) {
+            const bool wasParked = w->parkedAt.has_value();
+            w->parkedAt = origin;
+            if (!wasParked) changeMinimized(window, true);
+            return true;
+        }
+        if (w->parkedAt) {
+            w->parkedAt.reset();
+            changeMinimized(window, false);
+        }
+    }
     w->spec.frame.x = origin.x;
     w->spec.frame.y = origin.y;
     notifyFrame(window);
@@ -472,7 +512,8 @@ bool SimDesktop::setMinimized(ElementRef window, bool minimized) {
     writes_.push_back(write);
     auto* w = findWindow(window);
     if (!w || w->ignoresWrites) return false;
-    w->spec.isMinimized = minimized;
+    w->parkedAt.reset();
+    changeMinimized(window, minimized);
     return true;
 }
 

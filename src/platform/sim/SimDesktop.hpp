@@ -164,6 +164,16 @@ public:
     void setAttributesReadable(ElementRef window, bool readable);
     void setObserverRefused(pid_t pid, bool refused);
     void setTapCreationFails(bool fails) { tapFails_ = fails; }
+    // A window manager in the manner of X11's, which keeps every window on screen: a window
+    // sent beyond every screen edge is hidden instead (minimized in truth), answers the
+    // position it was sent to as not minimized and counts as parked; a move back onto a
+    // screen shows it again.
+    void setHidesParkedWindows(bool hides) { hidesParkedWindows_ = hides; }
+    // A window manager that acts late: every hide and show (minimizing, parking, showing
+    // again) takes effect `delay` after the request, in the order requested.
+    void setWindowManagerDelay(Duration delay) { windowManagerDelay_ = delay; }
+    // Whether the window is parked by the desktop itself (see setHidesParkedWindows).
+    bool parkedOf(ElementRef window) const;
 
     // A title-bar button of a window (for hit testing), with its frame.
     ElementRef addButton(ElementRef window, std::string subrole, Rect frame);
@@ -234,6 +244,7 @@ public:
     std::optional<Point> position(ElementRef element) override;
     std::optional<Size> size(ElementRef element) override;
     std::optional<bool> isMinimized(ElementRef element) override;
+    bool isParked(ElementRef element) override { return parkedOf(element); }
     std::optional<pid_t> processIdentifier(ElementRef element) override;
     std::optional<ElementRef> windowOf(ElementRef element) override;
     std::optional<Rect> frame(ElementRef element) override;
@@ -310,6 +321,7 @@ private:
         SimWindowSpec spec;
         bool ignoresWrites = false;
         bool readable = true;
+        std::optional<Point> parkedAt;  // hidden by the desktop as sent off screen
     };
     struct Button {
         ElementRef window;
@@ -330,6 +342,9 @@ private:
     Window* findWindow(ElementRef e);
     const Window* findWindow(ElementRef e) const;
     void notifyFrame(ElementRef window);
+    // Minimizes or shows the window now, or after the window manager's delay.
+    void changeMinimized(ElementRef window, bool minimized);
+    bool isOffScreen(const Rect& frame) const;
     std::uint64_t newElement() { return nextElement_++; }
 
     VirtualClock& clock_;
@@ -345,6 +360,9 @@ private:
     std::optional<pid_t> frontmost_;
     std::vector<Screen> screens_;
     std::vector<SimWrite> writes_;
+    bool hidesParkedWindows_ = false;
+    Duration windowManagerDelay_{0};
+    std::vector<Subscription> windowManagerTasks_;
     std::vector<OnScreenWindow> extraOnScreen_;
     std::map<pid_t, Image> icons_;
 

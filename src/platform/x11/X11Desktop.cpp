@@ -4,7 +4,9 @@
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/x11/Edid.hpp"
 
@@ -60,10 +62,29 @@ X11Desktop::X11Desktop(X11Connection& connection) : connection_(connection) {
         xcb_randr_select_input(c, connection_.root(),
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY);
+    hiddenMark_ = connection_.intern("_MOSARO_PARKED");
+    const auto& a = connection_.ewmh();
+    readAtoms_ = {a._NET_WM_PID, XCB_ATOM_WM_CLASS, a._NET_WM_NAME, XCB_ATOM_WM_NAME, a._NET_WM_WINDOW_TYPE,
+                  a._NET_WM_STATE, connection_.atoms().WM_STATE, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_TRANSIENT_FOR,
+                  a._NET_WM_DESKTOP, a._NET_FRAME_EXTENTS, a._NET_WM_STRUT_PARTIAL, a._NET_WM_STRUT};
     connection_.flush();
 }
 
 X11Desktop::~X11Desktop() = default;
+
+void X11Desktop::geometryChanged(xcb_window_t window) {
+    if (auto it = clientData_.find(window); it != clientData_.end()) {
+        it->second.innerEpoch = 0;
+        return;
+    }
+    if (auto frame = clientOfFrame_.find(window); frame != clientOfFrame_.end()) {
+        if (auto it = clientData_.find(frame->second); it != clientData_.end()) it->second.innerEpoch = 0;
+        return;
+    }
+    // A top-level window we cannot place (a frame not learnt yet, a menu): it may be the
+    // frame of any client.
+    ++geometryEpoch_;
+}
 
 void X11Desktop::observe(const xcb_generic_event_t& event) {
     const auto type = event.response_type & 0x7f;
@@ -76,26 +97,42 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
             else if (e.atom == atoms._NET_ACTIVE_WINDOW) activeStale_ = true;
             else if (e.atom == atoms._NET_CURRENT_DESKTOP) desktopStale_ = true;
         } else if (auto it = clientData_.find(e.window); it != clientData_.end()) {
-            it->second.properties.reset();
-            propertiesMissing_ = true;
+            // Clients change many properties we never read (user time, icons, opaque
+            // regions); only ours make the cached ones stale.
+            if (std::find(readAtoms_.begin(), readAtoms_.end(), e.atom) != readAtoms_.end()) {
+                it->second.properties.reset();
+                propertiesMissing_ = true;
+            }
         }
         return;
     }
     case XCB_CONFIGURE_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-        ++geometryEpoch_;
-        if (e.window == connection_.root()) monitorsStale_ = true;
+        if (e.window == connection_.root()) {
+            monitorsStale_ = true;
+            ++geometryEpoch_;
+        } else {
+            geometryChanged(e.window);
+        }
         return;
     }
-    case XCB_REPARENT_NOTIFY:
+    case XCB_REPARENT_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
+        if (auto it = clientData_.find(e.window); it != clientData_.end() && it->second.frame != XCB_NONE) {
+            clientOfFrame_.erase(it->second.frame);
+            it->second.frame = XCB_NONE;
+        }
         ++geometryEpoch_;
         return;
+    }
     case XCB_DESTROY_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
         if (auto it = clientData_.find(e.window); it != clientData_.end()) {
             it->second.gone = true;
             someGone_ = true;
+            if (it->second.frame != XCB_NONE) clientOfFrame_.erase(it->second.frame);
         }
+        clientOfFrame_.erase(e.window);
         parked_.erase(e.window);
         return;
     }
@@ -112,6 +149,7 @@ void X11Desktop::refresh() {
     if (clientListStale_) readClientList();
     if (propertiesMissing_) {
         propertiesMissing_ = false;
+        groupsStale_ = true;
         std::vector<xcb_window_t> missing;
         for (auto w : clientList_) {
             const auto& data = clientData_[w];
@@ -121,7 +159,34 @@ void X11Desktop::refresh() {
     }
     if (someGone_) {
         someGone_ = false;
+        groupsStale_ = true;
         std::erase_if(clientList_, [&](xcb_window_t w) { return clientData_[w].gone; });
+    }
+}
+
+const std::vector<xcb_window_t>& X11Desktop::clientsOf(pid_t pid) {
+    refresh();
+    if (groupsStale_) groupByProcess();
+    static const std::vector<xcb_window_t> none;
+    auto it = byProcess_.find(pid);
+    return it == byProcess_.end() ? none : it->second;
+}
+
+const std::vector<pid_t>& X11Desktop::processes() {
+    refresh();
+    if (groupsStale_) groupByProcess();
+    return processOrder_;
+}
+
+void X11Desktop::groupByProcess() {
+    groupsStale_ = false;
+    byProcess_.clear();
+    processOrder_.clear();
+    for (auto w : clientList_) {
+        const pid_t pid = cachedProcessOf(w);
+        auto& list = byProcess_[pid];
+        if (list.empty()) processOrder_.push_back(pid);
+        list.push_back(w);
     }
 }
 
@@ -134,7 +199,14 @@ void X11Desktop::readClientList() {
     clientListStale_ = false;
     ++roundTrips_;
     auto list = connection_.cardinals(connection_.root(), connection_.ewmh()._NET_CLIENT_LIST).value_or(std::vector<std::uint32_t>{});
-    std::vector<xcb_window_t> fresh(list.begin(), list.end());
+    // Any client may write this property: every step here stays linear in its length, and
+    // an id listed twice counts once.
+    std::unordered_set<xcb_window_t> listed;
+    listed.reserve(list.size());
+    std::vector<xcb_window_t> fresh;
+    fresh.reserve(list.size());
+    for (auto w : list)
+        if (w != XCB_NONE && listed.insert(w).second) fresh.push_back(w);
     // Windows new to us: select their events before anything of them is read, so that no
     // change between the read and the selection goes unnoticed.
     for (auto w : fresh)
@@ -145,10 +217,13 @@ void X11Desktop::readClientList() {
         }
     // Forget windows that left the list (a window that is back later is read afresh).
     std::erase_if(clientData_, [&](const auto& entry) {
-        return std::find(fresh.begin(), fresh.end(), entry.first) == fresh.end();
+        if (listed.contains(entry.first)) return false;
+        if (entry.second.frame != XCB_NONE) clientOfFrame_.erase(entry.second.frame);
+        return true;
     });
     std::erase_if(parked_, [&](const auto& entry) { return !clientData_.contains(entry.first); });
     clientList_ = std::move(fresh);
+    groupsStale_ = true;
 }
 
 void X11Desktop::readProperties(std::span<const xcb_window_t> windows) {
@@ -256,34 +331,51 @@ std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_win
     refresh();
     auto* c = connection_.xcb();
     std::vector<std::optional<Rect>> result(windows.size());
-    struct Pending {
-        std::size_t index;
-        xcb_translate_coordinates_cookie_t position;
-        xcb_get_geometry_cookie_t geometry;
-    };
-    std::vector<Pending> pending;
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        auto it = clientData_.find(windows[i]);
-        if (it == clientData_.end() || it->second.gone) continue;
-        if (it->second.inner && it->second.innerEpoch == geometryEpoch_) continue;
-        pending.push_back(Pending{i, xcb_translate_coordinates(c, windows[i], connection_.root(), 0, 0),
-                                  xcb_get_geometry(c, windows[i])});
-    }
-    if (!pending.empty()) ++roundTrips_;
-    const auto epoch = geometryEpoch_;
-    for (const auto& p : pending) {
-        Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, p.position, nullptr));
-        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, nullptr));
-        auto& data = clientData_[windows[p.index]];
-        if (!position || !geometry) {
-            data.gone = true;
-            someGone_ = true;
-            continue;
+    auto isStale = [&](const Client& data) { return !data.gone && (!data.inner || data.innerEpoch != geometryEpoch_); };
+    bool anyStale = false;
+    for (auto w : windows)
+        if (auto it = clientData_.find(w); it != clientData_.end() && isStale(it->second)) anyStale = true;
+    if (anyStale) {
+        // One round trip for every client whose geometry is not known: the engine reads the
+        // frames of a pass one window after another, and each would otherwise wait for its
+        // own reply.
+        struct Pending {
+            xcb_window_t window;
+            xcb_translate_coordinates_cookie_t position;
+            xcb_get_geometry_cookie_t geometry;
+            std::optional<xcb_query_tree_cookie_t> tree;  // while its frame is not known
+        };
+        std::vector<Pending> pending;
+        auto ask = [&](xcb_window_t w, const Client& data) {
+            pending.push_back(Pending{w, xcb_translate_coordinates(c, w, connection_.root(), 0, 0), xcb_get_geometry(c, w),
+                                      data.frame == XCB_NONE ? std::optional(xcb_query_tree(c, w)) : std::nullopt});
+        };
+        for (auto w : clientList_)
+            if (auto it = clientData_.find(w); it != clientData_.end() && isStale(it->second)) ask(w, it->second);
+        // Windows the engine asks about that are not (or no longer) listed are left out.
+        ++roundTrips_;
+        const auto epoch = geometryEpoch_;
+        for (const auto& p : pending) {
+            Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, p.position, nullptr));
+            Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, nullptr));
+            Reply<xcb_query_tree_reply_t> tree(p.tree ? xcb_query_tree_reply(c, *p.tree, nullptr) : nullptr);
+            auto& data = clientData_[p.window];
+            if (!position || !geometry) {
+                data.gone = true;
+                someGone_ = true;
+                continue;
+            }
+            const double border = geometry->border_width;
+            data.inner = Rect{position->dst_x - border, position->dst_y - border, geometry->width + 2 * border,
+                              geometry->height + 2 * border};
+            data.innerEpoch = epoch;
+            // The window manager's frame: the parent below the root (or the client itself
+            // where nothing reparents it). Moves of the frame name the frame, not the client.
+            if (tree) {
+                data.frame = tree->parent == connection_.root() ? p.window : tree->parent;
+                if (data.frame != p.window) clientOfFrame_[data.frame] = p.window;
+            }
         }
-        const double border = geometry->border_width;
-        data.inner = Rect{position->dst_x - border, position->dst_y - border, geometry->width + 2 * border,
-                          geometry->height + 2 * border};
-        data.innerEpoch = epoch;
     }
     for (std::size_t i = 0; i < windows.size(); ++i) {
         auto it = clientData_.find(windows[i]);
@@ -295,13 +387,48 @@ std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_win
     return result;
 }
 
+void X11Desktop::markHidden(xcb_window_t window, const Rect& shownFrame) {
+    std::int32_t values[4];
+    const double parts[4] = {shownFrame.x, shownFrame.y, shownFrame.width, shownFrame.height};
+    for (int i = 0; i < 4; ++i)
+        values[i] = static_cast<std::int32_t>(roundedInt64(std::clamp(std::isfinite(parts[i]) ? parts[i] : 0.0, -32768.0, 32767.0)).value_or(0));
+    xcb_change_property(connection_.xcb(), XCB_PROP_MODE_REPLACE, window, hiddenMark_, XCB_ATOM_INTEGER, 32, 4, values);
+}
+
+void X11Desktop::clearHiddenMark(xcb_window_t window) { xcb_delete_property(connection_.xcb(), window, hiddenMark_); }
+
+std::vector<std::pair<xcb_window_t, Rect>> X11Desktop::hiddenWindows() {
+    refresh();
+    auto* c = connection_.xcb();
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(clientList_.size());
+    for (auto w : clientList_) cookies.push_back(xcb_get_property(c, 0, w, hiddenMark_, XCB_ATOM_INTEGER, 0, 4));
+    ++roundTrips_;
+    std::vector<std::pair<xcb_window_t, Rect>> result;
+    for (std::size_t i = 0; i < cookies.size(); ++i) {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookies[i], nullptr));
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) continue;
+        const auto* v = static_cast<const std::int32_t*>(xcb_get_property_value(reply.get()));
+        // A frame of no size cannot be shown again as it was: the window keeps its own.
+        result.emplace_back(clientList_[i], Rect{double(v[0]), double(v[1]), double(std::max(v[2], 0)), double(std::max(v[3], 0))});
+    }
+    return result;
+}
+
 std::optional<Rect> X11Desktop::outerFrame(xcb_window_t window) {
     xcb_window_t one[] = {window};
     return outerFrames(one).front();
 }
 
 pid_t X11Desktop::processOf(xcb_window_t window) {
-    if (auto p = properties(window); p && p->pid) return *p->pid;
+    refresh();
+    return cachedProcessOf(window);
+}
+
+pid_t X11Desktop::cachedProcessOf(xcb_window_t window) {
+    if (auto it = clientData_.find(window); it != clientData_.end() && !it->second.gone && it->second.properties &&
+                                            it->second.properties->pid)
+        return *it->second.properties->pid;
     // Windows of one X connection share the bits above the resource mask.
     const auto base = window & ~xcb_get_setup(connection_.xcb())->resource_id_mask;
     auto [it, inserted] = standInPids_.try_emplace(base, 0);

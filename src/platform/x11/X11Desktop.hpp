@@ -112,6 +112,20 @@ public:
     // coordinates); see X11WindowService.
     std::map<xcb_window_t, ParkedWindow>& parked() { return parked_; }
 
+    // The mark a hidden window carries on the server for as long as it is hidden: the outer
+    // frame it had when it was last shown (root coordinates). It outlives this process, so
+    // that a later run finds and shows again what a crashed one left hidden.
+    void markHidden(xcb_window_t window, const Rect& shownFrame);
+    void clearHiddenMark(xcb_window_t window);
+    // Every listed client that carries the mark, with the frame it holds (one batch).
+    std::vector<std::pair<xcb_window_t, Rect>> hiddenWindows();
+
+    // The listed clients of one process, in the window manager's order (empty when none);
+    // grouped once per change of the list or of a client's properties.
+    const std::vector<xcb_window_t>& clientsOf(pid_t pid);
+    // The processes with listed clients, in the order of their first client.
+    const std::vector<pid_t>& processes();
+
     // Counts the batches of requests sent (benchmarks and tests look at it).
     std::uint64_t roundTrips() const { return roundTrips_; }
 
@@ -119,7 +133,8 @@ private:
     struct Client {
         std::shared_ptr<const ClientProperties> properties;
         std::optional<Rect> inner;       // the client window with its border, root coordinates
-        std::uint64_t innerEpoch = 0;
+        std::uint64_t innerEpoch = 0;    // valid while equal to geometryEpoch_
+        xcb_window_t frame = XCB_NONE;   // the window manager's frame around it (once known)
         bool gone = false;
     };
 
@@ -129,6 +144,11 @@ private:
     void readClientList();
     void readProperties(std::span<const xcb_window_t> windows);
     void readMonitors();
+    void groupByProcess();
+    // processOf without taking the server's news first (safe while walking the list).
+    pid_t cachedProcessOf(xcb_window_t window);
+    // The geometry of one window (a client or a frame around one) is no longer known.
+    void geometryChanged(xcb_window_t window);
 
     X11Connection& connection_;
     Subscription observer_;
@@ -147,6 +167,14 @@ private:
     bool monitorsStale_ = true;
     std::map<std::uint32_t, pid_t> standInPids_;
     std::map<xcb_window_t, ParkedWindow> parked_;
+    xcb_atom_t hiddenMark_ = XCB_NONE;
+    // The client properties that `readProperties` reads; changes of others are of no interest.
+    std::vector<xcb_atom_t> readAtoms_;
+    // The top-level frame window of each client whose frame is known.
+    std::unordered_map<xcb_window_t, xcb_window_t> clientOfFrame_;
+    bool groupsStale_ = true;
+    std::unordered_map<pid_t, std::vector<xcb_window_t>> byProcess_;
+    std::vector<pid_t> processOrder_;
     std::uint64_t roundTrips_ = 0;
 };
 

@@ -1,5 +1,9 @@
 #include "platform/x11/X11Platform.hpp"
 
+#include <fmt/format.h>
+
+#include "core/support/MosaroLog.hpp"
+
 namespace mosaro::platform::x11 {
 
 std::expected<std::unique_ptr<X11Platform>, std::string> X11Platform::connect(PollLoop& loop, const std::string& displayName,
@@ -15,6 +19,9 @@ std::expected<std::unique_ptr<X11Platform>, std::string> X11Platform::connect(Po
     p->pointer_ = std::make_unique<X11PointerService>(*p->desktop_);
     p->capture_ = std::make_unique<X11CaptureService>(*p->desktop_, *p->windows_, loop);
     p->connection_->attach(loop);
+    // What an earlier run hid and could not show again (it was killed) is shown first.
+    if (auto n = p->windows_->bringBackHiddenWindows(); n > 0)
+        MosaroLog::windows.notice(fmt::format("{} window(s) hidden by an earlier run shown again", n));
     return p;
 }
 

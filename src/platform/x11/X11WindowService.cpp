@@ -101,9 +101,8 @@ X11WindowService::~X11WindowService() {
 pid_t X11WindowService::ownProcessIdentifier() { return getpid(); }
 
 std::set<pid_t> X11WindowService::processes() {
-    std::set<pid_t> result;
-    for (auto w : desktop_.clients()) result.insert(desktop_.processOf(w));
-    return result;
+    const auto& list = desktop_.processes();
+    return std::set<pid_t>(list.begin(), list.end());
 }
 
 std::string X11WindowService::subroleOf(const ClientProperties& p) const {
@@ -153,24 +152,18 @@ const X11WindowService::ProcessFacts& X11WindowService::factsOf(pid_t pid) {
 }
 
 std::vector<RunningApplication> X11WindowService::runningApplications() {
-    std::vector<pid_t> order;
-    std::map<pid_t, std::vector<xcb_window_t>> byProcess;
-    for (auto w : desktop_.clients()) {
-        auto pid = desktop_.processOf(w);
-        auto& list = byProcess[pid];
-        if (list.empty()) order.push_back(pid);
-        list.push_back(w);
-    }
+    const std::vector<pid_t> order = desktop_.processes();
     std::vector<RunningApplication> result;
-    for (auto pid : order)
-        if (auto app = describe(pid, byProcess[pid])) result.push_back(std::move(*app));
+    result.reserve(order.size());
+    for (auto pid : order) {
+        const std::vector<xcb_window_t> windows = desktop_.clientsOf(pid);
+        if (auto app = describe(pid, windows)) result.push_back(std::move(*app));
+    }
     return result;
 }
 
 std::optional<RunningApplication> X11WindowService::application(pid_t pid) {
-    std::vector<xcb_window_t> windows;
-    for (auto w : desktop_.clients())
-        if (desktop_.processOf(w) == pid) windows.push_back(w);
+    const std::vector<xcb_window_t> windows = desktop_.clientsOf(pid);
     return describe(pid, windows);
 }
 
@@ -187,15 +180,14 @@ bool X11WindowService::activateApplication(pid_t pid) {
 }
 
 std::expected<std::vector<ElementRef>, WindowReadError> X11WindowService::windows(pid_t pid) {
-    bool known = false;
+    // A copy: reading a client's properties may take the server's news and regroup.
+    const std::vector<xcb_window_t> clients = desktop_.clientsOf(pid);
+    if (clients.empty()) return std::unexpected(WindowReadError::notAnApplication);
     std::vector<ElementRef> result;
-    for (auto w : desktop_.clients()) {
-        if (desktop_.processOf(w) != pid) continue;
-        known = true;
+    for (auto w : clients) {
         auto p = desktop_.properties(w);
         if (p && desktop_.isOnCurrentDesktop(*p)) result.push_back(ElementRef{w});
     }
-    if (!known) return std::unexpected(WindowReadError::notAnApplication);
     return result;
 }
 
@@ -228,7 +220,9 @@ std::optional<Point> X11WindowService::parkedAt(xcb_window_t window, const Clien
     if (desktop_.isIconic(properties)) {
         it->second.seenIconic = true;
     } else if (it->second.seenIconic) {
+        // Someone else showed it (a taskbar): it is no longer ours to bring back.
         parked.erase(it);
+        desktop_.clearHiddenMark(window);
         return std::nullopt;
     }
     return it->second.at;
@@ -309,6 +303,12 @@ std::optional<bool> X11WindowService::isMinimized(ElementRef element) {
     return desktop_.isIconic(*p);
 }
 
+bool X11WindowService::isParked(ElementRef element) {
+    auto w = static_cast<xcb_window_t>(element.value);
+    auto p = desktop_.properties(w);
+    return p && parkedAt(w, *p).has_value();
+}
+
 std::optional<std::string> X11WindowService::title(ElementRef element) {
     auto p = desktop_.properties(static_cast<xcb_window_t>(element.value));
     if (!p) return std::nullopt;
@@ -347,11 +347,39 @@ void X11WindowService::moveResize(xcb_window_t window, std::uint32_t flags, doub
 
 void X11WindowService::deiconify(xcb_window_t window) {
     // Removing the hidden state brings a window back without focusing it where the window
-    // manager allows that; mapping it is the ICCCM way for those that do not.
+    // manager allows that; mapping it is the ICCCM way for those that do not. Sent with the
+    // other requests of the pass: the main loop flushes before it waits.
     connection_.sendToRoot(window, connection_.ewmh()._NET_WM_STATE, stateRemove, connection_.ewmh()._NET_WM_STATE_HIDDEN, 0,
                            sourcePager);
     xcb_map_window(connection_.xcb(), window);
+    desktop_.clearHiddenMark(window);
+}
+
+void X11WindowService::iconify(xcb_window_t window, const Rect& shownFrame) {
+    desktop_.markHidden(window, shownFrame);
+    connection_.sendToRoot(window, connection_.atoms().WM_CHANGE_STATE, XCB_ICCCM_WM_STATE_ICONIC);
+}
+
+std::size_t X11WindowService::bringBackHiddenWindows() {
+    const auto hidden = desktop_.hiddenWindows();
+    std::size_t shown = 0;
+    for (const auto& [w, frame] : hidden) {
+        desktop_.parked().erase(w);
+        auto p = desktop_.properties(w);
+        // Shown by someone else meanwhile (a taskbar): it stays where it is now.
+        if (p && !desktop_.isIconic(*p)) {
+            desktop_.clearHiddenMark(w);
+            continue;
+        }
+        deiconify(w);
+        ++shown;
+        if (!p || frame.width <= 0 || frame.height <= 0) continue;
+        const auto& e = p->extents;
+        moveResize(w, moveX | moveY | moveWidth | moveHeight, frame.x, frame.y, frame.width - e.left - e.right,
+                   frame.height - e.top - e.bottom);
+    }
     connection_.flush();
+    return shown;
 }
 
 bool X11WindowService::setPosition(ElementRef element, Point origin) {
@@ -363,11 +391,10 @@ bool X11WindowService::setPosition(ElementRef element, Point origin) {
     Rect target{origin.x, origin.y, std::max(1.0, current->width), std::max(1.0, current->height)};
     auto& parked = desktop_.parked();
     if (isOffScreen(target)) {
-        const bool wasParked = parked.contains(w);
+        // Newly parked: iconified also when it reads iconic still, for it may be on its way
+        // back (our request to show it not yet carried out), and this request comes after.
+        if (!parked.contains(w)) iconify(w, *current);
         parked[w].at = origin;
-        if (!wasParked && !desktop_.isIconic(*p))
-            connection_.sendToRoot(w, connection_.atoms().WM_CHANGE_STATE, XCB_ICCCM_WM_STATE_ICONIC);
-        connection_.flush();
         return true;
     }
     if (parked.erase(w) > 0) deiconify(w);
@@ -392,10 +419,13 @@ bool X11WindowService::setSize(ElementRef element, Size size) {
 bool X11WindowService::setMinimized(ElementRef element, bool minimized) {
     auto w = static_cast<xcb_window_t>(element.value);
     if (!desktop_.properties(w)) return false;
-    desktop_.parked().erase(w);
+    const bool wasParked = desktop_.parked().erase(w) > 0;
     if (minimized) {
+        // Its last shown frame: where it is now, unless it was parked (then it has a mark).
+        if (!wasParked) {
+            if (auto frame = desktop_.outerFrame(w)) desktop_.markHidden(w, *frame);
+        }
         connection_.sendToRoot(w, connection_.atoms().WM_CHANGE_STATE, XCB_ICCCM_WM_STATE_ICONIC);
-        connection_.flush();
     } else {
         deiconify(w);
     }

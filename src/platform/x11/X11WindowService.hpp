@@ -12,6 +12,9 @@
 //   moves of iconic windows. So a window sent beyond every screen edge (the engine's
 //   parking spot) is iconified instead and answers the position it was sent to, as not
 //   minimized, until it is moved back onto a screen, which de-iconifies it.
+// - Every window hidden here (parked or minimized at the engine's request) carries a mark on
+//   the server with the frame it had when last shown, until it is shown again: a run that
+//   ends without showing it (killed, crashed) leaves the mark for the next run to find.
 // - Permission: X has none; the process is always trusted. There are no title-bar button
 //   elements under another window manager's decoration, so hit testing answers none.
 
@@ -44,6 +47,7 @@ public:
     std::optional<Size> size(ElementRef element) override;
     std::optional<bool> isMinimized(ElementRef element) override;
     std::optional<std::string> title(ElementRef element) override;
+    bool isParked(ElementRef element) override;
     std::optional<pid_t> processIdentifier(ElementRef element) override;
     std::optional<ElementRef> windowOf(ElementRef element) override;
     std::optional<Rect> frame(ElementRef element) override;
@@ -76,6 +80,9 @@ public:
     std::string subroleOf(const ClientProperties& properties) const;
     // The outer frame in engine coordinates as the service reports it (parking included).
     std::optional<Rect> reportedFrame(xcb_window_t window);
+    // Shows again every window that a run before this one hid and left hidden (it was killed
+    // or crashed): each carries the mark of its last shown frame. Returns how many.
+    std::size_t bringBackHiddenWindows();
 
 private:
     class Observer;
@@ -94,6 +101,9 @@ private:
     WindowAttributes attributesOf(xcb_window_t window, const std::optional<Rect>& rootFrame);
     void moveResize(xcb_window_t window, std::uint32_t flags, double x, double y, double width, double height);
     void deiconify(xcb_window_t window);
+    // Marks the window hidden with the frame it was last shown at (root coordinates) and asks
+    // the window manager to iconify it.
+    void iconify(xcb_window_t window, const Rect& shownFrame);
     bool isOffScreen(const Rect& engineFrame);
     // Where a parked window was sent; forgets the parking once someone else has brought the
     // window back from its iconic state.

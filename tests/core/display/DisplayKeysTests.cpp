@@ -104,9 +104,23 @@ TEST(ParkingSpot, OriginAndParkedTest) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Rect> one = {{0, 0, 1440, 900}};
     EXPECT_EQ(ParkingSpot::origin(one), (Point{1439, 899}));
-    EXPECT_TRUE(ParkingSpot::isParked({1400, 0, 800, 600}, one));
-    EXPECT_FALSE(ParkingSpot::isParked({1399.5, 0, 800, 600}, one));
-    EXPECT_FALSE(ParkingSpot::isParked({nan, 0, 800, 600}, one));
+    struct Parked {
+        Rect frame;
+        bool parked;
+    };
+    const std::vector<Parked> parked = {
+        {{1439, 899, 800, 600}, true},
+        {{1439.6, 898.4, 800, 600}, true},      // rounded by the window system
+        {{1439 + 800, 899 + 600, -800, -600}, true},  // a negative size reads as its standard form
+        // A narrow tile near the right edge is on screen, not parked.
+        {{1400, 0, 40, 600}, false},
+        {{1420, 850, 20, 50}, false},
+        {{1439, 0, 800, 600}, false},
+        {{1500, 899, 800, 600}, false},
+        {{nan, 899, 800, 600}, false},
+        {{1439, nan, 800, 600}, false},
+    };
+    for (const auto& c : parked) EXPECT_EQ(ParkingSpot::isParked(c.frame, one), c.parked) << c.frame;
 
     EXPECT_EQ(ParkingSpot::origin({}), (Point{10000, 0}));
     EXPECT_FALSE(ParkingSpot::isParked({20000, 0, 10, 10}, {}));

@@ -1,0 +1,370 @@
+// Workspace switches and supervision ticks of the engine on a private Xvfb with openbox
+// (its stock configuration), at 10, 50, 100 and 200 client windows (processes of 5 windows).
+//
+// - Switch: all windows on workspace 1; one iteration hides them (workspace 2) and shows
+//   them again (workspace 1), each half timed until the window manager has carried it out
+//   (every window's WM_STATE iconic, then normal again, as seen on a connection of the
+//   benchmark's own). The floor is the window manager's own cost of the same requests,
+//   sent by the benchmark itself in one batch; the counters give both and their ratio.
+// - Tick: one supervision tick when nothing has changed (registry refresh and the tileable
+//   filter), at 50 and 200 windows.
+//
+// Run with `make bench`; needs Xvfb and openbox.
+
+#include <benchmark/benchmark.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "XServer.hpp"
+#include "core/dispatch/CommandParser.hpp"
+#include "core/support/MosaroLog.hpp"
+#include "engine/WindowManager.hpp"
+#include "platform/HeadlessPanelService.hpp"
+#include "platform/linux/LoopApplicationService.hpp"
+#include "platform/linux/PollLoop.hpp"
+#include "platform/linux/SilentSoundService.hpp"
+#include "platform/linux/XdgOpener.hpp"
+#include "platform/x11/X11Platform.hpp"
+
+namespace mosaro {
+struct LayoutTestAccess {
+    static void tick(WindowManager& e) { e.supervisionTick(); }
+};
+}  // namespace mosaro
+
+namespace {
+
+using namespace mosaro;
+using namespace mosaro::platform;
+using Clock = std::chrono::steady_clock;
+
+constexpr int windowsPerProcess = 5;
+
+class NoProcesses final : public ProcessService {
+public:
+    void run(const ChildSpec&, std::function<void(ChildResult)> done) override {
+        if (done) done(ChildResult{0, false, true, {}});
+    }
+    bool isExecutable(const std::string&) override { return false; }
+    std::optional<std::string> environment(const std::string&) override { return std::nullopt; }
+};
+
+class NoLoginItem final : public LoginItemService {
+public:
+    LoginItemStatus status() override { return LoginItemStatus::notFound; }
+    std::expected<void, std::string> setEnabled(bool) override { return std::unexpected(std::string("none")); }
+};
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name) {
+    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t a = r ? r->atom : XCB_NONE;
+    std::free(r);
+    return a;
+}
+
+// A client process with a few plain windows; it lives until its parent does.
+[[noreturn]] void runClient(const std::string& display, int index) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) _exit(1);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t pidAtom = intern(c, "_NET_WM_PID"), typeAtom = intern(c, "_NET_WM_WINDOW_TYPE"),
+                     normal = intern(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
+    const std::string wmClass = "bench" + std::to_string(index) + '\0' + "Bench" + std::to_string(index) + '\0';
+    for (int w = 0; w < windowsPerProcess; ++w) {
+        xcb_window_t id = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, screen->root, 0, 0, 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, 0, nullptr);
+        const std::string title = "Bench " + std::to_string(index) + "." + std::to_string(w);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(title.size()), title.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, pidAtom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, typeAtom, XCB_ATOM_ATOM, 32, 1, &normal);
+        xcb_map_window(c, id);
+    }
+    xcb_flush(c);
+    while (auto* e = xcb_wait_for_event(c)) std::free(e);
+    _exit(0);
+}
+
+// The benchmark's own view of the server: the ICCCM state of every window, kept up to date
+// from PropertyNotify events, so that waiting for the window manager costs no round trips.
+class Watcher {
+public:
+    Watcher(const std::string& display, PollLoop& loop) : loop_(loop) {
+        c_ = xcb_connect(display.c_str(), nullptr);
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        wmState_ = intern(c_, "WM_STATE");
+        watch_ = loop.watch(xcb_get_file_descriptor(c_), POLLIN, [this](short) { drain(); });
+    }
+    ~Watcher() {
+        watch_ = {};
+        xcb_disconnect(c_);
+    }
+    xcb_connection_t* xcb() const { return c_; }
+    xcb_window_t root() const { return root_; }
+
+    void follow(const std::vector<xcb_window_t>& windows) {
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        for (auto w : windows) xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
+        for (auto w : windows) iconic_[w] = readIconic(w);
+        windows_ = windows;
+    }
+    std::size_t iconicCount() const {
+        std::size_t n = 0;
+        for (const auto& [w, iconic] : iconic_) n += iconic ? 1 : 0;
+        return n;
+    }
+    bool waitUntilIconic(std::size_t count, double seconds = 30) {
+        return loop_.runUntil([&] {
+            drain();
+            return iconicCount() == count;
+        }, Duration(seconds));
+    }
+
+private:
+    bool readIconic(xcb_window_t w) {
+        auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, wmState_, wmState_, 0, 2), nullptr);
+        bool iconic = r && r->format == 32 && xcb_get_property_value_length(r) >= 4 &&
+                      *static_cast<const std::uint32_t*>(xcb_get_property_value(r)) == XCB_ICCCM_WM_STATE_ICONIC;
+        std::free(r);
+        return iconic;
+    }
+    void drain() {
+        while (auto* e = xcb_poll_for_event(c_)) {
+            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+                if (p->atom == wmState_ && iconic_.contains(p->window)) stale_.insert(p->window);
+            }
+            std::free(e);
+        }
+        if (stale_.empty()) return;
+        // Pipelined: every request before the first reply.
+        std::vector<std::pair<xcb_window_t, xcb_get_property_cookie_t>> cookies;
+        for (auto w : stale_) cookies.emplace_back(w, xcb_get_property(c_, 0, w, wmState_, wmState_, 0, 2));
+        stale_.clear();
+        for (auto& [w, cookie] : cookies) {
+            auto* r = xcb_get_property_reply(c_, cookie, nullptr);
+            iconic_[w] = r && r->format == 32 && xcb_get_property_value_length(r) >= 4 &&
+                         *static_cast<const std::uint32_t*>(xcb_get_property_value(r)) == XCB_ICCCM_WM_STATE_ICONIC;
+            std::free(r);
+        }
+    }
+
+    PollLoop& loop_;
+    xcb_connection_t* c_;
+    xcb_window_t root_;
+    xcb_atom_t wmState_;
+    Subscription watch_;
+    std::vector<xcb_window_t> windows_;
+    std::map<xcb_window_t, bool> iconic_;
+    std::set<xcb_window_t> stale_;
+};
+
+struct Session {
+    std::unique_ptr<testing::XServer> server;
+    std::vector<pid_t> children;
+    PollLoop loop;
+    std::unique_ptr<x11::X11Platform> x11;
+    std::unique_ptr<Watcher> watcher;
+    std::vector<xcb_window_t> windows;
+    std::filesystem::path configDirectory;
+    XdgOpener opener{loop};
+    NoProcesses processes;
+    NoLoginItem loginItem;
+    SilentSoundService sound;
+    HeadlessPanelService panels;
+    LoopApplicationService application{loop};
+    std::unique_ptr<WindowManager> engine;
+    std::string error;
+
+    explicit Session(int count) {
+        auto started = testing::XServer::start(1920, 1080);
+        if (!started) {
+            error = started.error();
+            return;
+        }
+        server = std::move(*started);
+        for (int i = 0; i < count / windowsPerProcess; ++i) {
+            pid_t pid = fork();
+            if (pid == 0) runClient(server->display(), i);
+            children.push_back(pid);
+        }
+        auto platform = x11::X11Platform::connect(loop, server->display());
+        if (!platform) {
+            error = platform.error();
+            return;
+        }
+        x11 = std::move(*platform);
+        if (!loop.runUntil([&] { return x11->desktop().clients().size() == std::size_t(count); }, Duration(60))) {
+            error = "openbox did not manage the benchmark's windows";
+            return;
+        }
+        windows = x11->desktop().clients();
+        watcher = std::make_unique<Watcher>(server->display(), loop);
+        watcher->follow(windows);
+        char pattern[] = "/tmp/mosaro-bench-XXXXXX";
+        configDirectory = mkdtemp(pattern);
+        // A grid gives every one of 200 windows a tile it can take.
+        std::ofstream(configDirectory / "mosaro.conf") << "general {\n    layout = grid\n    hide_strategy = offscreen\n}\n";
+        MosaroLog::setSink([](const LogRecord&) {});
+        engine = std::make_unique<WindowManager>(x11->platform({opener, processes, loginItem, sound, application, panels}),
+                                                 configDirectory);
+        engine->start();
+        loop.runUntil([] { return false; }, Duration(1.0));  // let the first layout settle
+    }
+    ~Session() {
+        engine.reset();
+        watcher.reset();
+        x11.reset();
+        for (auto pid : children) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        server.reset();
+        MosaroLog::setSink({});
+        std::error_code ec;
+        if (!configDirectory.empty()) std::filesystem::remove_all(configDirectory, ec);
+    }
+
+    void perform(const std::string& text) {
+        if (auto command = CommandParser::parseTail(text)) engine->perform(*command, OperationSource::remoteControl);
+    }
+};
+
+Session& session(int count) {
+    static std::map<int, std::unique_ptr<Session>> sessions;
+    auto& s = sessions[count];
+    if (!s) {
+        sessions.clear();  // one X server at a time
+        sessions[count] = std::make_unique<Session>(count);
+        return *sessions[count];
+    }
+    return *s;
+}
+
+double since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+// Mosaro's switch against the window manager's floor for the same requests.
+void WorkspaceSwitch(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    auto& s = session(count);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    auto* c = s.watcher->xcb();
+    const xcb_atom_t changeState = intern(c, "WM_CHANGE_STATE"), netState = intern(c, "_NET_WM_STATE"),
+                     hiddenState = intern(c, "_NET_WM_STATE_HIDDEN"), moveResize = intern(c, "_NET_MOVERESIZE_WINDOW");
+    auto send = [&](xcb_window_t w, xcb_atom_t type, std::array<std::uint32_t, 5> data) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = w;
+        e.type = type;
+        std::copy(data.begin(), data.end(), e.data.data32);
+        xcb_send_event(c, 0, s.watcher->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+    };
+    const auto frames = s.x11->desktop().outerFrames(s.windows);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> clientSizes;
+    for (std::size_t i = 0; i < s.windows.size(); ++i) {
+        auto p = s.x11->desktop().properties(s.windows[i]);
+        const auto e = p ? p->extents : x11::FrameExtents{};
+        const Rect f = frames[i].value_or(Rect{0, 0, 300, 200});
+        clientSizes.emplace_back(static_cast<std::uint32_t>(std::max(1.0, f.width - e.left - e.right)),
+                                 static_cast<std::uint32_t>(std::max(1.0, f.height - e.top - e.bottom)));
+    }
+
+    double mosaroHide = 0, mosaroShow = 0, floorHide = 0, floorShow = 0;
+    std::uint64_t hideTrips = 0, showTrips = 0;
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        auto trips = s.x11->desktop().roundTrips();
+        auto start = Clock::now();
+        s.perform("workspace, 2");
+        hideTrips += s.x11->desktop().roundTrips() - trips;
+        if (!s.watcher->waitUntilIconic(s.windows.size())) state.SkipWithError("the windows were not hidden");
+        mosaroHide += since(start);
+        trips = s.x11->desktop().roundTrips();
+        start = Clock::now();
+        s.perform("workspace, 1");
+        showTrips += s.x11->desktop().roundTrips() - trips;
+        if (!s.watcher->waitUntilIconic(0)) state.SkipWithError("the windows were not shown");
+        mosaroShow += since(start);
+        state.PauseTiming();
+        // Settle what the engine still reads of the switch before the floor is measured.
+        s.loop.runUntil([] { return false; }, Duration(0.05));
+
+        // The floor: the requests Mosaro sends, batched and flushed once by us.
+        start = Clock::now();
+        for (auto w : s.windows) send(w, changeState, {XCB_ICCCM_WM_STATE_ICONIC, 0, 0, 0, 0});
+        xcb_flush(c);
+        s.watcher->waitUntilIconic(s.windows.size());
+        floorHide += since(start);
+        start = Clock::now();
+        for (std::size_t i = 0; i < s.windows.size(); ++i) {
+            const auto w = s.windows[i];
+            send(w, netState, {0, hiddenState, 0, 2, 0});
+            xcb_map_window(c, w);
+            if (!frames[i]) continue;
+            // Position, size, position: as the engine writes a frame.
+            const auto x = static_cast<std::uint32_t>(frames[i]->x), y = static_cast<std::uint32_t>(frames[i]->y);
+            send(w, moveResize, {1u | (1u << 8) | (1u << 9) | (1u << 12), x, y, 0, 0});
+            send(w, moveResize, {1u | (1u << 10) | (1u << 11) | (1u << 12), 0, 0, clientSizes[i].first, clientSizes[i].second});
+            send(w, moveResize, {1u | (1u << 8) | (1u << 9) | (1u << 12), x, y, 0, 0});
+        }
+        xcb_flush(c);
+        s.watcher->waitUntilIconic(0);
+        floorShow += since(start);
+        s.loop.runUntil([] { return false; }, Duration(0.05));
+        state.ResumeTiming();
+        ++n;
+    }
+    if (n == 0) return;
+    const double d = static_cast<double>(n);
+    state.counters["windows"] = count;
+    state.counters["hide_ms"] = mosaroHide / d;
+    state.counters["show_ms"] = mosaroShow / d;
+    state.counters["floor_hide_ms"] = floorHide / d;
+    state.counters["floor_show_ms"] = floorShow / d;
+    // Blocking round trips of the engine's own switch (the pass, not the waiting after it).
+    state.counters["hide_trips"] = static_cast<double>(hideTrips) / d;
+    state.counters["show_trips"] = static_cast<double>(showTrips) / d;
+    state.counters["ratio"] = (mosaroHide + mosaroShow) / (floorHide + floorShow);
+}
+BENCHMARK(WorkspaceSwitch)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// One supervision tick when nothing has changed.
+void SupervisionTick(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    auto& s = session(count);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    for (auto _ : state) LayoutTestAccess::tick(*s.engine);
+    state.counters["windows"] = static_cast<double>(s.engine->registry().count());
+}
+BENCHMARK(SupervisionTick)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,230 @@
+// Hiding and showing workspaces on a real X server: switches never rearrange a workspace,
+// hidden windows carry a mark that outlives a killed run, and a forged client list is read
+// as cheaply as a real one.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "XSession.hpp"
+#include "core/dispatch/CommandParser.hpp"
+#include "engine/WindowManager.hpp"
+#include "platform/HeadlessPanelService.hpp"
+#include "platform/linux/LoopApplicationService.hpp"
+#include "platform/linux/PosixProcessService.hpp"
+#include "platform/linux/SilentSoundService.hpp"
+#include "platform/linux/XdgOpener.hpp"
+
+namespace mosaro {
+// The engine's supervision tick, run at the moment the test chooses.
+struct LayoutTestAccess {
+    static void tick(WindowManager& e) { e.supervisionTick(); }
+};
+}  // namespace mosaro
+
+using namespace mosaro;
+using namespace mosaro::platform;
+using namespace mosaro::testing;
+
+namespace {
+
+class NoLoginItem final : public LoginItemService {
+public:
+    LoginItemStatus status() override { return LoginItemStatus::notFound; }
+    std::expected<void, std::string> setEnabled(bool) override { return std::unexpected(std::string("none")); }
+};
+
+std::string configuration(const std::string& layout) {
+    return "general {\n    gaps_in = 0\n    gaps_out = 0\n    layout = " + layout + "\n    hide_strategy = offscreen\n}\n";
+}
+
+// Equal to the pixel: the layout's frames have fractions, the server's do not.
+bool near(const std::optional<Rect>& actual, const Rect& expected) {
+    return actual && std::abs(actual->x - expected.x) < 1 && std::abs(actual->y - expected.y) < 1 &&
+           std::abs(actual->width - expected.width) < 1 && std::abs(actual->height - expected.height) < 1;
+}
+
+class ParkingTest : public X11Fixture {
+protected:
+    void SetUp() override {
+        X11Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        char pattern[] = "/tmp/mosaro-x11-parking-XXXXXX";
+        configDirectory = mkdtemp(pattern);
+        useLayout("dwindle");
+        processes = std::make_unique<PosixProcessService>(loop);
+        opener = std::make_unique<XdgOpener>(loop);
+        application = std::make_unique<LoopApplicationService>(loop);
+    }
+    void TearDown() override {
+        if (engine) engine->stop();
+        engine.reset();
+        processes.reset();
+        X11Fixture::TearDown();
+        std::error_code ec;
+        if (!configDirectory.empty()) std::filesystem::remove_all(configDirectory, ec);
+    }
+
+    void useLayout(const std::string& layout) { std::ofstream(configDirectory / "mosaro.conf") << configuration(layout); }
+    WindowManager& startEngine() {
+        engine = std::make_unique<WindowManager>(x11->platform({*opener, *processes, loginItem, sound, *application, panels}),
+                                                 configDirectory);
+        engine->start();
+        return *engine;
+    }
+    void perform(const std::string& text) {
+        auto command = CommandParser::parseTail(text);
+        ASSERT_TRUE(command) << text;
+        engine->perform(*command, OperationSource::remoteControl);
+    }
+    std::map<xcb_window_t, Rect> frames(const std::vector<xcb_window_t>& windows) {
+        std::map<xcb_window_t, Rect> result;
+        for (auto w : windows) result[w] = frame(w).value_or(Rect::null());
+        return result;
+    }
+    bool allIconic(const std::vector<xcb_window_t>& windows, bool iconic) {
+        for (auto w : windows)
+            if (probe->isIconic(w) != iconic) return false;
+        return true;
+    }
+    std::string mismatch() {
+        if (!engine) return "no engine";
+        std::string text = std::to_string(engine->currentFrames().size()) + " laid out";
+        for (const auto& [id, expected] : engine->currentFrames()) {
+            auto window = engine->registry()[id];
+            auto actual = window ? frame(static_cast<xcb_window_t>(window->element().value)) : std::nullopt;
+            if (!near(actual, expected))
+                return text + "; " + id.rawValue + " is at " + ::testing::PrintToString(actual) + ", not " +
+                       ::testing::PrintToString(expected);
+        }
+        return text;
+    }
+    bool hasMark(xcb_window_t w) { return probe->cardinals(w, "_MOSARO_PARKED").has_value(); }
+    std::unique_ptr<ChildProcess> startDriver() {
+        auto driver = ChildProcess::start({MOSARO_BINARY_DIR "/src/platform/x11/mosaro-x11-driver", "--display",
+                                           server->display(), "--config-dir", configDirectory.string(), "--commands"},
+                                          ChildProcess::Options{{}, -1, true});
+        EXPECT_TRUE(driver) << driver.error();
+        if (!driver) return nullptr;
+        auto* d = driver->get();
+        watches.push_back(loop.watch(d->outputDescriptor(), POLLIN, [d](short) { d->readAvailable(); }));
+        EXPECT_TRUE(waitFor([&] { return d->hasLine("ready"); }));
+        return std::move(*driver);
+    }
+
+    std::filesystem::path configDirectory;
+    std::unique_ptr<PosixProcessService> processes;
+    std::unique_ptr<XdgOpener> opener;
+    std::unique_ptr<LoopApplicationService> application;
+    NoLoginItem loginItem;
+    SilentSoundService sound;
+    HeadlessPanelService panels;
+    ScopedLogCapture log;
+    std::unique_ptr<WindowManager> engine;
+};
+
+}  // namespace
+
+// A supervision tick right after a switch back, before the window manager has shown a single
+// window again, sees the workspace whole: nothing is laid out anew, and every switch back
+// shows the arrangement that was hidden.
+TEST_F(ParkingTest, FiftyWindowsKeepTheirArrangementOverTenSwitches) {
+    std::vector<xcb_window_t> windows;
+    for (int i = 0; i < 5; ++i) {
+        auto& client = launch({"--windows", "10", "--title", "T" + std::to_string(i), "--geometry", "200x150+20+20"});
+        windows.insert(windows.end(), client.windows.begin(), client.windows.end());
+    }
+    ASSERT_EQ(windows.size(), 50u);
+    useLayout("grid");  // tiles of 50 windows that every window can take exactly
+    startEngine();
+    ASSERT_TRUE(waitFor([&] {
+        if (engine->currentFrames().size() != windows.size()) return false;
+        for (const auto& [id, expected] : engine->currentFrames()) {
+            auto window = engine->registry()[id];
+            if (!window || !near(frame(static_cast<xcb_window_t>(window->element().value)), expected)) return false;
+        }
+        return true;
+    }, 30)) << "the fifty windows were not tiled: " << mismatch();
+    const auto arrangement = frames(windows);
+    engine->clearHistory();
+
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(::testing::Message() << "switch " << i);
+        perform("workspace, 2");
+        LayoutTestAccess::tick(*engine);
+        ASSERT_TRUE(waitFor([&] { return allIconic(windows, true); }, 20));
+        perform("workspace, 1");
+        LayoutTestAccess::tick(*engine);  // the window manager has shown nothing yet
+        ASSERT_TRUE(waitFor([&] { return allIconic(windows, false) && frames(windows) == arrangement; }, 20));
+        LayoutTestAccess::tick(*engine);
+        EXPECT_EQ(frames(windows), arrangement);
+    }
+    for (const auto& record : engine->history->records())
+        EXPECT_FALSE(record.source == OperationSource::dockChanged) << "a tick re-laid out: " << record.operation;
+}
+
+// Every window hidden carries its last shown frame on the server; a run that is killed
+// leaves the mark, and the next run shows every such window again where it was.
+TEST_F(ParkingTest, WindowsHiddenByAKilledRunAreShownAgainByTheNext) {
+    auto& a = launch({"--title", "A", "--geometry", "300x200+10+10"});
+    auto& b = launch({"--title", "B", "--geometry", "300x200+60+60"});
+    auto& c = launch({"--title", "C", "--geometry", "300x200+110+110"});
+    const std::vector<xcb_window_t> windows{a.window(), b.window(), c.window()};
+    auto driver = startDriver();
+    ASSERT_TRUE(driver);
+    const Rect left{0, 0, 640, 800}, topRight{640, 0, 640, 400}, bottomRight{640, 400, 640, 400};
+    ASSERT_TRUE(waitFor([&] {
+        auto f = frames(windows);
+        return f[a.window()] == left && f[b.window()] == topRight && f[c.window()] == bottomRight;
+    }, 15));
+    const auto shown = frames(windows);
+    for (auto w : windows) EXPECT_FALSE(hasMark(w));
+
+    driver->write("workspace, 2\n");
+    ASSERT_TRUE(waitFor([&] { return driver->hasLine("ok workspace 2") && allIconic(windows, true); }));
+    for (auto w : windows) EXPECT_TRUE(hasMark(w)) << hex(w);
+    driver->stop(SIGKILL);
+    ASSERT_TRUE(allIconic(windows, true)) << "nobody showed the windows of the killed run";
+
+    auto next = startDriver();
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(waitFor([&] { return allIconic(windows, false) && frames(windows) == shown; }, 15))
+        << ::testing::PrintToString(frames(windows));
+    for (auto w : windows) EXPECT_FALSE(hasMark(w)) << hex(w);
+    next->stop(SIGTERM);
+}
+
+// Any client may write the root's client list. Ids that name no window, and ids listed twice,
+// never reach the engine, and the whole list is read in a few batches, not id by id.
+TEST_F(ParkingTest, AForgedClientListOfSixtyFiveThousandIdsIsReadInOneGo) {
+    auto& a = launch({"--title", "A"});
+    auto& b = launch({"--title", "B"});
+    const std::vector<xcb_window_t> real{a.window(), b.window()};
+    std::vector<std::uint32_t> forged;
+    for (std::uint32_t i = 0; i < 65000; ++i) forged.push_back(0x3fe00000u + i);  // no client has these
+    forged.insert(forged.begin() + 100, real.begin(), real.end());
+    forged.insert(forged.end(), real.begin(), real.end());  // listed twice
+    xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, probe->root(), probe->atom("_NET_CLIENT_LIST"),
+                        XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(forged.size()), forged.data());
+    xcb_flush(probe->xcb());
+    ASSERT_TRUE(waitFor([&] {
+        auto list = probe->cardinals(probe->root(), "_NET_CLIENT_LIST");
+        return list && list->size() == 4096;  // the probe reads the first 4096 entries
+    }));
+
+    auto& desktop = x11->desktop();
+    const auto before = desktop.roundTrips();
+    EXPECT_EQ(desktop.clients(), real);
+    EXPECT_LE(desktop.roundTrips() - before, 2u) << "the list and the properties of its windows, one batch each";
+    EXPECT_EQ(desktop.clients(), real);
+
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return engine->registry().count() == real.size(); }));
+    perform("workspace, 2");
+    EXPECT_TRUE(waitFor([&] { return allIconic(real, true); })) << "the engine stays responsive";
+    EXPECT_EQ(engine->registry().count(), real.size());
+}
