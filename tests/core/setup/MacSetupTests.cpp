@@ -179,6 +179,7 @@ TEST(MacSetupEvaluator, HeadlineCountsProblemsOnly) {
     const std::vector<Case> cases = {
         {{}, "Dein Mac ist bereit", Status::ok},
         {{Status::hint, Status::hint}, "Dein Mac ist bereit", Status::hint},
+        {{Status::notApplicable, Status::ok}, "Dein System ist bereit", Status::ok},
         {{Status::hint, Status::problem, Status::hint, Status::hint, Status::hint}, "1 Punkt braucht Aufmerksamkeit",
          Status::problem},
         {{Status::problem, Status::ok, Status::problem, Status::problem}, "3 Punkte brauchen Aufmerksamkeit",
