@@ -337,7 +337,33 @@ std::optional<ElementRef> X11WindowService::windowOf(ElementRef element) {
 }
 
 // ------------------------------------------------------------------------------------------
+std::optional<Size> X11WindowService::reportedClientSize(xcb_window_t window) {
+    auto p = desktop_.properties(window);
+    auto outer = desktop_.outerFrame(window);
+    if (!p || !outer) return std::nullopt;
+    const auto& e = p->extents;
+    return Size{outer->width - e.left - e.right, outer->height - e.top - e.bottom};
+}
+
+std::optional<Size> X11WindowService::intendedClientSize(xcb_window_t window) {
+    auto reported = reportedClientSize(window);
+    if (auto it = requestedSizes_.find(window); it != requestedSizes_.end()) {
+        if (reported && reported == it->second.before) return it->second.requested;
+        requestedSizes_.erase(it);
+    }
+    return reported;
+}
+
 void X11WindowService::moveResize(xcb_window_t window, std::uint32_t flags, double x, double y, double width, double height) {
+    // Some window managers (fluxbox) fill in a size the request leaves out with the size of the
+    // frame, decoration included, and so grow the client by its decoration with every move. A
+    // move therefore names the size the window is to keep, including a resize still on its way.
+    if (!(flags & moveWidth) || !(flags & moveHeight))
+        if (auto size = intendedClientSize(window)) {
+            if (!(flags & moveWidth)) width = size->width;
+            if (!(flags & moveHeight)) height = size->height;
+            flags |= moveWidth | moveHeight;
+        }
     connection_.sendToRoot(window, connection_.ewmh()._NET_MOVERESIZE_WINDOW, gravityNorthWest | flags | sourceApplication,
                            protocolInt(x, -32768, 32767), protocolInt(y, -32768, 32767), protocolInt(width, 1, 32767),
                            protocolInt(height, 1, 32767));
@@ -384,7 +410,9 @@ bool X11WindowService::setSize(ElementRef element, Size size) {
     auto p = desktop_.properties(w);
     if (!p || !std::isfinite(size.width) || !std::isfinite(size.height)) return false;
     const auto& e = p->extents;
-    moveResize(w, moveWidth | moveHeight, 0, 0, size.width - e.left - e.right, size.height - e.top - e.bottom);
+    const Size client{size.width - e.left - e.right, size.height - e.top - e.bottom};
+    requestedSizes_[w] = RequestedSize{client, reportedClientSize(w)};
+    moveResize(w, moveWidth | moveHeight, 0, 0, client.width, client.height);
     return true;
 }
 

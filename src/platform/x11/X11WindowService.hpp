@@ -89,6 +89,11 @@ private:
     std::set<pid_t> processes();
     WindowAttributes attributesOf(xcb_window_t window, const std::optional<Rect>& rootFrame);
     void moveResize(xcb_window_t window, std::uint32_t flags, double x, double y, double width, double height);
+    // The client area as the server last reported it (outer frame without decoration).
+    std::optional<Size> reportedClientSize(xcb_window_t window);
+    // The client area the window will have once the window manager has handled what we asked:
+    // the size last requested until the server reports a size other than the one it had then.
+    std::optional<Size> intendedClientSize(xcb_window_t window);
     void deiconify(xcb_window_t window);
     bool isOffScreen(const Rect& engineFrame);
     // Where a parked window was sent; forgets the parking once someone else has brought the
@@ -99,6 +104,11 @@ private:
     X11Connection& connection_;
     Subscription listener_;
     std::map<pid_t, xcb_window_t> lastFocused_;
+    struct RequestedSize {
+        Size requested;  // client area
+        std::optional<Size> before;  // the client area the server reported when it was asked for
+    };
+    std::map<xcb_window_t, RequestedSize> requestedSizes_;
     // The process name and executable of each process with clients (read from /proc once).
     struct ProcessFacts {
         std::string name;
