@@ -9,7 +9,7 @@ namespace mosaro::testing {
 
 // ------------------------------------------------------------------------------------------
 void X11Fixture::SetUp() {
-    auto started = XServer::start();
+    auto started = XServer::start(serverOptions());
     if (!started) {
         if (started.error().rfind("Xvfb cannot start", 0) == 0) GTEST_SKIP() << started.error();
         FAIL() << started.error();
@@ -71,7 +71,27 @@ TestClient& X11Fixture::launch(std::vector<std::string> options) {
         for (auto w : c->windows)
             if (!isManaged(w)) return false;
         return true;
-    })) << "openbox did not manage the test client's windows";
+    })) << "the window manager did not manage the test client's windows";
+    clients.push_back(std::move(client));
+    return *clients.back();
+}
+
+TestClient& X11Fixture::launchTerminal(const std::string& title, const std::string& geometry) {
+    auto process = ChildProcess::start({"xterm", "-title", title, "-geometry", geometry, "-e", "cat"}, ChildProcess::Options{{}, -1, true});
+    EXPECT_TRUE(process) << (process ? "" : process.error());
+    auto client = std::make_unique<TestClient>();
+    if (process) {
+        client->process = std::move(*process);
+        const pid_t pid = client->process->pid();
+        xcb_window_t found = XCB_NONE;
+        EXPECT_TRUE(waitFor([&] {
+            for (auto w : probe->clients())
+                if (auto p = probe->cardinals(w, "_NET_WM_PID"); p && !p->empty() && static_cast<pid_t>((*p)[0]) == pid && isManaged(w))
+                    found = w;
+            return found != XCB_NONE;
+        })) << "the window manager did not manage xterm " << title;
+        if (found) client->windows.push_back(found);
+    }
     clients.push_back(std::move(client));
     return *clients.back();
 }

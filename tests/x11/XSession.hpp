@@ -35,9 +35,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The display and window manager a test runs on (default: openbox).
+    virtual XServer::Options serverOptions() const { return {}; }
     // Starts a test client and waits until all its windows are mapped and managed by the
     // window manager (listed in _NET_CLIENT_LIST with frame extents).
     TestClient& launch(std::vector<std::string> options);
+    // Starts xterm (running cat) and waits until the window manager manages its window.
+    TestClient& launchTerminal(const std::string& title, const std::string& geometry);
     // Runs the main loop until `done` holds; false when `seconds` passed first.
     bool waitFor(const std::function<bool()>& done, double seconds = 10);
     // Waits until the server reports `window` with the outer frame `expected` (root
