@@ -203,6 +203,40 @@ TEST_F(WindowServiceTest, FocusRaiseCloseAndTheirEvents) {
     EXPECT_EQ(windows().windows(second.pid()).error(), WindowReadError::notAnApplication);
 }
 
+TEST_F(WindowServiceTest, RaisingAWindowActivatesExactlyItWhenItsApplicationIsBehind) {
+    auto& editor = launch({"--title", "Editor", "--windows", "2"});
+    auto& other = launch({"--title", "Other"});
+    const xcb_window_t older = editor.windows[0], newer = editor.windows[1];
+    auto activate = [&](xcb_window_t w) {
+        ASSERT_TRUE(windows().setMain(element(w)));
+        ASSERT_TRUE(waitFor([&] { return x11->desktop().activeWindow() == w; }));
+    };
+    // The focused window of an application behind another one is the one it had last.
+    activate(older);
+    activate(other.window());
+    EXPECT_EQ(windows().focusedWindow(editor.pid()), element(older));
+    activate(newer);
+    activate(other.window());
+    EXPECT_EQ(windows().focusedWindow(editor.pid()), element(newer));
+
+    // Raised as the engine raises a window: raise, make it main, activate its application.
+    requests.clear();
+    ASSERT_TRUE(windows().raise(element(older)));
+    ASSERT_TRUE(windows().setMain(element(older)));
+    ASSERT_TRUE(windows().activateApplication(editor.pid()));
+    // Every request the backend sent has reached the probe once both have had a round trip.
+    x11->connection().sync();
+    probe->activeWindow();
+    drainProbe();
+    const auto activeWindow = probe->atom("_NET_ACTIVE_WINDOW");
+    std::vector<xcb_window_t> asked;
+    for (const auto& r : requests)
+        if (r.type == activeWindow) asked.push_back(r.window);
+    EXPECT_EQ(asked, std::vector<xcb_window_t>{older});
+    ASSERT_TRUE(waitFor([&] { return x11->desktop().activeWindow() == older; }));
+    EXPECT_EQ(windows().focusedWindow(editor.pid()), element(older));
+}
+
 TEST_F(WindowServiceTest, FrameObserversHearMovesAndResizesOfWatchedWindowsOnly) {
     auto& client = launch({"--title", "Watched", "--windows", "2"});
     std::vector<ElementRef> changed;

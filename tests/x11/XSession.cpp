@@ -17,12 +17,17 @@ void X11Fixture::SetUp() {
     server = std::move(*started);
     setenv("DISPLAY", server->display().c_str(), 1);
     probe = std::make_unique<XProbe>(server->display());
-    watches.push_back(loop.watch(xcb_get_file_descriptor(probe->xcb()), POLLIN, [this](short) {
-        while (auto* e = xcb_poll_for_event(probe->xcb())) std::free(e);
-    }));
+    watches.push_back(loop.watch(xcb_get_file_descriptor(probe->xcb()), POLLIN, [this](short) { drainProbe(); }));
     auto platform = platform::x11::X11Platform::connect(loop, server->display());
     ASSERT_TRUE(platform) << platform.error();
     x11 = std::move(*platform);
+}
+
+void X11Fixture::drainProbe() {
+    while (auto* e = xcb_poll_for_event(probe->xcb())) {
+        if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) requests.push_back(*reinterpret_cast<xcb_client_message_event_t*>(e));
+        std::free(e);
+    }
 }
 
 void X11Fixture::TearDown() {

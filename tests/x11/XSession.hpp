@@ -49,6 +49,9 @@ protected:
     bool waitForFrame(xcb_window_t window, const Rect& expected, double tolerance = 0, double seconds = 10);
     std::optional<Rect> frame(xcb_window_t window) { return probe->frame(window); }
     bool isManaged(xcb_window_t window);
+    // Reads the probe's events; requests that clients send to the window manager through the
+    // root window are kept in `requests`.
+    void drainProbe();
 
     std::unique_ptr<XServer> server;
     std::unique_ptr<XProbe> probe;
@@ -56,6 +59,7 @@ protected:
     std::unique_ptr<platform::x11::X11Platform> x11;
     std::vector<std::unique_ptr<TestClient>> clients;
     std::vector<platform::Subscription> watches;
+    std::vector<xcb_client_message_event_t> requests;
 };
 
 

@@ -191,7 +191,7 @@ xcb_atom_t X11Connection::intern(const std::string& name) {
     return r ? r->atom : XCB_NONE;
 }
 
-void X11Connection::sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1, std::uint32_t d2,
+std::uint32_t X11Connection::sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1, std::uint32_t d2,
                                std::uint32_t d3, std::uint32_t d4) {
     xcb_client_message_event_t event;
     std::memset(&event, 0, sizeof event);
@@ -204,9 +204,9 @@ void X11Connection::sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32
     event.data.data32[2] = d2;
     event.data.data32[3] = d3;
     event.data.data32[4] = d4;
-    xcb_send_event(connection_, 0, root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
+    return xcb_send_event(connection_, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                          reinterpret_cast<const char*>(&event))
+        .sequence;
 }
 
 bool hasCompositingManager(xcb_connection_t* c, int screen) {

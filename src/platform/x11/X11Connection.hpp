@@ -105,8 +105,9 @@ public:
     xcb_atom_t intern(const std::string& name);
 
     // Sends a 32-bit client message to the root window the way the window manager expects
-    // requests of other clients (substructure redirect and notify).
-    void sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1 = 0, std::uint32_t d2 = 0,
+    // requests of other clients (substructure redirect and notify). Answers the request's
+    // sequence number: events the server sends later carry this number or a higher one.
+    std::uint32_t sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1 = 0, std::uint32_t d2 = 0,
                     std::uint32_t d3 = 0, std::uint32_t d4 = 0);
 
 private:

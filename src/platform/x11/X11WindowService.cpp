@@ -86,6 +86,7 @@ Subscription X11WindowService::add(Handlers<F>& handlers, F f) {
 
 // ------------------------------------------------------------------------------------------
 X11WindowService::X11WindowService(X11Desktop& desktop) : desktop_(desktop), connection_(desktop.connection()) {
+    observer_ = connection_.observe([this](const xcb_generic_event_t& e) { observe(e); });
     listener_ = connection_.listen([this](const xcb_generic_event_t& e) { listen(e); });
     lastActive_ = desktop_.activeWindow();
     lastDesktop_ = desktop_.currentDesktop();
@@ -182,6 +183,9 @@ std::optional<RunningApplication> X11WindowService::frontmostApplication() {
 bool X11WindowService::activateApplication(pid_t pid) {
     auto window = focusedWindow(pid);
     if (!window) return false;
+    // Its window has just been asked for: asking for the application again would only repeat
+    // that request (or, read from an active window not yet updated, override it).
+    if (pendingActivation_ && pendingActivation_->window == window->value) return true;
     return setMain(*window);
 }
 
@@ -199,6 +203,8 @@ std::expected<std::vector<ElementRef>, WindowReadError> X11WindowService::window
 }
 
 std::optional<ElementRef> X11WindowService::focusedWindow(pid_t pid) {
+    if (pendingActivation_ && desktop_.isClient(pendingActivation_->window) && desktop_.processOf(pendingActivation_->window) == pid)
+        return ElementRef{pendingActivation_->window};
     auto active = desktop_.activeWindow();
     if (active != XCB_NONE && desktop_.isClient(active) && desktop_.processOf(active) == pid) return ElementRef{active};
     if (auto it = lastFocused_.find(pid); it != lastFocused_.end() && desktop_.isClient(it->second)) {
@@ -432,8 +438,12 @@ bool X11WindowService::setMinimized(ElementRef element, bool minimized) {
 bool X11WindowService::setMain(ElementRef element) {
     auto w = static_cast<xcb_window_t>(element.value);
     if (!desktop_.isClient(w)) return false;
-    connection_.sendToRoot(w, connection_.ewmh()._NET_ACTIVE_WINDOW, sourcePager, XCB_CURRENT_TIME, desktop_.activeWindow());
+    const auto sequence =
+        connection_.sendToRoot(w, connection_.ewmh()._NET_ACTIVE_WINDOW, sourcePager, XCB_CURRENT_TIME, desktop_.activeWindow());
     connection_.flush();
+    pendingActivation_ = Activation{w, sequence};
+    // The window we made main is its application's focused window, in front or not.
+    lastFocused_[desktop_.processOf(w)] = w;
     return true;
 }
 
@@ -462,6 +472,14 @@ std::unique_ptr<FrameObserver> X11WindowService::createFrameObserver(pid_t pid, 
 Subscription X11WindowService::onApplicationActivated(std::function<void(pid_t)> handler) { return add(activated_, std::move(handler)); }
 Subscription X11WindowService::onApplicationTerminated(std::function<void(pid_t)> handler) { return add(terminated_, std::move(handler)); }
 Subscription X11WindowService::onActiveSpaceChanged(std::function<void()> handler) { return add(spaceChanged_, std::move(handler)); }
+
+void X11WindowService::observe(const xcb_generic_event_t& event) {
+    if (!pendingActivation_ || (event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
+    const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    if (e.window != connection_.root() || e.atom != connection_.ewmh()._NET_ACTIVE_WINDOW) return;
+    // Sequence numbers wrap around; the difference tells which came first.
+    if (static_cast<std::int32_t>(event.full_sequence - pendingActivation_->sequence) >= 0) pendingActivation_.reset();
+}
 
 void X11WindowService::listen(const xcb_generic_event_t& event) {
     const auto type = event.response_type & 0x7f;

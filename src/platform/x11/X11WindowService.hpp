@@ -100,9 +100,20 @@ private:
     // window back from its iconic state.
     std::optional<Point> parkedAt(xcb_window_t window, const ClientProperties& properties);
 
+    void observe(const xcb_generic_event_t& event);
+
     X11Desktop& desktop_;
     X11Connection& connection_;
+    Subscription observer_;
     Subscription listener_;
+    // The window we last asked the window manager to activate, until the server reports an
+    // active window chosen after it had our request: until then the active window it reports
+    // is older news than our request.
+    struct Activation {
+        xcb_window_t window = XCB_NONE;
+        std::uint32_t sequence = 0;
+    };
+    std::optional<Activation> pendingActivation_;
     std::map<pid_t, xcb_window_t> lastFocused_;
     struct RequestedSize {
         Size requested;  // client area
