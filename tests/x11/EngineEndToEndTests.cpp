@@ -352,3 +352,34 @@ INSTANTIATE_TEST_SUITE_P(StockWindowManagers, WindowManagerMatrixTest,
                              std::replace(name.begin(), name.end(), '+', '_');
                              return name;
                          });
+
+namespace {
+class WithoutWindowManagerTest : public EngineEndToEndTest {
+protected:
+    XServer::Options serverOptions() const override { return XServer::Options{1280, 800, WindowManagerKind::none}; }
+};
+}  // namespace
+
+TEST_F(WithoutWindowManagerTest, SaysSoOnceAndManagesTheMomentOneStarts) {
+    const std::string absent = "windows: No EWMH window manager is running; windows are managed as soon as one starts.";
+    auto count = [&](const std::string& line) {
+        const auto lines = log.lines();
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    startEngine();
+    ASSERT_EQ(count(absent), 1);
+    // Supervision goes on meanwhile; once the client list of the window manager arrives, its
+    // windows are tiled.
+    ASSERT_TRUE(waitFor([&] { return engine->isActivated(); }));
+    ASSERT_TRUE(server->startWindowManager(WindowManagerKind::openbox));
+    auto& a = launch({"--title", "A"});
+    auto& b = launch({"--title", "B"});
+    // Which takes which half is the stabilising layout's choice (each keeps the tile nearest to it).
+    const Rect leftHalf{0, 0, 640, 800}, rightHalf{640, 0, 640, 800};
+    ASSERT_TRUE(waitFor([&] {
+        auto fa = frame(a.window()), fb = frame(b.window());
+        return fa && fb && ((*fa == leftHalf && *fb == rightHalf) || (*fa == rightHalf && *fb == leftHalf));
+    })) << describeFrames({a.window(), b.window()});
+    EXPECT_EQ(count(absent), 1);
+    EXPECT_EQ(count("windows: An EWMH window manager is running now; managing its windows."), 1);
+}

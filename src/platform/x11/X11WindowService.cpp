@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "core/support/Geometry.hpp"
+#include "core/support/MosaroLog.hpp"
 
 namespace mosaro::platform::x11 {
 
@@ -88,6 +89,7 @@ Subscription X11WindowService::add(Handlers<F>& handlers, F f) {
 X11WindowService::X11WindowService(X11Desktop& desktop) : desktop_(desktop), connection_(desktop.connection()) {
     observer_ = connection_.observe([this](const xcb_generic_event_t& e) { observe(e); });
     listener_ = connection_.listen([this](const xcb_generic_event_t& e) { listen(e); });
+    noteWindowManager();
     lastActive_ = desktop_.activeWindow();
     lastDesktop_ = desktop_.currentDesktop();
     knownProcesses_ = processes();
@@ -473,6 +475,26 @@ Subscription X11WindowService::onApplicationActivated(std::function<void(pid_t)>
 Subscription X11WindowService::onApplicationTerminated(std::function<void(pid_t)> handler) { return add(terminated_, std::move(handler)); }
 Subscription X11WindowService::onActiveSpaceChanged(std::function<void()> handler) { return add(spaceChanged_, std::move(handler)); }
 
+bool X11WindowService::windowManagerRunning() {
+    const auto check = connection_.ewmh()._NET_SUPPORTING_WM_CHECK;
+    auto onRoot = connection_.cardinals(connection_.root(), check);
+    if (!onRoot || onRoot->empty() || (*onRoot)[0] == XCB_NONE) return false;
+    // A window manager that has gone leaves its property behind on the root window, but not
+    // its check window.
+    auto onWindow = connection_.cardinals((*onRoot)[0], check);
+    return onWindow && !onWindow->empty() && (*onWindow)[0] == (*onRoot)[0];
+}
+
+void X11WindowService::noteWindowManager() {
+    const bool running = windowManagerRunning();
+    if (windowManagerSeen_ == running) return;
+    // Without a window manager there are no managed clients to list; the client list it
+    // writes when it starts brings them in.
+    if (!running) MosaroLog::windows.notice("No EWMH window manager is running; windows are managed as soon as one starts.");
+    else if (windowManagerSeen_) MosaroLog::windows.info("An EWMH window manager is running now; managing its windows.");
+    windowManagerSeen_ = running;
+}
+
 void X11WindowService::observe(const xcb_generic_event_t& event) {
     if (!pendingActivation_ || (event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
     const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
@@ -521,6 +543,8 @@ void X11WindowService::listen(const xcb_generic_event_t& event) {
             auto handlers = terminated_.items;
             for (auto& [id, h] : handlers) h(pid);
         }
+    } else if (e.atom == atoms._NET_SUPPORTING_WM_CHECK) {
+        noteWindowManager();
     } else if (e.atom == atoms._NET_CURRENT_DESKTOP) {
         auto current = desktop_.currentDesktop();
         if (current == lastDesktop_) return;

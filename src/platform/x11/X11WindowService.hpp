@@ -101,6 +101,10 @@ private:
     std::optional<Point> parkedAt(xcb_window_t window, const ClientProperties& properties);
 
     void observe(const xcb_generic_event_t& event);
+    // Whether an EWMH window manager runs: its check window names itself. Says so in the log
+    // when that changes (and once at the start when none runs).
+    bool windowManagerRunning();
+    void noteWindowManager();
 
     X11Desktop& desktop_;
     X11Connection& connection_;
@@ -114,6 +118,7 @@ private:
         std::uint32_t sequence = 0;
     };
     std::optional<Activation> pendingActivation_;
+    std::optional<bool> windowManagerSeen_;
     std::map<pid_t, xcb_window_t> lastFocused_;
     struct RequestedSize {
         Size requested;  // client area
