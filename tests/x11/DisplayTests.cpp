@@ -79,7 +79,7 @@ TEST_F(DisplayTest, OneScreenAtTheOriginWithTheWholeFrameVisible) {
     EXPECT_EQ(screens[0].visibleFrame, screens[0].frame);
     EXPECT_EQ(screens[0].backingScale, 1);
     auto& client = launch({"--title", "Focused"});
-    ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == client.window(); }));
+    ASSERT_TRUE(waitFor([&] { return x11->desktop().activeWindow() == client.window(); }));
     EXPECT_EQ(displays().mainScreenIndex(), 0u);
 }
 

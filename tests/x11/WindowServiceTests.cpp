@@ -2,6 +2,7 @@
 // attributes, writes through the window manager, parking, events.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <csignal>
 
@@ -262,6 +263,9 @@ TEST_F(WindowServiceTest, AVanishedWindowReadsAsAbsentAndRefusesWrites) {
     xcb_destroy_window(probe->xcb(), client.windows[0]);
     xcb_flush(probe->xcb());
     probe->exists(client.windows[0]);  // the destruction has happened when this returns
+    // and its notice is on the way to the backend, which has not read it yet.
+    pollfd notice{xcb_get_file_descriptor(x11->connection().xcb()), POLLIN, 0};
+    ASSERT_EQ(poll(&notice, 1, 5000), 1);
     auto batch = windows().attributes(std::vector<ElementRef>{gone, alive});
     EXPECT_EQ(batch[0], WindowAttributes{});
     EXPECT_TRUE(batch[1].position.has_value());

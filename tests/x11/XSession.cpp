@@ -77,6 +77,13 @@ TestClient& X11Fixture::launch(std::vector<std::string> options) {
             if (!isManaged(w)) return false;
         return true;
     })) << "the window manager did not manage the test client's windows";
+    // The backend under test has heard of them too: it sees each where the server has it,
+    // decoration included.
+    EXPECT_TRUE(waitFor([&] {
+        for (auto w : c->windows)
+            if (x11->desktop().outerFrame(w) != probe->frame(w)) return false;
+        return true;
+    })) << "the backend did not see the test client's windows as the server has them";
     clients.push_back(std::move(client));
     return *clients.back();
 }

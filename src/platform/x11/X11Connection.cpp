@@ -4,7 +4,6 @@
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -78,12 +77,9 @@ X11Connection::~X11Connection() {
 
 bool X11Connection::isBroken() const { return xcb_connection_has_error(connection_) != 0; }
 
-void X11Connection::pump(bool fresh) {
-    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    const bool readSocket = fresh || now - lastSocketRead_ >= 200e-6;
-    if (readSocket) lastSocketRead_ = now;
+void X11Connection::pump() {
     for (;;) {
-        auto* raw = readSocket ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_);
+        auto* raw = xcb_poll_for_event(connection_);
         if (!raw) break;
         EventPtr event(raw);
         for (const auto& [id, observer] : observers_) observer(*event);

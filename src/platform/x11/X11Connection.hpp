@@ -71,10 +71,10 @@ public:
     std::optional<std::uint8_t> xinputOpcode() const { return xinputOpcode_; }
     bool hasXTest() const { return hasXTest_; }
 
-    // Reads pending events into the queue (observers see them now). Never blocks. Reading
-    // the socket costs a system call, so a cache read looks at it at most every 200 µs
-    // (`fresh`); events XCB has already read are always taken.
-    void pump(bool fresh = true);
+    // Reads pending events into the queue (observers see them now). Never blocks. Every
+    // call reads the socket (one system call when nothing is there): a cache read that skipped
+    // it could answer for a window the server has already destroyed.
+    void pump();
     // Hands every queued event to the listeners, then flushes the requests they made; true
     // when there was any.
     bool dispatch();
@@ -126,7 +126,6 @@ private:
     bool hasXTest_ = false;
 
     std::deque<EventPtr> queue_;
-    double lastSocketRead_ = 0;
     std::map<std::uint64_t, EventFunction> observers_;
     std::map<std::uint64_t, EventFunction> listeners_;
     std::uint64_t nextId_ = 1;

@@ -21,7 +21,7 @@ void X11DisplayService::observe(const xcb_generic_event_t& event) {
 
 std::optional<Rect> X11DisplayService::workArea() {
     auto& connection = desktop_.connection();
-    connection.pump(false);
+    connection.pump();
     if (!workAreaStale_) return workArea_;
     workAreaStale_ = false;
     workArea_.reset();
