@@ -316,6 +316,11 @@ TEST_P(WindowManagerMatrixTest, TilesInsideTheFreeAreaHidesShowsAndGivesBack) {
     auto& c = launch({"--title", "C", "--geometry", "300x200+110+110", "--state", "_NET_WM_STATE_MAXIMIZED_VERT"});
     ASSERT_NE(a.window(), 0u);
     ASSERT_NE(b.window(), 0u);
+    const auto maximizedVert = probe->atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    ASSERT_TRUE(waitFor([&] {
+        auto states = probe->cardinals(c.window(), "_NET_WM_STATE");
+        return states && std::find(states->begin(), states->end(), maximizedVert) != states->end();
+    })) << "the window manager maximized C vertically";
     // A terminal's step is one character cell (at most this many pixels in xterm's font).
     constexpr double cell = 20;
     const std::vector<std::pair<xcb_window_t, double>> windows{{a.window(), cell}, {b.window(), cell}, {c.window(), 0}};

@@ -220,15 +220,19 @@ TEST_F(WindowServiceTest, RaisingAWindowActivatesExactlyItWhenItsApplicationIsBe
     activate(other.window());
     EXPECT_EQ(windows().focusedWindow(editor.pid()), element(newer));
 
-    // Raised as the engine raises a window: raise, make it main, activate its application.
+    // Every request the backend has sent has reached the probe once both have had a round trip.
+    auto receiveRequests = [&] {
+        x11->connection().sync();
+        probe->activeWindow();
+        drainProbe();
+    };
+    receiveRequests();
     requests.clear();
+    // Raised as the engine raises a window: raise, make it main, activate its application.
     ASSERT_TRUE(windows().raise(element(older)));
     ASSERT_TRUE(windows().setMain(element(older)));
     ASSERT_TRUE(windows().activateApplication(editor.pid()));
-    // Every request the backend sent has reached the probe once both have had a round trip.
-    x11->connection().sync();
-    probe->activeWindow();
-    drainProbe();
+    receiveRequests();
     const auto activeWindow = probe->atom("_NET_ACTIVE_WINDOW");
     std::vector<xcb_window_t> asked;
     for (const auto& r : requests)
