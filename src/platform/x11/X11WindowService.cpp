@@ -496,7 +496,9 @@ void X11WindowService::noteWindowManager() {
 }
 
 void X11WindowService::observe(const xcb_generic_event_t& event) {
-    if (!pendingActivation_ || (event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
+    const auto type = event.response_type & 0x7f;
+    if (type == XCB_DESTROY_NOTIFY) requestedSizes_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+    if (!pendingActivation_ || type != XCB_PROPERTY_NOTIFY) return;
     const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
     if (e.window != connection_.root() || e.atom != connection_.ewmh()._NET_ACTIVE_WINDOW) return;
     // Sequence numbers wrap around; the difference tells which came first.
