@@ -178,13 +178,14 @@ TEST_F(WindowServiceTest, MinimizeAndRestore) {
 }
 
 TEST_F(WindowServiceTest, FocusRaiseCloseAndTheirEvents) {
-    auto& first = launch({"--title", "First"});
-    auto& second = launch({"--title", "Second"});
-    // Openbox focuses every new window; the newest has the focus once that is done.
-    ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == second.window(); }));
     std::vector<pid_t> activated, terminated;
     auto a = windows().onApplicationActivated([&](pid_t pid) { activated.push_back(pid); });
     auto t = windows().onApplicationTerminated([&](pid_t pid) { terminated.push_back(pid); });
+    auto& first = launch({"--title", "First"});
+    auto& second = launch({"--title", "Second"});
+    // Openbox focuses every new window; the newest has the focus once the backend has told
+    // of it (a change it has not seen yet would not count as one when the next arrives).
+    ASSERT_TRUE(waitFor([&] { return !activated.empty() && activated.back() == second.pid(); }));
 
     ASSERT_TRUE(windows().setMain(element(first.window())));
     ASSERT_TRUE(waitFor([&] { return !activated.empty() && activated.back() == first.pid(); }));
