@@ -238,7 +238,10 @@ TEST_F(WindowServiceTest, RaisingAWindowActivatesExactlyItWhenItsApplicationIsBe
     std::vector<xcb_window_t> asked;
     for (const auto& r : requests)
         if (r.type == activeWindow) asked.push_back(r.window);
-    EXPECT_EQ(asked, std::vector<xcb_window_t>{older});
+    // The same request may go twice (the window manager can answer the first before the
+    // application is activated); never one for the application's other window.
+    ASSERT_FALSE(asked.empty());
+    for (auto w : asked) EXPECT_EQ(w, older);
     ASSERT_TRUE(waitFor([&] { return x11->desktop().activeWindow() == older; }));
     EXPECT_EQ(windows().focusedWindow(editor.pid()), element(older));
 }
