@@ -34,7 +34,7 @@ TEST_F(CaptureTest, AWindowIsCapturedOffTheMainThreadScaledToFit) {
 TEST_F(CaptureTest, AHiddenOrMissingWindowGivesNoImage) {
     auto& client = launch({"--title", "Hidden"});
     x11->windows().setMinimized(ElementRef{client.window()}, true);
-    ASSERT_TRUE(waitFor([&] { return probe->isIconic(client.window()); }));
+    ASSERT_TRUE(waitFor([&] { return x11->windows().isMinimized(ElementRef{client.window()}) == true; }));
     std::vector<std::optional<Image>> results;
     x11->capture().capture(client.window(), Size{480, 480}, [&](std::optional<Image> i) { results.push_back(std::move(i)); });
     x11->capture().capture(0x7654321, Size{480, 480}, [&](std::optional<Image> i) { results.push_back(std::move(i)); });

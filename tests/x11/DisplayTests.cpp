@@ -79,7 +79,7 @@ TEST_F(DisplayTest, OneScreenAtTheOriginWithTheWholeFrameVisible) {
     EXPECT_EQ(screens[0].visibleFrame, screens[0].frame);
     EXPECT_EQ(screens[0].backingScale, 1);
     auto& client = launch({"--title", "Focused"});
-    ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == client.window(); }));
+    ASSERT_TRUE(waitFor([&] { return x11->desktop().activeWindow() == client.window(); }));
     EXPECT_EQ(displays().mainScreenIndex(), 0u);
 }
 
@@ -150,4 +150,50 @@ TEST(Edid, NameAndSerialFromAWellFormedBlockOnly) {
     EXPECT_FALSE(x11::parseEdid(std::vector<std::uint8_t>(block.begin(), block.begin() + 127)));
     block[0] = 0x01;
     EXPECT_FALSE(x11::parseEdid(block));
+}
+
+TEST_F(DisplayTest, APanelWithOnlyTheOlderStrutReservesTheEdgesItNames) {
+    // _NET_WM_STRUT is left, right, top, bottom over whole edges.
+    struct Case {
+        const char* strut;
+        Rect visible;
+    } cases[] = {
+        {"0,0,30,0", Rect{0, 30, 1280, 770}},
+        {"0,0,0,40", Rect{0, 0, 1280, 760}},
+        {"50,0,0,0", Rect{50, 0, 1230, 800}},
+        {"0,60,0,0", Rect{0, 0, 1220, 800}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strut);
+        auto& panel = launch({"--title", "Panel", "--type", "dock", "--geometry", "100x30+0+0", "--old-strut", c.strut});
+        std::shared_ptr<const x11::ClientProperties> properties;
+        ASSERT_TRUE(waitFor([&] {
+            properties = x11->desktop().properties(panel.window());
+            return properties && properties->strut;
+        }));
+        // The reading itself, apart from the window manager's work area, which follows the same strut.
+        EXPECT_EQ(x11::X11DisplayService::visibleArea(Rect{0, 0, 1280, 800}, {*properties->strut}, Size{1280, 800}), c.visible);
+        EXPECT_TRUE(waitFor([&] { return displays().screens()[0].visibleFrame == c.visible; }))
+            << ::testing::PrintToString(displays().screens()[0].visibleFrame);
+        panel.process->stop();
+        ASSERT_TRUE(waitFor([&] { return displays().screens()[0].visibleFrame == Rect(Rect{0, 0, 1280, 800}); }));
+    }
+}
+
+namespace {
+class FluxboxDisplayTest : public DisplayTest {
+protected:
+    XServer::Options serverOptions() const override { return XServer::Options{1280, 800, WindowManagerKind::fluxbox}; }
+};
+}  // namespace
+
+TEST_F(FluxboxDisplayTest, TheWindowManagersOwnToolbarIsLeftOutOfTheVisibleFrame) {
+    // Fluxbox's toolbar is no client and has no strut: only the work area tells of it.
+    const auto area = probe->workArea();
+    ASSERT_TRUE(area);
+    ASSERT_LT(area->height, 800);
+    auto screens = displays().screens();
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0].frame, (Rect{0, 0, 1280, 800}));
+    EXPECT_EQ(screens[0].visibleFrame, *area);
 }

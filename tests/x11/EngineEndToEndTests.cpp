@@ -260,3 +260,131 @@ TEST_F(EngineEndToEndTest, TheDriverStopsOnSigtermAndGivesTheWindowsBack) {
     ASSERT_TRUE(waitFor([&] { return !probe->isIconic(a.window()); }));
     ASSERT_TRUE(waitForFrames({{a.window(), Rect{0, 0, 640, 800}}}));
 }
+
+// ------------------------------------------------------------------------------------------
+// The path a new user takes, under every window manager we run beside, each as Debian ships
+// it: two terminals (xterm, which resizes in steps of one character cell) and a window the
+// window manager maximized vertically are tiled inside the part of the screen the window
+// manager leaves free (its own toolbars and panels included), hidden by a workspace switch,
+// shown again by the switch back, and given back when the engine stops.
+namespace {
+
+class WindowManagerMatrixTest : public EngineEndToEndTest, public ::testing::WithParamInterface<WindowManagerKind> {
+protected:
+    XServer::Options serverOptions() const override { return XServer::Options{1280, 800, GetParam()}; }
+
+    // The dwindle tiles of three windows in the work area the window manager announces.
+    std::vector<Rect> tiles() {
+        const Rect area = probe->workArea().value_or(Rect{0, 0, 1280, 800}).intersection(Rect{0, 0, 1280, 800});
+        const double halfW = area.width / 2, halfH = area.height / 2;
+        return {Rect{area.x, area.y, halfW, area.height}, Rect{area.x + halfW, area.y, halfW, halfH},
+                Rect{area.x + halfW, area.y + halfH, halfW, halfH}};
+    }
+    // Whether every window sits in a tile of its own: inside it, and short of it by less
+    // than one resize step of a terminal (`slack`; none for windows without steps). Tiles
+    // of an odd free height end at half pixels, which windows round to.
+    bool tiled(const std::vector<std::pair<xcb_window_t, double>>& windows) {
+        const auto all = tiles();
+        std::vector<bool> taken(all.size(), false);
+        for (const auto& [w, slack] : windows) {
+            auto f = frame(w);
+            if (!f || probe->isIconic(w)) return false;
+            bool placed = false;
+            for (std::size_t i = 0; i < all.size() && !placed; ++i) {
+                const Rect& t = all[i];
+                const bool inside = f->x >= t.x - 0.5 && f->y >= t.y - 0.5 && f->maxX() <= t.maxX() + 0.5 && f->maxY() <= t.maxY() + 0.5;
+                const bool filling = t.width - f->width <= slack + 1 && t.height - f->height <= slack + 1 &&
+                                     f->x - t.x <= slack + 0.5 && f->y - t.y <= slack + 0.5;
+                if (!taken[i] && inside && filling) placed = taken[i] = true;
+            }
+            if (!placed) return false;
+        }
+        return true;
+    }
+    std::string describe(const std::vector<xcb_window_t>& windows) {
+        std::string text = "tiles";
+        for (const auto& t : tiles()) text += " " + ::testing::PrintToString(t);
+        return text + "; frames " + describeFrames(windows);
+    }
+};
+
+}  // namespace
+
+TEST_P(WindowManagerMatrixTest, TilesInsideTheFreeAreaHidesShowsAndGivesBack) {
+    auto& a = launchTerminal("A", "80x24+10+10");
+    auto& b = launchTerminal("B", "80x24+60+60");
+    auto& c = launch({"--title", "C", "--geometry", "300x200+110+110", "--state", "_NET_WM_STATE_MAXIMIZED_VERT"});
+    ASSERT_NE(a.window(), 0u);
+    ASSERT_NE(b.window(), 0u);
+    const auto maximizedVert = probe->atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    ASSERT_TRUE(waitFor([&] {
+        auto states = probe->cardinals(c.window(), "_NET_WM_STATE");
+        return states && std::find(states->begin(), states->end(), maximizedVert) != states->end();
+    })) << "the window manager maximized C vertically";
+    // A terminal's step is one character cell (at most this many pixels in xterm's font).
+    constexpr double cell = 20;
+    const std::vector<std::pair<xcb_window_t, double>> windows{{a.window(), cell}, {b.window(), cell}, {c.window(), 0}};
+    const std::vector<xcb_window_t> ids{a.window(), b.window(), c.window()};
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return tiled(windows); }, 20)) << describe(ids);
+
+    perform("workspace, 2");
+    ASSERT_TRUE(waitFor([&] {
+        for (auto w : ids)
+            if (!probe->isIconic(w)) return false;
+        return true;
+    })) << "the windows of workspace 1 are hidden on the server";
+
+    perform("workspace, 1");
+    ASSERT_TRUE(waitFor([&] { return tiled(windows); }, 20)) << describe(ids);
+
+    perform("workspace, 2");
+    ASSERT_TRUE(waitFor([&] {
+        for (auto w : ids)
+            if (!probe->isIconic(w)) return false;
+        return true;
+    }));
+    engine->stop();
+    ASSERT_TRUE(waitFor([&] { return tiled(windows); }, 20)) << describe(ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(StockWindowManagers, WindowManagerMatrixTest,
+                         ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::openboxPicom, WindowManagerKind::xfwm4,
+                                           WindowManagerKind::xfwm4Compositor, WindowManagerKind::fluxbox, WindowManagerKind::icewm,
+                                           WindowManagerKind::jwm, WindowManagerKind::metacity),
+                         [](const ::testing::TestParamInfo<WindowManagerKind>& info) {
+                             auto name = nameOf(info.param);
+                             std::replace(name.begin(), name.end(), '+', '_');
+                             return name;
+                         });
+
+namespace {
+class WithoutWindowManagerTest : public EngineEndToEndTest {
+protected:
+    XServer::Options serverOptions() const override { return XServer::Options{1280, 800, WindowManagerKind::none}; }
+};
+}  // namespace
+
+TEST_F(WithoutWindowManagerTest, SaysSoOnceAndManagesTheMomentOneStarts) {
+    const std::string absent = "windows: No EWMH window manager is running; windows are managed as soon as one starts.";
+    auto count = [&](const std::string& line) {
+        const auto lines = log.lines();
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    startEngine();
+    ASSERT_EQ(count(absent), 1);
+    // Supervision goes on meanwhile; once the client list of the window manager arrives, its
+    // windows are tiled.
+    ASSERT_TRUE(waitFor([&] { return engine->isActivated(); }));
+    ASSERT_TRUE(server->startWindowManager(WindowManagerKind::openbox));
+    auto& a = launch({"--title", "A"});
+    auto& b = launch({"--title", "B"});
+    // Which takes which half is the stabilising layout's choice (each keeps the tile nearest to it).
+    const Rect leftHalf{0, 0, 640, 800}, rightHalf{640, 0, 640, 800};
+    ASSERT_TRUE(waitFor([&] {
+        auto fa = frame(a.window()), fb = frame(b.window());
+        return fa && fb && ((*fa == leftHalf && *fb == rightHalf) || (*fa == rightHalf && *fb == leftHalf));
+    })) << describeFrames({a.window(), b.window()});
+    EXPECT_EQ(count(absent), 1);
+    EXPECT_EQ(count("windows: An EWMH window manager is running now; managing its windows."), 1);
+}

@@ -45,6 +45,8 @@ protected:
     // Types keys through XTest as a person would: the modifiers down, the key down and up,
     // the modifiers up.
     void type(std::vector<std::uint32_t> modifiers, std::uint32_t keysym) {
+        // The grabs the backend asked for are in place before the first key arrives.
+        x11->connection().sync();
         for (auto m : modifiers) fake(XCB_KEY_PRESS, keycode(m));
         fake(XCB_KEY_PRESS, keycode(keysym));
         fake(XCB_KEY_RELEASE, keycode(keysym));

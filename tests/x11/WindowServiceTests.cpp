@@ -2,6 +2,7 @@
 // attributes, writes through the window manager, parking, events.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <csignal>
 
@@ -178,13 +179,14 @@ TEST_F(WindowServiceTest, MinimizeAndRestore) {
 }
 
 TEST_F(WindowServiceTest, FocusRaiseCloseAndTheirEvents) {
-    auto& first = launch({"--title", "First"});
-    auto& second = launch({"--title", "Second"});
-    // Openbox focuses every new window; the newest has the focus once that is done.
-    ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == second.window(); }));
     std::vector<pid_t> activated, terminated;
     auto a = windows().onApplicationActivated([&](pid_t pid) { activated.push_back(pid); });
     auto t = windows().onApplicationTerminated([&](pid_t pid) { terminated.push_back(pid); });
+    auto& first = launch({"--title", "First"});
+    auto& second = launch({"--title", "Second"});
+    // Openbox focuses every new window; the newest has the focus once the backend has told
+    // of it (a change it has not seen yet would not count as one when the next arrives).
+    ASSERT_TRUE(waitFor([&] { return !activated.empty() && activated.back() == second.pid(); }));
 
     ASSERT_TRUE(windows().setMain(element(first.window())));
     ASSERT_TRUE(waitFor([&] { return !activated.empty() && activated.back() == first.pid(); }));
@@ -202,6 +204,47 @@ TEST_F(WindowServiceTest, FocusRaiseCloseAndTheirEvents) {
     ASSERT_TRUE(waitFor([&] { return !terminated.empty(); }));
     EXPECT_EQ(terminated, (std::vector<pid_t>{second.pid()}));
     EXPECT_EQ(windows().windows(second.pid()).error(), WindowReadError::notAnApplication);
+}
+
+TEST_F(WindowServiceTest, RaisingAWindowActivatesExactlyItWhenItsApplicationIsBehind) {
+    auto& editor = launch({"--title", "Editor", "--windows", "2"});
+    auto& other = launch({"--title", "Other"});
+    const xcb_window_t older = editor.windows[0], newer = editor.windows[1];
+    auto activate = [&](xcb_window_t w) {
+        ASSERT_TRUE(windows().setMain(element(w)));
+        ASSERT_TRUE(waitFor([&] { return x11->desktop().activeWindow() == w; }));
+    };
+    // The focused window of an application behind another one is the one it had last.
+    activate(older);
+    activate(other.window());
+    EXPECT_EQ(windows().focusedWindow(editor.pid()), element(older));
+    activate(newer);
+    activate(other.window());
+    EXPECT_EQ(windows().focusedWindow(editor.pid()), element(newer));
+
+    // Every request the backend has sent has reached the probe once both have had a round trip.
+    auto receiveRequests = [&] {
+        x11->connection().sync();
+        probe->activeWindow();
+        drainProbe();
+    };
+    receiveRequests();
+    requests.clear();
+    // Raised as the engine raises a window: raise, make it main, activate its application.
+    ASSERT_TRUE(windows().raise(element(older)));
+    ASSERT_TRUE(windows().setMain(element(older)));
+    ASSERT_TRUE(windows().activateApplication(editor.pid()));
+    receiveRequests();
+    const auto activeWindow = probe->atom("_NET_ACTIVE_WINDOW");
+    std::vector<xcb_window_t> asked;
+    for (const auto& r : requests)
+        if (r.type == activeWindow) asked.push_back(r.window);
+    // The same request may go twice (the window manager can answer the first before the
+    // application is activated); never one for the application's other window.
+    ASSERT_FALSE(asked.empty());
+    for (auto w : asked) EXPECT_EQ(w, older);
+    ASSERT_TRUE(waitFor([&] { return x11->desktop().activeWindow() == older; }));
+    EXPECT_EQ(windows().focusedWindow(editor.pid()), element(older));
 }
 
 TEST_F(WindowServiceTest, FrameObserversHearMovesAndResizesOfWatchedWindowsOnly) {
@@ -229,6 +272,9 @@ TEST_F(WindowServiceTest, AVanishedWindowReadsAsAbsentAndRefusesWrites) {
     xcb_destroy_window(probe->xcb(), client.windows[0]);
     xcb_flush(probe->xcb());
     probe->exists(client.windows[0]);  // the destruction has happened when this returns
+    // and its notice is on the way to the backend, which has not read it yet.
+    pollfd notice{xcb_get_file_descriptor(x11->connection().xcb()), POLLIN, 0};
+    ASSERT_EQ(poll(&notice, 1, 5000), 1);
     auto batch = windows().attributes(std::vector<ElementRef>{gone, alive});
     EXPECT_EQ(batch[0], WindowAttributes{});
     EXPECT_TRUE(batch[1].position.has_value());

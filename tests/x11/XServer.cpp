@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 extern char** environ;
 
@@ -77,7 +79,12 @@ std::expected<std::unique_ptr<ChildProcess>, std::string> ChildProcess::start(co
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setsigmask(&attributes, &empty);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGMASK;
+    if (options.ownGroup) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
 
     pid_t pid = -1;
     int error = posix_spawnp(&pid, args.front().c_str(), &actions, &attributes, argp.data(), envp.data());
@@ -92,6 +99,7 @@ std::expected<std::unique_ptr<ChildProcess>, std::string> ChildProcess::start(co
     }
     std::unique_ptr<ChildProcess> child(new ChildProcess());
     child->pid_ = pid;
+    child->ownGroup_ = options.ownGroup;
     child->stdin_ = in[1];
     child->stdout_ = out[0];
     fcntl(child->stdout_, F_SETFL, fcntl(child->stdout_, F_GETFL) | O_NONBLOCK);
@@ -142,8 +150,14 @@ bool ChildProcess::hasExited() {
 }
 
 void ChildProcess::stop(int signal) {
-    if (reaped_ || pid_ <= 0) return;
-    kill(pid_, signal);
+    if (pid_ <= 0) return;
+    // A group leader may have gone while helpers it started (a session bus, a wallpaper
+    // message) still run in its group: they go with it.
+    if (reaped_) {
+        if (ownGroup_) kill(-pid_, SIGKILL);
+        return;
+    }
+    kill(ownGroup_ ? -pid_ : pid_, signal);
     // A grace period for an orderly exit, then no more patience.
     const double deadline = secondsNow() + 5;
     while (!hasExited()) {
@@ -155,6 +169,7 @@ void ChildProcess::stop(int signal) {
         }
         poll(nullptr, 0, 5);
     }
+    if (ownGroup_) kill(-pid_, SIGKILL);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -205,19 +220,94 @@ xcb_window_t XProbe::activeWindow() {
     return v && !v->empty() ? (*v)[0] : 0;
 }
 
+std::vector<xcb_window_t> XProbe::clients() {
+    auto list = cardinals(root_, "_NET_CLIENT_LIST");
+    return list ? std::vector<xcb_window_t>(list->begin(), list->end()) : std::vector<xcb_window_t>{};
+}
+
+std::string XProbe::className(xcb_window_t window) {
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+    if (!r || r->format != 8) return {};
+    std::string both(static_cast<const char*>(xcb_get_property_value(r.get())),
+                     static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+    auto zero = both.find('\0');
+    if (zero == std::string::npos) return {};
+    auto rest = both.substr(zero + 1);
+    return rest.substr(0, rest.find('\0'));
+}
+
+std::optional<Rect> XProbe::workArea() {
+    auto area = cardinals(root_, "_NET_WORKAREA");
+    auto desktop = cardinals(root_, "_NET_CURRENT_DESKTOP");
+    const std::size_t index = desktop && !desktop->empty() ? (*desktop)[0] : 0;
+    if (!area || area->size() < 4 * (index + 1)) return std::nullopt;
+    const auto* a = area->data() + 4 * index;
+    return Rect{double(a[0]), double(a[1]), double(a[2]), double(a[3])};
+}
+
+bool XProbe::hasCompositor() {
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom("_NET_WM_CM_S0")), nullptr));
+    return owner && owner->owner != XCB_NONE;
+}
+
 bool XProbe::exists(xcb_window_t window) {
     Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
     return g != nullptr;
 }
 
 // ------------------------------------------------------------------------------------------
-std::expected<std::unique_ptr<XServer>, std::string> XServer::start(int width, int height) {
+std::string nameOf(WindowManagerKind kind) {
+    switch (kind) {
+    case WindowManagerKind::none: return "none";
+    case WindowManagerKind::openbox: return "openbox";
+    case WindowManagerKind::openboxPicom: return "openbox+picom";
+    case WindowManagerKind::xfwm4: return "xfwm4";
+    case WindowManagerKind::xfwm4Compositor: return "xfwm4+compositor";
+    case WindowManagerKind::fluxbox: return "fluxbox";
+    case WindowManagerKind::icewm: return "icewm";
+    case WindowManagerKind::jwm: return "jwm";
+    case WindowManagerKind::metacity: return "metacity";
+    }
+    return "?";
+}
+
+namespace {
+
+// Runs until `done` holds, reading the probe's events meanwhile; false at the deadline.
+bool waitOnProbe(XProbe& probe, double deadline, const std::function<bool()>& done) {
+    while (!done()) {
+        if (secondsNow() > deadline) return false;
+        pollfd p{xcb_get_file_descriptor(probe.xcb()), POLLIN, 0};
+        poll(&p, 1, 50);
+        while (auto* e = xcb_poll_for_event(probe.xcb())) std::free(e);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> XServer::spawn(const std::vector<std::string>& argv, std::string& error) {
+    auto child = ChildProcess::start(argv, ChildProcess::Options{{"DISPLAY=" + display_, "HOME=" + home_,
+                                                                  "XDG_CONFIG_HOME=" + home_ + "/.config",
+                                                                  "XDG_CACHE_HOME=" + home_ + "/.cache",
+                                                                  "XDG_DATA_HOME=" + home_ + "/.local/share"},
+                                                                 -1, true, true});
+    if (!child) {
+        error = child.error();
+        return nullptr;
+    }
+    return std::move(*child);
+}
+
+std::expected<std::unique_ptr<XServer>, std::string> XServer::start(const Options& options) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(std::string("Xvfb cannot start: no pipe"));
     std::unique_ptr<XServer> server(new XServer());
-    auto xvfb = ChildProcess::start(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
-        ChildProcess::Options{{}, fds[1], true});
+    auto xvfb = ChildProcess::start({"Xvfb", "-displayfd", "3", "-screen", "0",
+                                     std::to_string(options.width) + "x" + std::to_string(options.height) + "x24", "-nolisten", "tcp"},
+                                    ChildProcess::Options{{}, fds[1], true, false});
     close(fds[1]);
     if (!xvfb) {
         close(fds[0]);
@@ -240,51 +330,101 @@ std::expected<std::unique_ptr<XServer>, std::string> XServer::start(int width, i
     if (number.find('\n') == std::string::npos) return std::unexpected(std::string("Xvfb cannot start: it never reported a display"));
     server->display_ = ":" + number.substr(0, number.find('\n'));
 
-    XProbe probe(server->display_);
-    auto openbox = ChildProcess::start({"openbox", "--config-file", "/etc/xdg/openbox/rc.xml", "--sm-disable"},
-                                       ChildProcess::Options{{"DISPLAY=" + server->display_}, -1, true});
-    if (!openbox) return std::unexpected("openbox cannot start: " + openbox.error());
-    server->openbox_ = std::move(*openbox);
-    // Openbox claims the screen (its check window on the root) before it handles requests,
-    // and a window mapped in between can go unmanaged. A canary window tells when it works:
-    // mapped (again, should the request have been lost) until openbox lists it.
+    // The window managers write their first-start files into a home of their own.
+    char pattern[] = "/tmp/mosaro-x11-home-XXXXXX";
+    if (!mkdtemp(pattern)) return std::unexpected(std::string("no home folder for the window manager"));
+    server->home_ = pattern;
+    if (options.windowManager != WindowManagerKind::none)
+        if (auto started = server->startWindowManager(options.windowManager); !started) return std::unexpected(started.error());
+    return server;
+}
+
+std::expected<void, std::string> XServer::startWindowManager(WindowManagerKind kind) {
+    const std::string name = nameOf(kind);
+    std::vector<std::string> argv;
+    switch (kind) {
+    case WindowManagerKind::none: return {};
+    case WindowManagerKind::openbox:
+    case WindowManagerKind::openboxPicom:
+        argv = {"openbox", "--config-file", "/etc/xdg/openbox/rc.xml", "--sm-disable"};
+        break;
+    // xfwm4 reads its settings from xfconf, which it reaches over a session bus.
+    case WindowManagerKind::xfwm4: argv = {"dbus-run-session", "--", "xfwm4", "--compositor=off"}; break;
+    case WindowManagerKind::xfwm4Compositor: argv = {"dbus-run-session", "--", "xfwm4", "--compositor=on"}; break;
+    case WindowManagerKind::fluxbox: argv = {"fluxbox"}; break;
+    case WindowManagerKind::icewm: argv = {"icewm"}; break;
+    case WindowManagerKind::jwm: argv = {"jwm"}; break;
+    case WindowManagerKind::metacity: argv = {"metacity"}; break;
+    }
+    XProbe probe(display_);
+    std::string error;
+    auto manager = spawn(argv, error);
+    if (!manager) return std::unexpected(name + " cannot start: " + error);
+    auto* wm = manager.get();
+    managers_.push_back(std::move(manager));
+
+    // A window manager claims the screen (its check window on the root) before it handles
+    // requests, and a window mapped in between can go unmanaged. A canary window tells when
+    // it works: mapped (again, should the request have been lost) until it is listed.
     auto* c = probe.xcb();
     xcb_window_t canary = xcb_generate_id(c);
     std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, canary, probe.root(), 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
     auto listed = [&] {
-        auto list = probe.cardinals(probe.root(), "_NET_CLIENT_LIST");
-        return list && std::find(list->begin(), list->end(), canary) != list->end();
+        auto list = probe.clients();
+        return std::find(list.begin(), list.end(), canary) != list.end();
     };
-    const double wmDeadline = secondsNow() + 20;
+    const double deadline = secondsNow() + 30;
     double nextMap = 0;
-    while (!listed()) {
-        if (server->openbox_->hasExited() || secondsNow() > wmDeadline)
-            return std::unexpected(std::string("openbox did not take over the display"));
+    const bool managing = waitOnProbe(probe, deadline, [&] {
+        if (listed()) return true;
+        if (wm->hasExited()) return false;
         if (secondsNow() >= nextMap) {
             xcb_unmap_window(c, canary);
             xcb_map_window(c, canary);
             xcb_flush(c);
             nextMap = secondsNow() + 1;
         }
-        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
-        poll(&p, 1, 100);
-        while (auto* e = xcb_poll_for_event(c)) std::free(e);
-    }
+        return false;
+    });
+    if (!managing) return std::unexpected(name + " did not take over the display");
     xcb_destroy_window(c, canary);
-    while (listed()) {
-        if (secondsNow() > wmDeadline) return std::unexpected(std::string("openbox kept the canary window"));
-        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
-        poll(&p, 1, 100);
-        while (auto* e = xcb_poll_for_event(c)) std::free(e);
+    xcb_flush(c);
+    if (!waitOnProbe(probe, deadline, [&] { return !listed(); })) return std::unexpected(name + " kept the canary window");
+
+    if (kind == WindowManagerKind::fluxbox) {
+        // Fluxbox's first start tells in a message window that no wallpaper is set; a user
+        // closes it.
+        xcb_window_t message = XCB_NONE;
+        auto find = [&] {
+            message = XCB_NONE;
+            for (auto w : probe.clients())
+                if (probe.className(w) == "Xmessage") message = w;
+            return message != XCB_NONE;
+        };
+        if (!waitOnProbe(probe, deadline, find)) return std::unexpected(std::string("fluxbox showed no wallpaper message"));
+        xcb_kill_client(c, message);
+        xcb_flush(c);
+        if (!waitOnProbe(probe, deadline, [&] { return !find(); })) return std::unexpected(std::string("the wallpaper message stayed"));
     }
-    return server;
+    if (kind == WindowManagerKind::openboxPicom) {
+        auto picom = spawn({"picom"}, error);
+        if (!picom) return std::unexpected("picom cannot start: " + error);
+        managers_.push_back(std::move(picom));
+    }
+    if (kind == WindowManagerKind::openboxPicom || kind == WindowManagerKind::xfwm4Compositor)
+        if (!waitOnProbe(probe, deadline, [&] { return probe.hasCompositor(); }))
+            return std::unexpected(name + ": no compositing manager came up");
+    return {};
 }
 
 XServer::~XServer() {
-    if (openbox_) openbox_->stop();
+    for (auto it = managers_.rbegin(); it != managers_.rend(); ++it) (*it)->stop();
+    managers_.clear();
     if (xvfb_) xvfb_->stop();
+    std::error_code ec;
+    if (!home_.empty()) std::filesystem::remove_all(home_, ec);
 }
 
 }  // namespace mosaro::testing

@@ -1,7 +1,9 @@
 #pragma once
 // A private X display: Xvfb on a free display number (it picks one itself and tells us
-// through -displayfd) with openbox as the window manager, configured by scripts/x11. Used
-// by the X11 tests and the X11 benchmark; free of any test framework.
+// through -displayfd) with one of the window managers users run beside Mosaro, each in the
+// configuration its Debian package ships (key bindings, panels and toolbars included) and
+// with a home folder of its own. Used by the X11 tests and the X11 benchmark; free of any
+// test framework.
 
 #include <sys/types.h>
 #include <xcb/xcb.h>
@@ -24,6 +26,7 @@ public:
         std::vector<std::string> environment;  // NAME=value entries added to ours
         int passDescriptor = -1;               // handed to the child as descriptor 3
         bool quiet = false;                    // standard error to /dev/null
+        bool ownGroup = false;                 // a process group of its own, stopped as a whole
     };
     static std::expected<std::unique_ptr<ChildProcess>, std::string> start(const std::vector<std::string>& argv,
                                                                             const Options& options);
@@ -56,6 +59,7 @@ private:
     int stdout_ = -1;
     std::string pending_;
     std::vector<std::string> lines_;
+    bool ownGroup_ = false;
     bool reaped_ = false;
     int status_ = 0;
 };
@@ -75,25 +79,47 @@ public:
     bool isIconic(xcb_window_t window);
     xcb_window_t activeWindow();
     bool exists(xcb_window_t window);
+    std::vector<xcb_window_t> clients();
+    std::string className(xcb_window_t window);
+    // The work area of the current desktop (_NET_WORKAREA), when the window manager sets one.
+    std::optional<Rect> workArea();
+    // Whether a compositing manager owns _NET_WM_CM_S0.
+    bool hasCompositor();
 
 private:
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
 };
 
+enum class WindowManagerKind { none, openbox, openboxPicom, xfwm4, xfwm4Compositor, fluxbox, icewm, jwm, metacity };
+std::string nameOf(WindowManagerKind kind);
+
 class XServer {
 public:
-    // Starts Xvfb (screen of `width` x `height`) and openbox, and waits until openbox
-    // manages the screen. The error says why no server could be started.
-    static std::expected<std::unique_ptr<XServer>, std::string> start(int width = 1280, int height = 800);
+    struct Options {
+        int width = 1280;
+        int height = 800;
+        WindowManagerKind windowManager = WindowManagerKind::openbox;
+    };
+    // Starts Xvfb and the window manager, and waits until the window manager manages the
+    // screen (and the compositing manager composites, where one is asked for). The error says
+    // why no server could be started.
+    static std::expected<std::unique_ptr<XServer>, std::string> start(const Options& options);
+    static std::expected<std::unique_ptr<XServer>, std::string> start(int width = 1280, int height = 800) {
+        return start(Options{width, height, WindowManagerKind::openbox});
+    }
     ~XServer();
     const std::string& display() const { return display_; }
+    // Starts a window manager on a display that has none yet.
+    std::expected<void, std::string> startWindowManager(WindowManagerKind kind);
 
 private:
     XServer() = default;
+    std::unique_ptr<ChildProcess> spawn(const std::vector<std::string>& argv, std::string& error);
     std::string display_;
+    std::string home_;
     std::unique_ptr<ChildProcess> xvfb_;
-    std::unique_ptr<ChildProcess> openbox_;
+    std::vector<std::unique_ptr<ChildProcess>> managers_;  // the window manager, then the compositor
 };
 
 std::string hex(xcb_window_t window);

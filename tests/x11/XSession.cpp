@@ -9,7 +9,7 @@ namespace mosaro::testing {
 
 // ------------------------------------------------------------------------------------------
 void X11Fixture::SetUp() {
-    auto started = XServer::start();
+    auto started = XServer::start(serverOptions());
     if (!started) {
         if (started.error().rfind("Xvfb cannot start", 0) == 0) GTEST_SKIP() << started.error();
         FAIL() << started.error();
@@ -17,12 +17,17 @@ void X11Fixture::SetUp() {
     server = std::move(*started);
     setenv("DISPLAY", server->display().c_str(), 1);
     probe = std::make_unique<XProbe>(server->display());
-    watches.push_back(loop.watch(xcb_get_file_descriptor(probe->xcb()), POLLIN, [this](short) {
-        while (auto* e = xcb_poll_for_event(probe->xcb())) std::free(e);
-    }));
+    watches.push_back(loop.watch(xcb_get_file_descriptor(probe->xcb()), POLLIN, [this](short) { drainProbe(); }));
     auto platform = platform::x11::X11Platform::connect(loop, server->display());
     ASSERT_TRUE(platform) << platform.error();
     x11 = std::move(*platform);
+}
+
+void X11Fixture::drainProbe() {
+    while (auto* e = xcb_poll_for_event(probe->xcb())) {
+        if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) requests.push_back(*reinterpret_cast<xcb_client_message_event_t*>(e));
+        std::free(e);
+    }
 }
 
 void X11Fixture::TearDown() {
@@ -71,7 +76,34 @@ TestClient& X11Fixture::launch(std::vector<std::string> options) {
         for (auto w : c->windows)
             if (!isManaged(w)) return false;
         return true;
-    })) << "openbox did not manage the test client's windows";
+    })) << "the window manager did not manage the test client's windows";
+    // The backend under test has heard of them too: it sees each where the server has it,
+    // decoration included.
+    EXPECT_TRUE(waitFor([&] {
+        for (auto w : c->windows)
+            if (x11->desktop().outerFrame(w) != probe->frame(w)) return false;
+        return true;
+    })) << "the backend did not see the test client's windows as the server has them";
+    clients.push_back(std::move(client));
+    return *clients.back();
+}
+
+TestClient& X11Fixture::launchTerminal(const std::string& title, const std::string& geometry) {
+    auto process = ChildProcess::start({"xterm", "-title", title, "-geometry", geometry, "-e", "cat"}, ChildProcess::Options{{}, -1, true});
+    EXPECT_TRUE(process) << (process ? "" : process.error());
+    auto client = std::make_unique<TestClient>();
+    if (process) {
+        client->process = std::move(*process);
+        const pid_t pid = client->process->pid();
+        xcb_window_t found = XCB_NONE;
+        EXPECT_TRUE(waitFor([&] {
+            for (auto w : probe->clients())
+                if (auto p = probe->cardinals(w, "_NET_WM_PID"); p && !p->empty() && static_cast<pid_t>((*p)[0]) == pid && isManaged(w))
+                    found = w;
+            return found != XCB_NONE;
+        })) << "the window manager did not manage xterm " << title;
+        if (found) client->windows.push_back(found);
+    }
     clients.push_back(std::move(client));
     return *clients.back();
 }

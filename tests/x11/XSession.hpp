@@ -35,9 +35,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The display and window manager a test runs on (default: openbox).
+    virtual XServer::Options serverOptions() const { return {}; }
     // Starts a test client and waits until all its windows are mapped and managed by the
     // window manager (listed in _NET_CLIENT_LIST with frame extents).
     TestClient& launch(std::vector<std::string> options);
+    // Starts xterm (running cat) and waits until the window manager manages its window.
+    TestClient& launchTerminal(const std::string& title, const std::string& geometry);
     // Runs the main loop until `done` holds; false when `seconds` passed first.
     bool waitFor(const std::function<bool()>& done, double seconds = 10);
     // Waits until the server reports `window` with the outer frame `expected` (root
@@ -45,6 +49,9 @@ protected:
     bool waitForFrame(xcb_window_t window, const Rect& expected, double tolerance = 0, double seconds = 10);
     std::optional<Rect> frame(xcb_window_t window) { return probe->frame(window); }
     bool isManaged(xcb_window_t window);
+    // Reads the probe's events; requests that clients send to the window manager through the
+    // root window are kept in `requests`.
+    void drainProbe();
 
     std::unique_ptr<XServer> server;
     std::unique_ptr<XProbe> probe;
@@ -52,6 +59,7 @@ protected:
     std::unique_ptr<platform::x11::X11Platform> x11;
     std::vector<std::unique_ptr<TestClient>> clients;
     std::vector<platform::Subscription> watches;
+    std::vector<xcb_client_message_event_t> requests;
 };
 
 

@@ -4,7 +4,6 @@
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -78,12 +77,9 @@ X11Connection::~X11Connection() {
 
 bool X11Connection::isBroken() const { return xcb_connection_has_error(connection_) != 0; }
 
-void X11Connection::pump(bool fresh) {
-    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    const bool readSocket = fresh || now - lastSocketRead_ >= 200e-6;
-    if (readSocket) lastSocketRead_ = now;
+void X11Connection::pump() {
     for (;;) {
-        auto* raw = readSocket ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_);
+        auto* raw = xcb_poll_for_event(connection_);
         if (!raw) break;
         EventPtr event(raw);
         for (const auto& [id, observer] : observers_) observer(*event);
@@ -191,7 +187,7 @@ xcb_atom_t X11Connection::intern(const std::string& name) {
     return r ? r->atom : XCB_NONE;
 }
 
-void X11Connection::sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1, std::uint32_t d2,
+std::uint32_t X11Connection::sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1, std::uint32_t d2,
                                std::uint32_t d3, std::uint32_t d4) {
     xcb_client_message_event_t event;
     std::memset(&event, 0, sizeof event);
@@ -204,9 +200,9 @@ void X11Connection::sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32
     event.data.data32[2] = d2;
     event.data.data32[3] = d3;
     event.data.data32[4] = d4;
-    xcb_send_event(connection_, 0, root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
+    return xcb_send_event(connection_, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                          reinterpret_cast<const char*>(&event))
+        .sequence;
 }
 
 bool hasCompositingManager(xcb_connection_t* c, int screen) {

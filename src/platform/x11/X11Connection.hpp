@@ -71,10 +71,10 @@ public:
     std::optional<std::uint8_t> xinputOpcode() const { return xinputOpcode_; }
     bool hasXTest() const { return hasXTest_; }
 
-    // Reads pending events into the queue (observers see them now). Never blocks. Reading
-    // the socket costs a system call, so a cache read looks at it at most every 200 µs
-    // (`fresh`); events XCB has already read are always taken.
-    void pump(bool fresh = true);
+    // Reads pending events into the queue (observers see them now). Never blocks. Every
+    // call reads the socket (one system call when nothing is there): a cache read that skipped
+    // it could answer for a window the server has already destroyed.
+    void pump();
     // Hands every queued event to the listeners, then flushes the requests they made; true
     // when there was any.
     bool dispatch();
@@ -105,8 +105,9 @@ public:
     xcb_atom_t intern(const std::string& name);
 
     // Sends a 32-bit client message to the root window the way the window manager expects
-    // requests of other clients (substructure redirect and notify).
-    void sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1 = 0, std::uint32_t d2 = 0,
+    // requests of other clients (substructure redirect and notify). Answers the request's
+    // sequence number: events the server sends later carry this number or a higher one.
+    std::uint32_t sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1 = 0, std::uint32_t d2 = 0,
                     std::uint32_t d3 = 0, std::uint32_t d4 = 0);
 
 private:
@@ -125,7 +126,6 @@ private:
     bool hasXTest_ = false;
 
     std::deque<EventPtr> queue_;
-    double lastSocketRead_ = 0;
     std::map<std::uint64_t, EventFunction> observers_;
     std::map<std::uint64_t, EventFunction> listeners_;
     std::uint64_t nextId_ = 1;

@@ -145,7 +145,7 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
 }
 
 void X11Desktop::refresh() {
-    connection_.pump(false);
+    connection_.pump();
     if (clientListStale_) readClientList();
     if (propertiesMissing_) {
         propertiesMissing_ = false;
@@ -437,7 +437,7 @@ pid_t X11Desktop::cachedProcessOf(xcb_window_t window) {
 }
 
 xcb_window_t X11Desktop::activeWindow() {
-    connection_.pump(false);
+    connection_.pump();
     if (activeStale_) {
         activeStale_ = false;
         ++roundTrips_;
@@ -448,7 +448,7 @@ xcb_window_t X11Desktop::activeWindow() {
 }
 
 std::optional<std::uint32_t> X11Desktop::currentDesktop() {
-    connection_.pump(false);
+    connection_.pump();
     if (desktopStale_) {
         desktopStale_ = false;
         ++roundTrips_;
@@ -470,7 +470,7 @@ bool X11Desktop::isIconic(const ClientProperties& p) const {
 }
 
 const std::vector<Monitor>& X11Desktop::monitors() {
-    connection_.pump(false);
+    connection_.pump();
     if (monitorsStale_ || monitors_.empty()) readMonitors();
     return monitors_;
 }

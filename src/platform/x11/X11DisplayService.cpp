@@ -7,7 +7,41 @@
 namespace mosaro::platform::x11 {
 
 X11DisplayService::X11DisplayService(X11Desktop& desktop) : desktop_(desktop) {
+    observer_ = desktop_.connection().observe([this](const xcb_generic_event_t& e) { observe(e); });
     listener_ = desktop_.connection().listen([this](const xcb_generic_event_t& e) { listen(e); });
+}
+
+void X11DisplayService::observe(const xcb_generic_event_t& event) {
+    if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
+    const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    auto& connection = desktop_.connection();
+    if (e.window == connection.root() && (e.atom == connection.ewmh()._NET_WORKAREA || e.atom == connection.ewmh()._NET_CURRENT_DESKTOP))
+        workAreaStale_ = true;
+}
+
+std::optional<Rect> X11DisplayService::workArea() {
+    auto& connection = desktop_.connection();
+    connection.pump();
+    if (!workAreaStale_) return workArea_;
+    workAreaStale_ = false;
+    workArea_.reset();
+    const auto values = connection.cardinals(connection.root(), connection.ewmh()._NET_WORKAREA);
+    if (!values || values->size() < 4) return workArea_;
+    // One rectangle per desktop; a window manager that writes only one means it for all.
+    std::size_t desktop = desktop_.currentDesktop().value_or(0);
+    if (values->size() < 4 * (desktop + 1)) desktop = 0;
+    const auto* a = values->data() + 4 * desktop;
+    // x and y are signed in practice (monitors left of or above the primary).
+    const Rect area{double(static_cast<std::int32_t>(a[0])), double(static_cast<std::int32_t>(a[1])), double(a[2]), double(a[3])};
+    if (area.width > 0 && area.height > 0) workArea_ = area;
+    return workArea_;
+}
+
+Rect X11DisplayService::withinWorkArea(const Rect& visible, const std::optional<Rect>& workArea) {
+    if (!workArea) return visible;
+    auto common = visible.intersection(*workArea);
+    if (common.isNull() || common.width <= 0 || common.height <= 0) return visible;
+    return common;
 }
 
 X11DisplayService::~X11DisplayService() { *alive_ = false; }
@@ -50,11 +84,12 @@ std::vector<Screen> X11DisplayService::screens() {
     const auto monitors = desktop_.monitors();
     const auto reserved = struts();
     const auto root = desktop_.rootSize();
+    const auto area = workArea();
     std::vector<Screen> result;
     for (const auto& m : monitors) {
         Screen s;
         s.frame = desktop_.toEngine(m.frame);
-        s.visibleFrame = desktop_.toEngine(visibleArea(m.frame, reserved, root));
+        s.visibleFrame = desktop_.toEngine(withinWorkArea(visibleArea(m.frame, reserved, root), area));
         s.name = m.name;
         s.displayNumber = m.output;
         s.serialNumber = m.serialNumber;
@@ -108,7 +143,7 @@ void X11DisplayService::listen(const xcb_generic_event_t& event) {
         const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
         const auto& a = connection.ewmh();
         candidate = e.atom == a._NET_WORKAREA || e.atom == a._NET_WM_STRUT || e.atom == a._NET_WM_STRUT_PARTIAL ||
-                    (e.window == connection.root() && e.atom == a._NET_CLIENT_LIST);
+                    (e.window == connection.root() && (e.atom == a._NET_CLIENT_LIST || e.atom == a._NET_CURRENT_DESKTOP));
     }
     if (!candidate) return;
     // Only a real change is reported (a new client list rarely moves a strut).

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "core/support/Geometry.hpp"
+#include "core/support/MosaroLog.hpp"
 #include "platform/x11/NetWmIcon.hpp"
 
 namespace mosaro::platform::x11 {
@@ -87,7 +88,9 @@ Subscription X11WindowService::add(Handlers<F>& handlers, F f) {
 
 // ------------------------------------------------------------------------------------------
 X11WindowService::X11WindowService(X11Desktop& desktop) : desktop_(desktop), connection_(desktop.connection()) {
+    observer_ = connection_.observe([this](const xcb_generic_event_t& e) { observe(e); });
     listener_ = connection_.listen([this](const xcb_generic_event_t& e) { listen(e); });
+    noteWindowManager();
     lastActive_ = desktop_.activeWindow();
     lastDesktop_ = desktop_.currentDesktop();
     knownProcesses_ = processes();
@@ -176,6 +179,9 @@ std::optional<RunningApplication> X11WindowService::frontmostApplication() {
 bool X11WindowService::activateApplication(pid_t pid) {
     auto window = focusedWindow(pid);
     if (!window) return false;
+    // Its window has just been asked for: asking for the application again would only repeat
+    // that request (or, read from an active window not yet updated, override it).
+    if (pendingActivation_ && pendingActivation_->window == window->value) return true;
     return setMain(*window);
 }
 
@@ -192,6 +198,8 @@ std::expected<std::vector<ElementRef>, WindowReadError> X11WindowService::window
 }
 
 std::optional<ElementRef> X11WindowService::focusedWindow(pid_t pid) {
+    if (pendingActivation_ && desktop_.isClient(pendingActivation_->window) && desktop_.processOf(pendingActivation_->window) == pid)
+        return ElementRef{pendingActivation_->window};
     auto active = desktop_.activeWindow();
     if (active != XCB_NONE && desktop_.isClient(active) && desktop_.processOf(active) == pid) return ElementRef{active};
     if (auto it = lastFocused_.find(pid); it != lastFocused_.end() && desktop_.isClient(it->second)) {
@@ -338,7 +346,33 @@ std::optional<ElementRef> X11WindowService::windowOf(ElementRef element) {
 }
 
 // ------------------------------------------------------------------------------------------
+std::optional<Size> X11WindowService::reportedClientSize(xcb_window_t window) {
+    auto p = desktop_.properties(window);
+    auto outer = desktop_.outerFrame(window);
+    if (!p || !outer) return std::nullopt;
+    const auto& e = p->extents;
+    return Size{outer->width - e.left - e.right, outer->height - e.top - e.bottom};
+}
+
+std::optional<Size> X11WindowService::intendedClientSize(xcb_window_t window) {
+    auto reported = reportedClientSize(window);
+    if (auto it = requestedSizes_.find(window); it != requestedSizes_.end()) {
+        if (reported && reported == it->second.before) return it->second.requested;
+        requestedSizes_.erase(it);
+    }
+    return reported;
+}
+
 void X11WindowService::moveResize(xcb_window_t window, std::uint32_t flags, double x, double y, double width, double height) {
+    // Some window managers (fluxbox) fill in a size the request leaves out with the size of the
+    // frame, decoration included, and so grow the client by its decoration with every move. A
+    // move therefore names the size the window is to keep, including a resize still on its way.
+    if (!(flags & moveWidth) || !(flags & moveHeight))
+        if (auto size = intendedClientSize(window)) {
+            if (!(flags & moveWidth)) width = size->width;
+            if (!(flags & moveHeight)) height = size->height;
+            flags |= moveWidth | moveHeight;
+        }
     connection_.sendToRoot(window, connection_.ewmh()._NET_MOVERESIZE_WINDOW, gravityNorthWest | flags | sourceApplication,
                            protocolInt(x, -32768, 32767), protocolInt(y, -32768, 32767), protocolInt(width, 1, 32767),
                            protocolInt(height, 1, 32767));
@@ -412,7 +446,9 @@ bool X11WindowService::setSize(ElementRef element, Size size) {
     auto p = desktop_.properties(w);
     if (!p || !std::isfinite(size.width) || !std::isfinite(size.height)) return false;
     const auto& e = p->extents;
-    moveResize(w, moveWidth | moveHeight, 0, 0, size.width - e.left - e.right, size.height - e.top - e.bottom);
+    const Size client{size.width - e.left - e.right, size.height - e.top - e.bottom};
+    requestedSizes_[w] = RequestedSize{client, reportedClientSize(w)};
+    moveResize(w, moveWidth | moveHeight, 0, 0, client.width, client.height);
     return true;
 }
 
@@ -435,8 +471,12 @@ bool X11WindowService::setMinimized(ElementRef element, bool minimized) {
 bool X11WindowService::setMain(ElementRef element) {
     auto w = static_cast<xcb_window_t>(element.value);
     if (!desktop_.isClient(w)) return false;
-    connection_.sendToRoot(w, connection_.ewmh()._NET_ACTIVE_WINDOW, sourcePager, XCB_CURRENT_TIME, desktop_.activeWindow());
+    const auto sequence =
+        connection_.sendToRoot(w, connection_.ewmh()._NET_ACTIVE_WINDOW, sourcePager, XCB_CURRENT_TIME, desktop_.activeWindow());
     connection_.flush();
+    pendingActivation_ = Activation{w, sequence};
+    // The window we made main is its application's focused window, in front or not.
+    lastFocused_[desktop_.processOf(w)] = w;
     return true;
 }
 
@@ -486,6 +526,36 @@ Subscription X11WindowService::onApplicationActivated(std::function<void(pid_t)>
 Subscription X11WindowService::onApplicationTerminated(std::function<void(pid_t)> handler) { return add(terminated_, std::move(handler)); }
 Subscription X11WindowService::onActiveSpaceChanged(std::function<void()> handler) { return add(spaceChanged_, std::move(handler)); }
 
+bool X11WindowService::windowManagerRunning() {
+    const auto check = connection_.ewmh()._NET_SUPPORTING_WM_CHECK;
+    auto onRoot = connection_.cardinals(connection_.root(), check);
+    if (!onRoot || onRoot->empty() || (*onRoot)[0] == XCB_NONE) return false;
+    // A window manager that has gone leaves its property behind on the root window, but not
+    // its check window.
+    auto onWindow = connection_.cardinals((*onRoot)[0], check);
+    return onWindow && !onWindow->empty() && (*onWindow)[0] == (*onRoot)[0];
+}
+
+void X11WindowService::noteWindowManager() {
+    const bool running = windowManagerRunning();
+    if (windowManagerSeen_ == running) return;
+    // Without a window manager there are no managed clients to list; the client list it
+    // writes when it starts brings them in.
+    if (!running) MosaroLog::windows.notice("No EWMH window manager is running; windows are managed as soon as one starts.");
+    else if (windowManagerSeen_) MosaroLog::windows.info("An EWMH window manager is running now; managing its windows.");
+    windowManagerSeen_ = running;
+}
+
+void X11WindowService::observe(const xcb_generic_event_t& event) {
+    const auto type = event.response_type & 0x7f;
+    if (type == XCB_DESTROY_NOTIFY) requestedSizes_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+    if (!pendingActivation_ || type != XCB_PROPERTY_NOTIFY) return;
+    const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    if (e.window != connection_.root() || e.atom != connection_.ewmh()._NET_ACTIVE_WINDOW) return;
+    // Sequence numbers wrap around; the difference tells which came first.
+    if (static_cast<std::int32_t>(event.full_sequence - pendingActivation_->sequence) >= 0) pendingActivation_.reset();
+}
+
 void X11WindowService::listen(const xcb_generic_event_t& event) {
     const auto type = event.response_type & 0x7f;
     if (type == XCB_CONFIGURE_NOTIFY) {
@@ -526,6 +596,8 @@ void X11WindowService::listen(const xcb_generic_event_t& event) {
             auto handlers = terminated_.items;
             for (auto& [id, h] : handlers) h(pid);
         }
+    } else if (e.atom == atoms._NET_SUPPORTING_WM_CHECK) {
+        noteWindowManager();
     } else if (e.atom == atoms._NET_CURRENT_DESKTOP) {
         auto current = desktop_.currentDesktop();
         if (current == lastDesktop_) return;

@@ -100,6 +100,11 @@ private:
     std::set<pid_t> processes();
     WindowAttributes attributesOf(xcb_window_t window, const std::optional<Rect>& rootFrame);
     void moveResize(xcb_window_t window, std::uint32_t flags, double x, double y, double width, double height);
+    // The client area as the server last reported it (outer frame without decoration).
+    std::optional<Size> reportedClientSize(xcb_window_t window);
+    // The client area the window will have once the window manager has handled what we asked:
+    // the size last requested until the server reports a size other than the one it had then.
+    std::optional<Size> intendedClientSize(xcb_window_t window);
     void deiconify(xcb_window_t window);
     // Marks the window hidden with the frame it was last shown at (root coordinates) and asks
     // the window manager to iconify it.
@@ -109,10 +114,31 @@ private:
     // window back from its iconic state.
     std::optional<Point> parkedAt(xcb_window_t window, const ClientProperties& properties);
 
+    void observe(const xcb_generic_event_t& event);
+    // Whether an EWMH window manager runs: its check window names itself. Says so in the log
+    // when that changes (and once at the start when none runs).
+    bool windowManagerRunning();
+    void noteWindowManager();
+
     X11Desktop& desktop_;
     X11Connection& connection_;
+    Subscription observer_;
     Subscription listener_;
+    // The window we last asked the window manager to activate, until the server reports an
+    // active window chosen after it had our request: until then the active window it reports
+    // is older news than our request.
+    struct Activation {
+        xcb_window_t window = XCB_NONE;
+        std::uint32_t sequence = 0;
+    };
+    std::optional<Activation> pendingActivation_;
+    std::optional<bool> windowManagerSeen_;
     std::map<pid_t, xcb_window_t> lastFocused_;
+    struct RequestedSize {
+        Size requested;  // client area
+        std::optional<Size> before;  // the client area the server reported when it was asked for
+    };
+    std::map<xcb_window_t, RequestedSize> requestedSizes_;
     // The process name and executable of each process with clients (read from /proc once).
     struct ProcessFacts {
         std::string name;

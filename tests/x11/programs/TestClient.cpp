@@ -10,6 +10,9 @@
 //     --transient-for ID     WM_TRANSIENT_FOR
 //     --min WxH, --max WxH   WM_NORMAL_HINTS minimum and maximum size
 //     --strut L,R,T,B        _NET_WM_STRUT_PARTIAL over whole edges
+//     --old-strut L,R,T,B    only the older _NET_WM_STRUT
+//     --state NAME           an initial _NET_WM_STATE (for example _NET_WM_STATE_MAXIMIZED_VERT);
+//                            may be given more than once
 //     --no-pid               no _NET_WM_PID
 //     --windows N            N windows in this one process
 //     --color RRGGBB         background colour
@@ -44,6 +47,8 @@ struct Options {
     int minW = 0, minH = 0, maxW = 0, maxH = 0;
     int strut[4] = {0, 0, 0, 0};
     bool strutSet = false;
+    bool oldStrut = false;
+    std::vector<std::string> states;
     bool pid = true;
     int windows = 1;
     std::uint32_t color = 0x3a6ea5;
@@ -84,7 +89,11 @@ int main(int argc, char** argv) {
         else if (a == "--max") parseSize(next(), o.maxW, o.maxH);
         else if (a == "--strut") {
             o.strutSet = std::sscanf(next(), "%d,%d,%d,%d", &o.strut[0], &o.strut[1], &o.strut[2], &o.strut[3]) == 4;
-        } else if (a == "--no-pid") o.pid = false;
+        } else if (a == "--old-strut") {
+            o.strutSet = std::sscanf(next(), "%d,%d,%d,%d", &o.strut[0], &o.strut[1], &o.strut[2], &o.strut[3]) == 4;
+            o.oldStrut = true;
+        } else if (a == "--state") o.states.push_back(next());
+        else if (a == "--no-pid") o.pid = false;
         else if (a == "--windows") o.windows = std::max(1, std::atoi(next()));
         else if (a == "--color") o.color = static_cast<std::uint32_t>(std::strtoul(next(), nullptr, 16));
         else if (a == "--die-on-resize") o.dieOnResize = true;
@@ -102,7 +111,10 @@ int main(int argc, char** argv) {
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_atom_t netName = atom(c, "_NET_WM_NAME"), utf8 = atom(c, "UTF8_STRING"), netPid = atom(c, "_NET_WM_PID"),
-                     netType = atom(c, "_NET_WM_WINDOW_TYPE"), netStrut = atom(c, "_NET_WM_STRUT_PARTIAL");
+                     netType = atom(c, "_NET_WM_WINDOW_TYPE"), netStrut = atom(c, "_NET_WM_STRUT_PARTIAL"),
+                     netOldStrut = atom(c, "_NET_WM_STRUT"), netState = atom(c, "_NET_WM_STATE");
+    std::vector<xcb_atom_t> states;
+    for (const auto& name : o.states) states.push_back(atom(c, name.c_str()));
     std::string typeName = "_NET_WM_WINDOW_TYPE_" + std::string(o.type == "dialog"    ? "DIALOG"
                                                                 : o.type == "utility" ? "UTILITY"
                                                                 : o.type == "dock"    ? "DOCK"
@@ -157,7 +169,14 @@ int main(int argc, char** argv) {
         if (o.maxW > 0) xcb_icccm_size_hints_set_max_size(&hints, o.maxW, o.maxH);
         xcb_icccm_size_hints_set_win_gravity(&hints, XCB_GRAVITY_NORTH_WEST);
         xcb_icccm_set_wm_normal_hints(c, w.id, &hints);
-        if (o.strutSet) {
+        if (!states.empty())
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.id, netState, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()),
+                                states.data());
+        if (o.strutSet && o.oldStrut) {
+            std::uint32_t strut[4] = {std::uint32_t(o.strut[0]), std::uint32_t(o.strut[1]), std::uint32_t(o.strut[2]),
+                                      std::uint32_t(o.strut[3])};
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w.id, netOldStrut, XCB_ATOM_CARDINAL, 32, 4, strut);
+        } else if (o.strutSet) {
             std::uint32_t strut[12] = {std::uint32_t(o.strut[0]), std::uint32_t(o.strut[1]), std::uint32_t(o.strut[2]),
                                        std::uint32_t(o.strut[3]), 0, screen->height_in_pixels - 1u, 0,
                                        screen->height_in_pixels - 1u, 0, screen->width_in_pixels - 1u, 0,
