@@ -246,6 +246,12 @@ TEST(QtPanels, ABadgeShowsItsTooltipAlthoughItsPanelIsNeverActive) {
     panel->setIgnoresMouse(false);
     panel->show();
     auto& w = *qt(*panel).widget();
+    // Another window is the active one (the offscreen platform activates whatever it shows).
+    QWidget active;
+    active.setGeometry(400, 400, 50, 50);
+    active.show();
+    active.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&active));
     ASSERT_NE(QApplication::activeWindow(), &w);
     // Through the window system, as a real pointer moves (Qt looks for tooltips only then),
     // with no button held (an earlier test's press may still count as held).
@@ -258,7 +264,7 @@ TEST(QtPanels, ABadgeShowsItsTooltipAlthoughItsPanelIsNeverActive) {
     QTest::mouseMove(w.windowHandle(), QPoint(30, 12));  // in: Qt wants a move inside the widget
     QTest::mouseMove(w.windowHandle(), QPoint(31, 12));
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
-    EXPECT_NE(QApplication::activeWindow(), &w);
+    EXPECT_EQ(QApplication::activeWindow(), &active);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Klick: Hilfe"));
     QToolTip::hideText();
 }

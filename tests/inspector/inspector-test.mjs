@@ -15,7 +15,7 @@ const inspector = join(here, "node_modules", ".bin", "mcp-inspector");
 
 const home = mkdtempSync(join(tmpdir(), "mosaro-inspector-"));
 try {
-  const configDir = join(home, "Library", "Application Support", "Mosaro");
+  const configDir = join(home, ".config", "mosaro");
   mkdirSync(configDir, { recursive: true });
   writeFileSync(join(configDir, "mosaro.conf"), "general {\n    mcp_server = true\n}\n");
   const recorder = join(home, "record-url");
@@ -24,6 +24,7 @@ try {
   chmodSync(recorder, 0o755);
 
   const env = { ...process.env, HOME: home, MOSARO_URL_OPENER: recorder };
+  delete env.XDG_CONFIG_HOME;
   const run = (...args) =>
     JSON.parse(execFileSync(inspector, ["--cli", server, ...args], { env, encoding: "utf8", timeout: 60000 }));
 
