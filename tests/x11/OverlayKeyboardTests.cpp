@@ -13,6 +13,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -153,7 +154,20 @@ protected:
     // Whether another program holds the keyboard now: a grab of ours is refused (and let go
     // at once when it is not). The panels and the grab travel on different connections of
     // the program, so a panel on screen does not yet say that its keys are taken.
+    //
+    // The probe's own grab, however short, makes a grab of the program fail while it lasts;
+    // asked in a tight loop it would hold the keyboard half of the time and use up the
+    // program's tries. So the answer is asked of the server at most every 50 ms.
     bool keyboardIsHeld() {
+        const auto now = std::chrono::steady_clock::now();
+        if (heldAskedAt && now - *heldAskedAt < std::chrono::milliseconds(50)) return heldAnswer;
+        heldAskedAt = now;
+        heldAnswer = askWhetherKeyboardIsHeld();
+        return heldAnswer;
+    }
+    std::optional<std::chrono::steady_clock::time_point> heldAskedAt;
+    bool heldAnswer = false;
+    bool askWhetherKeyboardIsHeld() {
         auto* c = probe->xcb();
         auto r = reply(xcb_grab_keyboard_reply(
             c, xcb_grab_keyboard(c, 0, probe->root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
