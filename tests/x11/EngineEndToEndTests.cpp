@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "XSession.hpp"
+#include "X11EngineFixture.hpp"
 #include "core/display/ParkingSpot.hpp"
 #include "core/dispatch/CommandParser.hpp"
 #include "engine/WindowManager.hpp"
@@ -25,12 +25,6 @@ using namespace mosaro::platform;
 using namespace mosaro::testing;
 
 namespace {
-
-class NoLoginItem final : public LoginItemService {
-public:
-    LoginItemStatus status() override { return LoginItemStatus::notFound; }
-    std::expected<void, std::string> setEnabled(bool) override { return std::unexpected(std::string("none")); }
-};
 
 // No gaps, so that the dwindle tiles of a 1280 × 800 screen are plain halves and quarters;
 // Alt is SUPER; one binding of our own.
@@ -50,37 +44,14 @@ bind = SUPER, G, workspace, 2
 bind = SUPER, B, workspace, 1
 )";
 
-class EngineEndToEndTest : public X11Fixture {
+class EngineEndToEndTest : public X11EngineFixture {
 protected:
     void SetUp() override {
-        X11Fixture::SetUp();
+        X11EngineFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        char pattern[] = "/tmp/mosaro-x11-e2e-XXXXXX";
-        configDirectory = mkdtemp(pattern);
-        std::ofstream(configDirectory / "mosaro.conf") << configuration;
-        processes = std::make_unique<PosixProcessService>(loop);
-        opener = std::make_unique<XdgOpener>(loop);
-        application = std::make_unique<LoopApplicationService>(loop);
-    }
-    void TearDown() override {
-        if (engine) engine->stop();
-        engine.reset();
-        processes.reset();
-        X11Fixture::TearDown();
-        std::error_code ec;
-        if (!configDirectory.empty()) std::filesystem::remove_all(configDirectory, ec);
+        writeConfiguration(configuration);
     }
 
-    WindowManager& startEngine() {
-        engine = std::make_unique<WindowManager>(x11->platform({*opener, *processes, loginItem, sound, *application, panels}), configDirectory);
-        engine->start();
-        return *engine;
-    }
-    void perform(const std::string& text) {
-        auto command = CommandParser::parseTail(text);
-        ASSERT_TRUE(command) << text;
-        engine->perform(*command, OperationSource::remoteControl);
-    }
     bool waitForFrames(const std::vector<std::pair<xcb_window_t, Rect>>& expected, double seconds = 15) {
         return waitFor(
             [&] {
@@ -98,15 +69,6 @@ protected:
 
     static constexpr Rect left{0, 0, 640, 800}, topRight{640, 0, 640, 400}, bottomRight{640, 400, 640, 400};
 
-    std::filesystem::path configDirectory;
-    std::unique_ptr<PosixProcessService> processes;
-    std::unique_ptr<XdgOpener> opener;
-    std::unique_ptr<LoopApplicationService> application;
-    NoLoginItem loginItem;
-    SilentSoundService sound;
-    HeadlessPanelService panels;
-    ScopedLogCapture log;
-    std::unique_ptr<WindowManager> engine;
 };
 
 }  // namespace
@@ -329,21 +291,26 @@ TEST_P(WindowManagerMatrixTest, TilesInsideTheFreeAreaHidesShowsAndGivesBack) {
     ASSERT_TRUE(waitFor([&] { return tiled(windows); }, 20)) << describe(ids);
 
     perform("workspace, 2");
-    ASSERT_TRUE(waitFor([&] {
-        for (auto w : ids)
+    // Hidden for good: minimized and no longer viewable (a window manager that animates
+    // minimizing, openbox's stock setup, keeps the frame on screen until the animation ends,
+    // and a move it is sent meanwhile is lost when the animation is cut short).
+    auto hidden = [&] {
+        for (auto w : ids) {
             if (!probe->isIconic(w)) return false;
+            auto* c = probe->xcb();
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) return false;
+        }
         return true;
-    })) << "the windows of workspace 1 are hidden on the server";
+    };
+    ASSERT_TRUE(waitFor(hidden)) << "the windows of workspace 1 are hidden on the server";
 
     perform("workspace, 1");
     ASSERT_TRUE(waitFor([&] { return tiled(windows); }, 20)) << describe(ids);
 
     perform("workspace, 2");
-    ASSERT_TRUE(waitFor([&] {
-        for (auto w : ids)
-            if (!probe->isIconic(w)) return false;
-        return true;
-    }));
+    ASSERT_TRUE(waitFor(hidden));
     engine->stop();
     ASSERT_TRUE(waitFor([&] { return tiled(windows); }, 20)) << describe(ids);
 }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "XSession.hpp"
+#include "X11EngineFixture.hpp"
 #include "core/config/DefaultConfigTemplate.hpp"
 #include "core/support/FileIO.hpp"
 #include "engine/WindowManager.hpp"
@@ -29,33 +29,13 @@ using namespace mosaro::testing;
 
 namespace {
 
-class NoLoginItem final : public LoginItemService {
-public:
-    LoginItemStatus status() override { return LoginItemStatus::notFound; }
-    std::expected<void, std::string> setEnabled(bool) override { return std::unexpected(std::string("none")); }
-};
-
-class TerminalChordTest : public X11Fixture {
+class TerminalChordTest : public X11EngineFixture {
 protected:
-    void SetUp() override {
-        X11Fixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        char pattern[] = "/tmp/mosaro-x11-terminal-XXXXXX";
-        configDirectory = mkdtemp(pattern);
-        processes = std::make_unique<PosixProcessService>(loop);
-        opener = std::make_unique<XdgOpener>(loop);
-        application = std::make_unique<LoopApplicationService>(loop);
-    }
     void TearDown() override {
         // The terminals end with their connection, and their shells with them.
         for (xcb_window_t w : started) xcb_kill_client(probe->xcb(), w);
         if (probe) xcb_flush(probe->xcb());
-        if (engine) engine->stop();
-        engine.reset();
-        processes.reset();
-        X11Fixture::TearDown();
-        std::error_code ec;
-        if (!configDirectory.empty()) std::filesystem::remove_all(configDirectory, ec);
+        X11EngineFixture::TearDown();
     }
 
     // The class part of WM_CLASS ("XTerm", "UXTerm"), empty when unset.
@@ -78,15 +58,6 @@ protected:
         return out;
     }
 
-    std::filesystem::path configDirectory;
-    std::unique_ptr<PosixProcessService> processes;
-    std::unique_ptr<XdgOpener> opener;
-    std::unique_ptr<LoopApplicationService> application;
-    NoLoginItem loginItem;
-    SilentSoundService sound;
-    HeadlessPanelService panels;
-    ScopedLogCapture log;
-    std::unique_ptr<WindowManager> engine;
     std::vector<xcb_window_t> started;
 };
 
@@ -95,9 +66,7 @@ protected:
 TEST_F(TerminalChordTest, TheDefaultTerminalChordOpensANewTerminalWindow) {
     // The engine writes the default file into its empty directory and reads it.
     auto& a = launch({"--title", "A"});
-    engine = std::make_unique<WindowManager>(x11->platform({*opener, *processes, loginItem, sound, *application, panels}),
-                                             configDirectory);
-    engine->start();
+    startEngine();
     ASSERT_EQ(fileio::readFile(configDirectory / "mosaro.conf"), std::string(DefaultConfigTemplate::contents));
     ASSERT_EQ(engine->config->keybinds.terminal, "x-terminal-emulator");
     // Tiled: the engine runs and its key grabs are in place.
