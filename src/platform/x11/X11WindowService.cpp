@@ -405,12 +405,14 @@ std::size_t X11WindowService::bringBackHiddenWindows() {
             desktop_.clearHiddenMark(w);
             continue;
         }
-        deiconify(w);
         ++shown;
-        if (!p || frame.width <= 0 || frame.height <= 0) continue;
-        const auto& e = p->extents;
-        moveResize(w, moveX | moveY | moveWidth | moveHeight, frame.x, frame.y, frame.width - e.left - e.right,
-                   frame.height - e.top - e.bottom);
+        if (p && frame.width > 0 && frame.height > 0) {
+            const auto& e = p->extents;
+            moveResize(w, moveX | moveY | moveWidth | moveHeight, frame.x, frame.y, frame.width - e.left - e.right,
+                       frame.height - e.top - e.bottom);
+        }
+        // Shown after it has its place (see setPosition).
+        deiconify(w);
     }
     connection_.flush();
     return shown;
@@ -431,13 +433,16 @@ bool X11WindowService::setPosition(ElementRef element, Point origin) {
         parked[w].at = origin;
         return true;
     }
-    if (parked.erase(w) > 0) deiconify(w);
+    const bool returning = parked.erase(w) > 0;
     const auto& atoms = connection_.ewmh();
     if (p->has(atoms._NET_WM_STATE_MAXIMIZED_VERT) || p->has(atoms._NET_WM_STATE_MAXIMIZED_HORZ))
         connection_.sendToRoot(w, atoms._NET_WM_STATE, stateRemove, atoms._NET_WM_STATE_MAXIMIZED_VERT,
                                atoms._NET_WM_STATE_MAXIMIZED_HORZ, sourcePager);
     auto root = desktop_.toRoot(origin);
     moveResize(w, moveX | moveY, root.x, root.y, 1, 1);
+    // Shown only after it has its place: a window manager that animates showing (openbox)
+    // loses a move that arrives while the animation runs.
+    if (returning) deiconify(w);
     return true;
 }
 
