@@ -1,6 +1,6 @@
 #pragma once
-// Sounds through the desktop's sound theme (libcanberra, the freedesktop sound theme
-// specification). The engine names its sounds as it always has ("Tink" after a reload);
+// Sounds through the desktop's sound theme (libcanberra and the freedesktop sound theme
+// naming). The engine names its sounds as it always has ("Tink" after a reload);
 // each one maps to the theme event that is closest to it, and names without such an event
 // are silent.
 //
