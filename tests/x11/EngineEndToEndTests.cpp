@@ -122,19 +122,7 @@ TEST_F(EngineEndToEndTest, AGrabbedChordRunsItsCommandAndAnUnboundChordReachesTh
     ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == b.window(); }));
     x11->connection().sync();
 
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(probe->xcb());
-    auto key = [&](std::uint32_t keysym) {
-        auto* codes = xcb_key_symbols_get_keycode(symbols, keysym);
-        xcb_keycode_t k = codes ? codes[0] : 0;
-        std::free(codes);
-        return k;
-    };
-    auto chord = [&](std::uint32_t keysym) {
-        for (auto [type, k] : {std::pair{XCB_KEY_PRESS, key(XK_Alt_L)}, {XCB_KEY_PRESS, key(keysym)},
-                               {XCB_KEY_RELEASE, key(keysym)}, {XCB_KEY_RELEASE, key(XK_Alt_L)}})
-            xcb_test_fake_input(probe->xcb(), static_cast<std::uint8_t>(type), k, XCB_CURRENT_TIME, probe->root(), 0, 0, 0);
-        xcb_flush(probe->xcb());
-    };
+    auto chord = [&](std::uint32_t keysym) { typeChord({XK_Alt_L}, keysym); };
 
     // Unbound: the focused client gets Alt+J.
     chord(XK_j);
@@ -152,7 +140,6 @@ TEST_F(EngineEndToEndTest, AGrabbedChordRunsItsCommandAndAnUnboundChordReachesTh
     EXPECT_EQ(engine->state->activeWorkspace, 2);
     b.process->readAvailable();
     EXPECT_FALSE(b.process->lineStartingWith("key 0x67 "));
-    xcb_key_symbols_free(symbols);
 }
 
 TEST_F(EngineEndToEndTest, ADialogFloatsWhereItIs) {

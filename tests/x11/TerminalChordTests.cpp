@@ -77,18 +77,7 @@ TEST_F(TerminalChordTest, TheDefaultTerminalChordOpensANewTerminalWindow) {
     x11->connection().sync();
     ASSERT_TRUE(terminals().empty());
 
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(probe->xcb());
-    auto key = [&](std::uint32_t keysym) {
-        auto* codes = xcb_key_symbols_get_keycode(symbols, keysym);
-        xcb_keycode_t k = codes ? codes[0] : 0;
-        std::free(codes);
-        return k;
-    };
-    for (auto [type, k] : {std::pair{XCB_KEY_PRESS, key(XK_Alt_L)}, {XCB_KEY_PRESS, key(XK_q)}, {XCB_KEY_RELEASE, key(XK_q)},
-                           {XCB_KEY_RELEASE, key(XK_Alt_L)}})
-        xcb_test_fake_input(probe->xcb(), static_cast<std::uint8_t>(type), k, XCB_CURRENT_TIME, probe->root(), 0, 0, 0);
-    xcb_flush(probe->xcb());
-    xcb_key_symbols_free(symbols);
+    typeChord({XK_Alt_L}, XK_q);
 
     const bool opened = waitFor([&] { return !terminals().empty(); }, 30);
     started = terminals();

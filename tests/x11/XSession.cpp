@@ -1,6 +1,8 @@
 #include "XSession.hpp"
 
 #include <poll.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -40,6 +42,25 @@ void X11Fixture::TearDown() {
 
 bool X11Fixture::waitFor(const std::function<bool()>& done, double seconds) {
     return loop.runUntil(done, platform::Duration(seconds));
+}
+
+void X11Fixture::typeChord(const std::vector<std::uint32_t>& modifiers, std::uint32_t keysym) {
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(probe->xcb());
+    auto key = [&](std::uint32_t sym) {
+        auto* codes = xcb_key_symbols_get_keycode(symbols, sym);
+        xcb_keycode_t k = codes ? codes[0] : 0;
+        std::free(codes);
+        return k;
+    };
+    auto fake = [&](std::uint8_t type, std::uint32_t sym) {
+        xcb_test_fake_input(probe->xcb(), type, key(sym), XCB_CURRENT_TIME, probe->root(), 0, 0, 0);
+    };
+    for (auto m : modifiers) fake(XCB_KEY_PRESS, m);
+    fake(XCB_KEY_PRESS, keysym);
+    fake(XCB_KEY_RELEASE, keysym);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) fake(XCB_KEY_RELEASE, *it);
+    xcb_flush(probe->xcb());
+    xcb_key_symbols_free(symbols);
 }
 
 bool X11Fixture::isManaged(xcb_window_t window) {

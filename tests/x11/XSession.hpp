@@ -52,6 +52,9 @@ protected:
     // Reads the probe's events; requests that clients send to the window manager through the
     // root window are kept in `requests`.
     void drainProbe();
+    // Presses the modifiers, then the key, and lets go in reverse order, through XTest (as a
+    // keyboard would; the focused client or a grab gets it). Sent, not waited for.
+    void typeChord(const std::vector<std::uint32_t>& modifiers, std::uint32_t keysym);
 
     std::unique_ptr<XServer> server;
     std::unique_ptr<XProbe> probe;
