@@ -178,6 +178,36 @@ TEST_F(WindowServiceTest, MinimizeAndRestore) {
     EXPECT_FALSE(probe->isIconic(client.window()));
 }
 
+// Stock openbox animates minimizing and showing by shrinking and growing the frame between the
+// window's place and the bottom of the screen. Read meanwhile, the window is where the window
+// manager keeps it: a frame remembered from the animation would send it back to a random spot.
+TEST_F(WindowServiceTest, WhileMinimizingOrShowingIsAnimatedTheWindowReadsWhereItIsKept) {
+    auto& client = launch({"--title", "Animated", "--geometry", "600x400+50+50"});
+    auto e = element(client.window());
+    ASSERT_TRUE(windows().setPosition(e, Point{200, 100}));
+    ASSERT_TRUE(waitFor([&] { return frame(client.window()) && frame(client.window())->origin() == Point{200, 100}; }));
+    ASSERT_TRUE(waitFor([&] { return windows().position(e) == Point{200, 100}; }));
+    const Rect home = *windows().frame(e);
+
+    std::vector<Rect> elsewhere;
+    auto watch = [&](double seconds) {
+        waitFor(
+            [&] {
+                if (auto f = windows().frame(e); f && *f != home) elsewhere.push_back(*f);
+                return false;
+            },
+            seconds);
+    };
+    ASSERT_TRUE(windows().setMinimized(e, true));
+    watch(0.6);
+    ASSERT_TRUE(probe->isIconic(client.window()));
+    ASSERT_TRUE(windows().setMinimized(e, false));
+    watch(0.6);
+    ASSERT_FALSE(probe->isIconic(client.window()));
+    EXPECT_EQ(frame(client.window()), home);
+    EXPECT_TRUE(elsewhere.empty()) << ::testing::PrintToString(elsewhere);
+}
+
 TEST_F(WindowServiceTest, FocusRaiseCloseAndTheirEvents) {
     std::vector<pid_t> activated, terminated;
     auto a = windows().onApplicationActivated([&](pid_t pid) { activated.push_back(pid); });

@@ -113,6 +113,11 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
             ++geometryEpoch_;
         } else {
             geometryChanged(e.window);
+            // The window manager's word on where the client is (ICCCM: a synthetic notice
+            // gives the root position of the client's border).
+            if ((event.response_type & 0x80) && e.event == e.window)
+                if (auto it = clientData_.find(e.window); it != clientData_.end())
+                    it->second.settledOrigin = Point{double(e.x) + e.border_width, double(e.y) + e.border_width};
         }
         return;
     }
@@ -344,11 +349,14 @@ std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_win
             xcb_translate_coordinates_cookie_t position;
             xcb_get_geometry_cookie_t geometry;
             std::optional<xcb_query_tree_cookie_t> tree;  // while its frame is not known
+            std::optional<xcb_get_geometry_cookie_t> frame;  // once it is
         };
         std::vector<Pending> pending;
         auto ask = [&](xcb_window_t w, const Client& data) {
+            const bool framed = data.frame != XCB_NONE && data.frame != w;
             pending.push_back(Pending{w, xcb_translate_coordinates(c, w, connection_.root(), 0, 0), xcb_get_geometry(c, w),
-                                      data.frame == XCB_NONE ? std::optional(xcb_query_tree(c, w)) : std::nullopt});
+                                      data.frame == XCB_NONE ? std::optional(xcb_query_tree(c, w)) : std::nullopt,
+                                      framed ? std::optional(xcb_get_geometry(c, data.frame)) : std::nullopt});
         };
         for (auto w : clientList_)
             if (auto it = clientData_.find(w); it != clientData_.end() && isStale(it->second)) ask(w, it->second);
@@ -359,15 +367,23 @@ std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_win
             Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, p.position, nullptr));
             Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, nullptr));
             Reply<xcb_query_tree_reply_t> tree(p.tree ? xcb_query_tree_reply(c, *p.tree, nullptr) : nullptr);
+            Reply<xcb_get_geometry_reply_t> frame(p.frame ? xcb_get_geometry_reply(c, *p.frame, nullptr) : nullptr);
             auto& data = clientData_[p.window];
             if (!position || !geometry) {
                 data.gone = true;
                 someGone_ = true;
                 continue;
             }
+            // A frame smaller than its client is being animated (openbox shrinks it towards
+            // the bottom of the screen while minimizing and grows it back while showing):
+            // where it is now is no place the window manager keeps the window, and a frame
+            // remembered from that moment would put the window back at a random spot.
+            const bool settled = !frame || (frame->width >= geometry->width && frame->height >= geometry->height);
+            Point inside{double(position->dst_x), double(position->dst_y)};
+            if (settled) data.settledOrigin = inside;
+            else if (data.settledOrigin) inside = *data.settledOrigin;
             const double border = geometry->border_width;
-            data.inner = Rect{position->dst_x - border, position->dst_y - border, geometry->width + 2 * border,
-                              geometry->height + 2 * border};
+            data.inner = Rect{inside.x - border, inside.y - border, geometry->width + 2 * border, geometry->height + 2 * border};
             data.innerEpoch = epoch;
             // The window manager's frame: the parent below the root (or the client itself
             // where nothing reparents it). Moves of the frame name the frame, not the client.

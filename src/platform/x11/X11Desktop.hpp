@@ -135,6 +135,9 @@ private:
         std::optional<Rect> inner;       // the client window with its border, root coordinates
         std::uint64_t innerEpoch = 0;    // valid while equal to geometryEpoch_
         xcb_window_t frame = XCB_NONE;   // the window manager's frame around it (once known)
+        // Where the window manager keeps the client (the inside's top-left, root
+        // coordinates): read while its frame held all of it, or announced to the client.
+        std::optional<Point> settledOrigin;
         bool gone = false;
     };
 
