@@ -315,7 +315,7 @@ private:
     FocusRingOverlay newestRing_{"newest ring", platform_.panels, displayLayout_};
     bool isNewestMarkerVisible_ = false;
     MinimizeButtonWatcher minimizeButtonWatcher_{platform_.windows, platform_.pointer, platform_.clock, platform_.scheduler};
-    WindowActionOverlay actionOverlay_{platform_.panels, platform_.windows};
+    WindowActionOverlay actionOverlay_{platform_.panels, platform_.windows, platform_.pointer};
     struct SnapMemory {
         Rect frame;
         bool wasTiled = false;

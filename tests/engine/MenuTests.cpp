@@ -227,15 +227,33 @@ TEST_F(MenuTest, AnOpenDashboardTakesEveryKeyBeforeTheMenus) {
     EXPECT_NE(actions().selection(), selection);
 }
 
-TEST_F(MenuTest, AClickOutsideClosesTheMasterMenuAndAClickInsideDoesNot) {
+// Either menu holds the keyboard while open: a click anywhere else must close it and give the
+// keys back (the window-action menu has no title-bar button watcher to close it here).
+TEST_F(MenuTest, AClickOutsideClosesEitherMenuAndGivesBackTheKeysAClickInsideDoesNot) {
     auto& e = startWith(2);
-    e.presentMasterMenu(WindowID("w1"));
-    auto frame = masterPanel().frame();
-    desktop.click({frame.midX(), frame.midY()});
-    EXPECT_TRUE(masterPanel().isVisible());
-    desktop.click({frame.maxX() + 20, frame.midY()}, MouseButton::other);
-    EXPECT_FALSE(masterPanel().isVisible());
-    EXPECT_EQ(desktop.mouseMonitorCount(), 0u);
+    struct Case {
+        std::string name;
+        std::function<void()> open;
+        std::function<const SimPanel&()> panel;
+    };
+    const std::vector<Case> cases{
+        {"master menu", [&] { e.presentMasterMenu(WindowID("w1")); }, [&]() -> const SimPanel& { return masterPanel(); }},
+        {"window actions", [&] { e.perform(Command::showWindowActions(), OperationSource::keyboard); },
+         [&]() -> const SimPanel& { return actionPanel(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        ASSERT_TRUE(c.panel().isVisible());
+        const auto frame = c.panel().frame();
+        desktop.click({frame.midX(), frame.midY()});
+        EXPECT_TRUE(c.panel().isVisible());
+        EXPECT_TRUE(desktop.keyInterest().overlayKeys);
+        desktop.click({frame.maxX() + 20, frame.midY()}, MouseButton::other);
+        EXPECT_FALSE(c.panel().isVisible());
+        EXPECT_FALSE(desktop.keyInterest().overlayKeys);
+        EXPECT_EQ(desktop.mouseMonitorCount(), 0u);
+    }
 }
 
 TEST_F(MenuTest, TheEffectsWriteTheConfigurationAndReloadUnderTheMenusSource) {

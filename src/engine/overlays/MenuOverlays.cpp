@@ -189,8 +189,9 @@ std::string_view pageName(WindowActionOverlay::Page page) {
     return page == WindowActionOverlay::Page::arrange ? "arrange" : "root";
 }
 
-WindowActionOverlay::WindowActionOverlay(platform::PanelService& panels, platform::WindowService& windows)
-    : panels_(&panels), windows_(&windows), panel_(panels.createPanel(platform::PanelKind::actionMenu)) {
+WindowActionOverlay::WindowActionOverlay(platform::PanelService& panels, platform::WindowService& windows,
+                                         platform::PointerService& pointer)
+    : panels_(&panels), windows_(&windows), pointer_(&pointer), panel_(panels.createPanel(platform::PanelKind::actionMenu)) {
     std::weak_ptr<WindowActionOverlay*> weak = self_;
     platform::PanelEvents events;
     events.menuRowChosen = [weak](std::size_t index) {
@@ -302,6 +303,15 @@ void WindowActionOverlay::switchPage(Page page, const std::optional<std::string>
     panel_->setFrame(rect);
     const bool wasVisible = panel_->isVisible();
     panel_->show();
+    if (!wasVisible) {
+        std::weak_ptr<WindowActionOverlay*> weak = self_;
+        dismissMonitor_ = pointer_->monitorMouseDown([weak](Point at, platform::MouseButton) {
+            auto self = weak.lock();
+            if (!self || !*self) return;
+            auto& menu = **self;
+            if (menu.panel_->isVisible() && !(menu.frameInAX_ && menu.frameInAX_->contains(at))) menu.hide();
+        });
+    }
     if (onFrameChange) onFrameChange(rect);
     MosaroLog::windows.info(fmt::format("overlay panel: page={} fitting={} ax={} entries={}", pageName(page_),
                                         sizeText(contentSize_), fmt::streamed(rect), rows_.size()));
@@ -352,6 +362,7 @@ void WindowActionOverlay::coverSystemPopoverIfNeeded() {
 void WindowActionOverlay::hide() {
     const bool wasVisible = panel_->isVisible();
     panel_->hide();
+    dismissMonitor_.reset();
     frameInAX_.reset();
     page_ = Page::root;
     rows_.clear();

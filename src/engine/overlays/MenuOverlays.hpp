@@ -124,7 +124,7 @@ public:
     static constexpr std::string_view arrangeTitle = "Anordnen";
     static constexpr std::string_view untitled = "Fenster";
 
-    WindowActionOverlay(platform::PanelService& panels, platform::WindowService& windows);
+    WindowActionOverlay(platform::PanelService& panels, platform::WindowService& windows, platform::PointerService& pointer);
     ~WindowActionOverlay();
     WindowActionOverlay(const WindowActionOverlay&) = delete;
     WindowActionOverlay& operator=(const WindowActionOverlay&) = delete;
@@ -175,8 +175,12 @@ private:
 
     platform::PanelService* panels_;
     platform::WindowService* windows_;
+    platform::PointerService* pointer_;
     std::unique_ptr<platform::Panel> panel_;
     std::optional<Rect> frameInAX_;
+    // While open: a click anywhere outside the menu closes it (it holds the keyboard until
+    // it closes, and no title-bar button watcher closes it when the pointer leaves).
+    platform::Subscription dismissMonitor_;
     Page page_ = Page::root;
     std::vector<WindowMenuRow> rows_;
     std::int64_t selection_ = 0;
