@@ -15,6 +15,17 @@ constexpr double clampMargin = 8;
 constexpr double popoverBleed = 2;
 
 std::string sizeText(Size s) { return fmt::format("{}x{}", s.width, s.height); }
+// A click with any button anywhere outside the open menu closes it.
+template <class Menu>
+platform::Subscription closedByAClickOutside(platform::PointerService& pointer, std::weak_ptr<Menu*> weak) {
+    return pointer.monitorMouseDown([weak](Point at, platform::MouseButton) {
+        auto self = weak.lock();
+        if (!self || !*self) return;
+        auto& menu = **self;
+        if (menu.isVisible() && !(menu.frameInAX() && menu.frameInAX()->contains(at))) menu.hide();
+    });
+}
+
 }  // namespace
 
 std::int64_t steppedSelection(std::int64_t selection, std::int64_t step, const std::vector<bool>& enabled) {
@@ -78,13 +89,7 @@ void MasterMenuOverlay::show(const Rect& anchor, MasterMenu::Context context, co
     const bool wasVisible = panel_->isVisible();
     panel_->show();
     dismissMonitor_.reset();
-    std::weak_ptr<MasterMenuOverlay*> weak = self_;
-    dismissMonitor_ = pointer_->monitorMouseDown([weak](Point at, platform::MouseButton) {
-        auto self = weak.lock();
-        if (!self || !*self) return;
-        auto& menu = **self;
-        if (menu.panel_->isVisible() && !(menu.frameInAX_ && menu.frameInAX_->contains(at))) menu.hide();
-    });
+    dismissMonitor_ = closedByAClickOutside(*pointer_, std::weak_ptr<MasterMenuOverlay*>(self_));
     MosaroLog::windows.info(fmt::format("master menu: {} rows,             layout {},             {} tiled windows",
                                         items_.size(), configToken(context_->layout), context_->windows.size()));
     if (!wasVisible && onVisibilityChange) onVisibilityChange();
@@ -303,15 +308,7 @@ void WindowActionOverlay::switchPage(Page page, const std::optional<std::string>
     panel_->setFrame(rect);
     const bool wasVisible = panel_->isVisible();
     panel_->show();
-    if (!wasVisible) {
-        std::weak_ptr<WindowActionOverlay*> weak = self_;
-        dismissMonitor_ = pointer_->monitorMouseDown([weak](Point at, platform::MouseButton) {
-            auto self = weak.lock();
-            if (!self || !*self) return;
-            auto& menu = **self;
-            if (menu.panel_->isVisible() && !(menu.frameInAX_ && menu.frameInAX_->contains(at))) menu.hide();
-        });
-    }
+    if (!wasVisible) dismissMonitor_ = closedByAClickOutside(*pointer_, std::weak_ptr<WindowActionOverlay*>(self_));
     if (onFrameChange) onFrameChange(rect);
     MosaroLog::windows.info(fmt::format("overlay panel: page={} fitting={} ax={} entries={}", pageName(page_),
                                         sizeText(contentSize_), fmt::streamed(rect), rows_.size()));
