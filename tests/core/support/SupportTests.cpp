@@ -176,6 +176,10 @@ TEST(WindowIDTest, TextOrderEqualityAndJson) {
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<WindowID>{"w1", "w10", "w2", "w3"}));
     EXPECT_EQ(WindowID("w1"), WindowID(std::string("w1")));
+    EXPECT_NE(WindowID("w1"), WindowID("w10"));
+    EXPECT_NE(WindowID("w12"), WindowID("w13"));
+    EXPECT_LT(WindowID(""), WindowID("w"));
+    EXPECT_LT(WindowID("w9"), WindowID("w\xc3\xa4"));  // bytes order as unsigned, as text does
     const nlohmann::json j = WindowID("w7");
     EXPECT_EQ(j.dump(), R"({"rawValue":"w7"})");
     EXPECT_EQ(j.get<WindowID>(), WindowID("w7"));
