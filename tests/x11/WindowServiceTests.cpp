@@ -125,6 +125,39 @@ TEST_F(WindowServiceTest, BatchReadsDoNotCostARoundTripPerWindowOrAttribute) {
     ASSERT_TRUE(waitFor([&] { return (*fresh)->windows().title(elements[3]) == "renamed"; }));
 }
 
+// A pass of the engine runs within one turn of the main loop: what the server says while it
+// runs (typically the window manager answering the pass's first requests) waits for the next
+// turn instead of making the rest of the pass read every window again. Only a window that is
+// gone reads as gone at once.
+TEST_F(WindowServiceTest, WithinOneTurnChangesWaitButAVanishedWindowDoesNot) {
+    auto& many = launch({"--title", "Steady", "--windows", "6"});
+    std::vector<ElementRef> elements;
+    for (auto w : many.windows) elements.push_back(element(w));
+    auto fresh = x11::X11Platform::connect(loop, server->display());
+    ASSERT_TRUE(fresh);
+    auto& service = (*fresh)->windows();
+    const auto batch = service.attributes(elements);
+    for (auto w : many.windows)
+        xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, w, probe->atom("_NET_WM_NAME"), probe->atom("UTF8_STRING"),
+                            8, 7, "renamed");
+    xcb_destroy_window(probe->xcb(), many.windows[0]);
+    xcb_flush(probe->xcb());
+    probe->exists(many.windows[0]);  // the server has done all of it
+    pollfd notice{xcb_get_file_descriptor((*fresh)->connection().xcb()), POLLIN, 0};
+    ASSERT_EQ(poll(&notice, 1, 5000), 1);
+
+    const auto trips = (*fresh)->desktop().roundTrips();
+    const auto again = service.attributes(elements);
+    EXPECT_EQ(again[0], WindowAttributes{});
+    for (std::size_t i = 1; i < elements.size(); ++i) EXPECT_EQ(again[i].title, batch[i].title) << i;
+    EXPECT_FALSE(service.position(elements[0]));
+    EXPECT_EQ((*fresh)->desktop().roundTrips(), trips);
+    // The next turn reads what changed.
+    EXPECT_TRUE(waitFor([&] {
+        return std::all_of(elements.begin() + 1, elements.end(), [&](ElementRef e) { return service.title(e) == "renamed"; });
+    }));
+}
+
 TEST_F(WindowServiceTest, MovesAndResizesTheOuterFrame) {
     auto& client = launch({"--title", "Mover", "--geometry", "300x200+10+10"});
     auto e = element(client.window());
@@ -159,7 +192,10 @@ TEST_F(WindowServiceTest, AParkedWindowSomeoneElseRestoresShowsItsRealPlace) {
     auto e = element(client.window());
     auto home = *frame(client.window());
     windows().setPosition(e, Point{1279, 799});
-    ASSERT_TRUE(waitFor([&] { return probe->isIconic(client.window()) && windows().isMinimized(e) == false; }));
+    ASSERT_TRUE(waitFor([&] {
+        auto p = x11->desktop().properties(client.window());  // the backend has seen it hidden
+        return probe->isIconic(client.window()) && p && x11->desktop().isIconic(*p) && windows().isMinimized(e) == false;
+    }));
     // A taskbar (here: the probe) brings it back by mapping it.
     xcb_map_window(probe->xcb(), client.window());
     xcb_flush(probe->xcb());
@@ -361,7 +397,11 @@ TEST_F(WindowServiceTest, AWindowOnAnotherDesktopComesToTheCurrentOne) {
     xcb_send_event(probe->xcb(), 0, probe->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&move));
     xcb_flush(probe->xcb());
-    ASSERT_TRUE(waitFor([&] { return desktopOf() == other; }));
+    // Until the backend has heard of it, too.
+    ASSERT_TRUE(waitFor([&] {
+        auto p = x11->desktop().properties(client.window());
+        return desktopOf() == other && p && p->desktop == other;
+    }));
 
     EXPECT_TRUE(windows().moveToCurrentDesktop(element(client.window())));
     EXPECT_TRUE(waitFor([&] { return desktopOf() == current->front(); }));

@@ -95,6 +95,7 @@ bool X11Connection::dispatch() {
     while (!queue_.empty()) {
         EventPtr event = std::move(queue_.front());
         queue_.pop_front();
+        ++turn_;
         // A listener may remove itself or another one.
         std::vector<std::uint64_t> ids;
         for (const auto& [id, listener] : listeners_) ids.push_back(id);
@@ -120,6 +121,7 @@ void X11Connection::flush() { xcb_flush(connection_); }
 
 void X11Connection::sync() {
     Reply<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    ++turn_;
 }
 
 Subscription X11Connection::observe(EventFunction observer) {
@@ -144,7 +146,9 @@ void X11Connection::attach(PollLoop& loop) {
     fdWatch_ = loop.watch(xcb_get_file_descriptor(connection_), POLLIN, [this](short) { dispatch(); });
     hook_ = loop.beforeWait([this] {
         flush();
-        return dispatch();
+        const bool handled = dispatch();
+        ++turn_;
+        return handled;
     });
 }
 

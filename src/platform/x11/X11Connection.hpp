@@ -8,6 +8,11 @@
 // are queued, and on the next turn of the main loop `dispatch()` hands them to the
 // *listeners*, which may call anything. Reads from a cache pump first, so a cached value is
 // as fresh as what the server has told us.
+//
+// The connection counts *turns*: a new one begins before each event is handed to the
+// listeners, before the main loop waits, and after a sync. What runs in between (one
+// listener, one timer's pass of the engine) may read the caches as one picture of the server
+// (see X11Desktop).
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -82,6 +87,8 @@ public:
     void flush();
     // Waits until the server has handled every request sent so far (a round trip).
     void sync();
+    // The current turn (see above); never 0.
+    std::uint64_t turn() const { return turn_; }
     // The connection has failed for good (the server went away or refused a request).
     bool isBroken() const;
 
@@ -130,6 +137,7 @@ private:
     std::map<std::uint64_t, EventFunction> listeners_;
     std::uint64_t nextId_ = 1;
     bool dispatching_ = false;
+    std::uint64_t turn_ = 1;
     bool brokenReported_ = false;
     std::function<void()> brokenHandler_;
     int rawKeyWishes_ = 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/x11/Edid.hpp"
 
@@ -86,9 +87,25 @@ void X11Desktop::geometryChanged(xcb_window_t window) {
     ++geometryEpoch_;
 }
 
+void X11Desktop::takeNews() {
+    if (newsTurn_ != connection_.turn()) {
+        newsTurn_ = 0;
+        for (const auto& event : std::exchange(deferred_, {})) observe(event);
+        connection_.pump();
+        newsTurn_ = connection_.turn();
+    } else {
+        connection_.pump();
+    }
+}
+
 void X11Desktop::observe(const xcb_generic_event_t& event) {
     const auto type = event.response_type & 0x7f;
     const auto& atoms = connection_.ewmh();
+    if (newsTurn_ == connection_.turn() &&
+        (type == XCB_PROPERTY_NOTIFY || type == XCB_CONFIGURE_NOTIFY || type == XCB_REPARENT_NOTIFY)) {
+        deferred_.push_back(event);
+        return;
+    }
     switch (type) {
     case XCB_PROPERTY_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
@@ -150,7 +167,7 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
 }
 
 void X11Desktop::refresh() {
-    connection_.pump();
+    takeNews();
     if (clientListStale_) readClientList();
     if (propertiesMissing_) {
         propertiesMissing_ = false;
@@ -453,7 +470,7 @@ pid_t X11Desktop::cachedProcessOf(xcb_window_t window) {
 }
 
 xcb_window_t X11Desktop::activeWindow() {
-    connection_.pump();
+    takeNews();
     if (activeStale_) {
         activeStale_ = false;
         ++roundTrips_;
@@ -464,7 +481,7 @@ xcb_window_t X11Desktop::activeWindow() {
 }
 
 std::optional<std::uint32_t> X11Desktop::currentDesktop() {
-    connection_.pump();
+    takeNews();
     if (desktopStale_) {
         desktopStale_ = false;
         ++roundTrips_;
@@ -486,7 +503,7 @@ bool X11Desktop::isIconic(const ClientProperties& p) const {
 }
 
 const std::vector<Monitor>& X11Desktop::monitors() {
-    connection_.pump();
+    takeNews();
     if (monitorsStale_ || monitors_.empty()) readMonitors();
     return monitors_;
 }

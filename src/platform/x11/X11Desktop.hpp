@@ -142,6 +142,13 @@ private:
     };
 
     void observe(const xcb_generic_event_t& event);
+    // Takes the server's news (see X11Connection): the first read of a turn learns all of it;
+    // later reads of the same turn learn at once of windows that are gone, while changed
+    // properties and geometry wait for the next turn. A pass of the engine thus reads one
+    // picture of the desktop, and the window manager answering the pass's own first requests
+    // does not make the rest of the pass read every window again (a round trip each, for
+    // values still on the move).
+    void takeNews();
     // Takes the server's news and reads what has become stale (client list, properties).
     void refresh();
     void readClientList();
@@ -179,6 +186,8 @@ private:
     std::unordered_map<pid_t, std::vector<xcb_window_t>> byProcess_;
     std::vector<pid_t> processOrder_;
     std::uint64_t roundTrips_ = 0;
+    std::uint64_t newsTurn_ = 0;  // the turn whose news has been taken
+    std::vector<xcb_generic_event_t> deferred_;  // changes learnt later in that turn
 };
 
 }  // namespace mosaro::platform::x11

@@ -376,7 +376,7 @@ void X11WindowService::moveResize(xcb_window_t window, std::uint32_t flags, doub
     connection_.sendToRoot(window, connection_.ewmh()._NET_MOVERESIZE_WINDOW, gravityNorthWest | flags | sourceApplication,
                            protocolInt(x, -32768, 32767), protocolInt(y, -32768, 32767), protocolInt(width, 1, 32767),
                            protocolInt(height, 1, 32767));
-    connection_.flush();
+    // Sent with the other requests of the pass: the main loop flushes before it waits.
 }
 
 void X11WindowService::deiconify(xcb_window_t window) {
