@@ -123,6 +123,11 @@ TEST_F(WindowServiceTest, BatchReadsDoNotCostARoundTripPerWindowOrAttribute) {
                         probe->atom("UTF8_STRING"), 8, 7, "renamed");
     xcb_flush(probe->xcb());
     ASSERT_TRUE(waitFor([&] { return (*fresh)->windows().title(elements[3]) == "renamed"; }));
+    // Only what changed was read again; the rest of what is known stays.
+    auto after = (*fresh)->windows().attributes(elements);
+    EXPECT_EQ(after[3].title, "renamed");
+    after[3].title = batch[3].title;
+    EXPECT_EQ(after, batch);
 }
 
 // A pass of the engine runs within one turn of the main loop: what the server says while it

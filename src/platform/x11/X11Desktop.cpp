@@ -50,6 +50,11 @@ std::vector<std::uint32_t> words(const xcb_get_property_reply_t* reply) {
     return std::vector<std::uint32_t>(data, data + n);
 }
 
+// The fields of ClientProperties, as bits: which of them are to be read again.
+constexpr std::uint16_t pidField = 1 << 0, classField = 1 << 1, titleField = 1 << 2, typesField = 1 << 3,
+                        statesField = 1 << 4, wmStateField = 1 << 5, hintsField = 1 << 6, transientField = 1 << 7,
+                        desktopField = 1 << 8, extentsField = 1 << 9, strutField = 1 << 10, allFields = (1 << 11) - 1;
+
 }  // namespace
 
 bool ClientProperties::has(xcb_atom_t state) const { return std::find(states.begin(), states.end(), state) != states.end(); }
@@ -65,9 +70,19 @@ X11Desktop::X11Desktop(X11Connection& connection) : connection_(connection) {
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY);
     hiddenMark_ = connection_.intern("_MOSARO_PARKED");
     const auto& a = connection_.ewmh();
-    readAtoms_ = {a._NET_WM_PID, XCB_ATOM_WM_CLASS, a._NET_WM_NAME, XCB_ATOM_WM_NAME, a._NET_WM_WINDOW_TYPE,
-                  a._NET_WM_STATE, connection_.atoms().WM_STATE, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_TRANSIENT_FOR,
-                  a._NET_WM_DESKTOP, a._NET_FRAME_EXTENTS, a._NET_WM_STRUT_PARTIAL, a._NET_WM_STRUT};
+    readAtoms_ = {{a._NET_WM_PID, pidField},
+                  {XCB_ATOM_WM_CLASS, classField},
+                  {a._NET_WM_NAME, titleField},
+                  {XCB_ATOM_WM_NAME, titleField},
+                  {a._NET_WM_WINDOW_TYPE, typesField},
+                  {a._NET_WM_STATE, statesField},
+                  {connection_.atoms().WM_STATE, wmStateField},
+                  {XCB_ATOM_WM_NORMAL_HINTS, hintsField},
+                  {XCB_ATOM_WM_TRANSIENT_FOR, transientField},
+                  {a._NET_WM_DESKTOP, desktopField},
+                  {a._NET_FRAME_EXTENTS, extentsField},
+                  {a._NET_WM_STRUT_PARTIAL, strutField},
+                  {a._NET_WM_STRUT, strutField}};
     connection_.flush();
 }
 
@@ -115,9 +130,11 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
             else if (e.atom == atoms._NET_CURRENT_DESKTOP) desktopStale_ = true;
         } else if (auto it = clientData_.find(e.window); it != clientData_.end()) {
             // Clients change many properties we never read (user time, icons, opaque
-            // regions); only ours make the cached ones stale.
-            if (std::find(readAtoms_.begin(), readAtoms_.end(), e.atom) != readAtoms_.end()) {
-                it->second.properties.reset();
+            // regions); only ours make the cached ones stale, and only the field they fill:
+            // a window manager hiding a window changes two of them.
+            auto read = std::find_if(readAtoms_.begin(), readAtoms_.end(), [&](const auto& r) { return r.first == e.atom; });
+            if (read != readAtoms_.end()) {
+                it->second.staleFields |= read->second;
                 propertiesMissing_ = true;
             }
         }
@@ -175,7 +192,7 @@ void X11Desktop::refresh() {
         std::vector<xcb_window_t> missing;
         for (auto w : clientList_) {
             const auto& data = clientData_[w];
-            if (!data.gone && !data.properties) missing.push_back(w);
+            if (!data.gone && (!data.properties || data.staleFields)) missing.push_back(w);
         }
         if (!missing.empty()) readProperties(missing);
     }
@@ -252,8 +269,9 @@ void X11Desktop::readProperties(std::span<const xcb_window_t> windows) {
     auto* c = connection_.xcb();
     const auto& a = connection_.ewmh();
     struct Cookies {
-        xcb_get_property_cookie_t pid, wmClass, netName, name, type, state, wmState, hints, transient, desktop, extents,
-            strutPartial, strut;
+        std::uint16_t fields = 0;
+        xcb_get_property_cookie_t pid{}, wmClass{}, netName{}, name{}, type{}, state{}, wmState{}, hints{}, transient{}, desktop{},
+            extents{}, strutPartial{}, strut{};
     };
     auto get = [&](xcb_window_t w, xcb_atom_t property, std::uint32_t longs) {
         return xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
@@ -261,13 +279,28 @@ void X11Desktop::readProperties(std::span<const xcb_window_t> windows) {
     std::vector<Cookies> cookies;
     cookies.reserve(windows.size());
     for (auto w : windows) {
-        cookies.push_back(Cookies{get(w, a._NET_WM_PID, 1), get(w, XCB_ATOM_WM_CLASS, 256), get(w, a._NET_WM_NAME, 1024),
-                                  get(w, XCB_ATOM_WM_NAME, 1024), get(w, a._NET_WM_WINDOW_TYPE, 32),
-                                  get(w, a._NET_WM_STATE, 64), get(w, connection_.atoms().WM_STATE, 2),
-                                  get(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ICCCM_NUM_WM_SIZE_HINTS_ELEMENTS),
-                                  get(w, XCB_ATOM_WM_TRANSIENT_FOR, 1), get(w, a._NET_WM_DESKTOP, 1),
-                                  get(w, a._NET_FRAME_EXTENTS, 4), get(w, a._NET_WM_STRUT_PARTIAL, 12),
-                                  get(w, a._NET_WM_STRUT, 4)});
+        const auto& data = clientData_[w];
+        Cookies k;
+        // A client read before needs only what has changed since.
+        k.fields = data.properties ? data.staleFields : allFields;
+        if (k.fields & pidField) k.pid = get(w, a._NET_WM_PID, 1);
+        if (k.fields & classField) k.wmClass = get(w, XCB_ATOM_WM_CLASS, 256);
+        if (k.fields & titleField) {
+            k.netName = get(w, a._NET_WM_NAME, 1024);
+            k.name = get(w, XCB_ATOM_WM_NAME, 1024);
+        }
+        if (k.fields & typesField) k.type = get(w, a._NET_WM_WINDOW_TYPE, 32);
+        if (k.fields & statesField) k.state = get(w, a._NET_WM_STATE, 64);
+        if (k.fields & wmStateField) k.wmState = get(w, connection_.atoms().WM_STATE, 2);
+        if (k.fields & hintsField) k.hints = get(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ICCCM_NUM_WM_SIZE_HINTS_ELEMENTS);
+        if (k.fields & transientField) k.transient = get(w, XCB_ATOM_WM_TRANSIENT_FOR, 1);
+        if (k.fields & desktopField) k.desktop = get(w, a._NET_WM_DESKTOP, 1);
+        if (k.fields & extentsField) k.extents = get(w, a._NET_FRAME_EXTENTS, 4);
+        if (k.fields & strutField) {
+            k.strutPartial = get(w, a._NET_WM_STRUT_PARTIAL, 12);
+            k.strut = get(w, a._NET_WM_STRUT, 4);
+        }
+        cookies.push_back(k);
     }
     ++roundTrips_;
     for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -283,55 +316,91 @@ void X11Desktop::readProperties(std::span<const xcb_window_t> windows) {
             return r;
         };
         const auto& k = cookies[i];
-        ClientProperties p;
-        if (auto v = words(reply(k.pid).get()); !v.empty() && v[0] > 0 && v[0] < 0x7fffffff) p.pid = static_cast<pid_t>(v[0]);
-        if (auto r = reply(k.wmClass)) {
-            xcb_icccm_get_wm_class_reply_t wmClass;
-            // On success the helper owns the reply (the wipe frees it).
-            if (xcb_icccm_get_wm_class_from_reply(&wmClass, r.get())) {
-                r.release();
-                p.instanceName = wmClass.instance_name ? wmClass.instance_name : "";
-                p.className = wmClass.class_name ? wmClass.class_name : "";
-                xcb_icccm_get_wm_class_reply_wipe(&wmClass);
+        ClientProperties p = data.properties ? *data.properties : ClientProperties{};
+        if (k.fields & pidField) {
+            p.pid.reset();
+            if (auto v = words(reply(k.pid).get()); !v.empty() && v[0] > 0 && v[0] < 0x7fffffff) p.pid = static_cast<pid_t>(v[0]);
+        }
+        if (k.fields & classField) {
+            p.instanceName.clear();
+            p.className.clear();
+            if (auto r = reply(k.wmClass)) {
+                xcb_icccm_get_wm_class_reply_t wmClass;
+                // On success the helper owns the reply (the wipe frees it).
+                if (xcb_icccm_get_wm_class_from_reply(&wmClass, r.get())) {
+                    r.release();
+                    p.instanceName = wmClass.instance_name ? wmClass.instance_name : "";
+                    p.className = wmClass.class_name ? wmClass.class_name : "";
+                    xcb_icccm_get_wm_class_reply_wipe(&wmClass);
+                }
             }
         }
-        auto netName = reply(k.netName);
-        auto name = reply(k.name);
-        if (netName && netName->type != XCB_NONE) p.title = propertyText(*netName, a.UTF8_STRING);
-        else if (name && name->type != XCB_NONE) p.title = propertyText(*name, a.UTF8_STRING);
-        for (auto t : words(reply(k.type).get())) p.types.push_back(t);
-        for (auto s : words(reply(k.state).get())) p.states.push_back(s);
-        if (auto v = words(reply(k.wmState).get()); !v.empty()) p.wmState = v[0];
-        if (auto r = reply(k.hints)) {
-            xcb_size_hints_t hints;
-            std::memset(&hints, 0, sizeof hints);
-            if (xcb_icccm_get_wm_size_hints_from_reply(&hints, r.get())) {
-                if ((hints.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) && (hints.min_width > 0 || hints.min_height > 0))
-                    p.minimumSize = Size{double(hints.min_width), double(hints.min_height)};
-                if ((hints.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) && hints.max_width > 0 && hints.max_height > 0)
-                    p.maximumSize = Size{double(hints.max_width), double(hints.max_height)};
+        if (k.fields & titleField) {
+            p.title.reset();
+            auto netName = reply(k.netName);
+            auto name = reply(k.name);
+            if (netName && netName->type != XCB_NONE) p.title = propertyText(*netName, a.UTF8_STRING);
+            else if (name && name->type != XCB_NONE) p.title = propertyText(*name, a.UTF8_STRING);
+        }
+        if (k.fields & typesField) {
+            p.types.clear();
+            for (auto t : words(reply(k.type).get())) p.types.push_back(t);
+        }
+        if (k.fields & statesField) {
+            p.states.clear();
+            for (auto st : words(reply(k.state).get())) p.states.push_back(st);
+        }
+        if (k.fields & wmStateField) {
+            p.wmState.reset();
+            if (auto v = words(reply(k.wmState).get()); !v.empty()) p.wmState = v[0];
+        }
+        if (k.fields & hintsField) {
+            p.minimumSize.reset();
+            p.maximumSize.reset();
+            if (auto r = reply(k.hints)) {
+                xcb_size_hints_t hints;
+                std::memset(&hints, 0, sizeof hints);
+                if (xcb_icccm_get_wm_size_hints_from_reply(&hints, r.get())) {
+                    if ((hints.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) && (hints.min_width > 0 || hints.min_height > 0))
+                        p.minimumSize = Size{double(hints.min_width), double(hints.min_height)};
+                    if ((hints.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) && hints.max_width > 0 && hints.max_height > 0)
+                        p.maximumSize = Size{double(hints.max_width), double(hints.max_height)};
+                }
             }
         }
-        if (auto v = words(reply(k.transient).get()); !v.empty()) p.transientFor = v[0];
-        if (auto v = words(reply(k.desktop).get()); !v.empty()) p.desktop = v[0];
-        if (auto v = words(reply(k.extents).get()); v.size() == 4)
-            p.extents = FrameExtents{double(v[0]), double(v[1]), double(v[2]), double(v[3])};
-        auto partial = words(reply(k.strutPartial).get());
-        auto strut = words(reply(k.strut).get());
-        if (partial.size() == 12) {
-            std::array<std::uint32_t, 12> s{};
-            std::copy(partial.begin(), partial.end(), s.begin());
-            p.strut = s;
-        } else if (strut.size() == 4) {
-            // The older form reserves whole edges.
-            p.strut = std::array<std::uint32_t, 12>{strut[0], strut[1], strut[2], strut[3], 0, 0xffffffffu, 0, 0xffffffffu,
-                                                    0, 0xffffffffu, 0, 0xffffffffu};
+        if (k.fields & transientField) {
+            p.transientFor = XCB_NONE;
+            if (auto v = words(reply(k.transient).get()); !v.empty()) p.transientFor = v[0];
+        }
+        if (k.fields & desktopField) {
+            p.desktop.reset();
+            if (auto v = words(reply(k.desktop).get()); !v.empty()) p.desktop = v[0];
+        }
+        if (k.fields & extentsField) {
+            p.extents = FrameExtents{};
+            if (auto v = words(reply(k.extents).get()); v.size() == 4)
+                p.extents = FrameExtents{double(v[0]), double(v[1]), double(v[2]), double(v[3])};
+        }
+        if (k.fields & strutField) {
+            p.strut.reset();
+            auto partial = words(reply(k.strutPartial).get());
+            auto strut = words(reply(k.strut).get());
+            if (partial.size() == 12) {
+                std::array<std::uint32_t, 12> st{};
+                std::copy(partial.begin(), partial.end(), st.begin());
+                p.strut = st;
+            } else if (strut.size() == 4) {
+                // The older form reserves whole edges.
+                p.strut = std::array<std::uint32_t, 12>{strut[0], strut[1], strut[2], strut[3], 0, 0xffffffffu, 0, 0xffffffffu,
+                                                        0, 0xffffffffu, 0, 0xffffffffu};
+            }
         }
         if (failed) {
             data.gone = true;
             someGone_ = true;
             continue;
         }
+        data.staleFields = 0;
         data.properties = std::make_shared<const ClientProperties>(std::move(p));
     }
 }

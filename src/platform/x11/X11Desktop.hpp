@@ -132,6 +132,7 @@ public:
 private:
     struct Client {
         std::shared_ptr<const ClientProperties> properties;
+        std::uint16_t staleFields = 0;   // the fields of `properties` to read again
         std::optional<Rect> inner;       // the client window with its border, root coordinates
         std::uint64_t innerEpoch = 0;    // valid while equal to geometryEpoch_
         xcb_window_t frame = XCB_NONE;   // the window manager's frame around it (once known)
@@ -178,8 +179,9 @@ private:
     std::map<std::uint32_t, pid_t> standInPids_;
     std::map<xcb_window_t, ParkedWindow> parked_;
     xcb_atom_t hiddenMark_ = XCB_NONE;
-    // The client properties that `readProperties` reads; changes of others are of no interest.
-    std::vector<xcb_atom_t> readAtoms_;
+    // The client properties that `readProperties` reads, with the field of ClientProperties
+    // each one fills (a bit of Client::staleFields); changes of others are of no interest.
+    std::vector<std::pair<xcb_atom_t, std::uint16_t>> readAtoms_;
     // The top-level frame window of each client whose frame is known.
     std::unordered_map<xcb_window_t, xcb_window_t> clientOfFrame_;
     bool groupsStale_ = true;
