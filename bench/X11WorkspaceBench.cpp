@@ -245,19 +245,21 @@ void WorkspaceSwitch(benchmark::State& state) {
                                  static_cast<std::uint32_t>(std::max(1.0, f.height - e.top - e.bottom)));
     }
 
-    double mosaroHide = 0, mosaroShow = 0, floorHide = 0, floorShow = 0;
+    double mosaroHide = 0, mosaroShow = 0, floorHide = 0, floorShow = 0, hidePass = 0, showPass = 0;
     std::uint64_t hideTrips = 0, showTrips = 0;
     std::int64_t n = 0;
     for (auto _ : state) {
         auto trips = s.x11->desktop().roundTrips();
         auto start = Clock::now();
         s.perform("workspace, 2");
+        hidePass += since(start);
         hideTrips += s.x11->desktop().roundTrips() - trips;
         if (!s.watcher->waitUntilIconic(s.windows.size())) state.SkipWithError("the windows were not hidden");
         mosaroHide += since(start);
         trips = s.x11->desktop().roundTrips();
         start = Clock::now();
         s.perform("workspace, 1");
+        showPass += since(start);
         showTrips += s.x11->desktop().roundTrips() - trips;
         if (!s.watcher->waitUntilIconic(0)) state.SkipWithError("the windows were not shown");
         mosaroShow += since(start);
@@ -300,6 +302,9 @@ void WorkspaceSwitch(benchmark::State& state) {
     // Blocking round trips of the engine's own switch (the pass, not the waiting after it).
     state.counters["hide_trips"] = static_cast<double>(hideTrips) / d;
     state.counters["show_trips"] = static_cast<double>(showTrips) / d;
+    // The engine's own pass (until its requests are sent), within the times above.
+    state.counters["hide_pass_ms"] = hidePass / d;
+    state.counters["show_pass_ms"] = showPass / d;
     state.counters["ratio"] = (mosaroHide + mosaroShow) / (floorHide + floorShow);
 }
 BENCHMARK(WorkspaceSwitch)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Iterations(20)->Unit(benchmark::kMillisecond);
