@@ -88,7 +88,7 @@ void layoutPass(benchmark::State& state) {
 BENCHMARK(layoutPass)->Unit(benchmark::kMicrosecond);
 
 // The same pass while the MCP server is on: the status then carries every window's title and
-// frame, which change unannounced, so its snapshot is built on every pass.
+// frame; those that change unannounced are read again at most once a second.
 void layoutPassWithMCPDetails(benchmark::State& state) {
     Desk desk(10, 5, true);
     desk.engine->config.modify([](MosaroConfig& c) { c.general.mcpServerEnabled = true; });

@@ -303,7 +303,9 @@ private:
     // What the last snapshot was built from, when it was built without the MCP details:
     // the versions of the values it reads and the registry's size and next identifier (a
     // window's application never changes). Equal inputs give an equal snapshot.
-    std::optional<std::array<std::uint64_t, 7>> lastStatusInputs_;
+    std::optional<std::array<std::uint64_t, 8>> lastStatusInputs_;
+    std::uint64_t writtenFramesVersion_ = 0;  // counts changes of currentFrames_
+    std::optional<platform::MonotonicTime> statusDetailsReadAt_;  // titles and frames read from the windows
     std::set<WindowID> lastTiledSignature_;
     std::map<std::int64_t, std::int64_t> centeredRightCounts_;
     std::optional<WindowID> lastMaster_;

@@ -230,6 +230,7 @@ void WindowManager::place(const WindowID& id, const AXWindow& window, const Rect
     if (!wasFloating) mutate(state, [&](WorkspaceState& s) { return s.toggleFloating(id); });
     window.setFrame(target);
     currentFrames_[id] = target;
+    ++writtenFramesVersion_;
     if (!wasFloating) relayout();
 }
 
@@ -270,6 +271,7 @@ void WindowManager::restoreFrame() {
     framesBeforeSnap_.erase(it);
     window->setFrame(memory.frame);
     currentFrames_[id] = memory.frame;
+    ++writtenFramesVersion_;
     if (memory.wasTiled && state->floating.contains(id)) {
         mutate(state, [&](WorkspaceState& s) { return s.toggleFloating(id); });
         relayout();

@@ -168,7 +168,10 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
                                        areas.size(), state->activeWorkspace, layouts));
 
     // Windows not laid out in this pass drop out of the written frames.
-    currentFrames_ = std::map<WindowID, Rect>(after.begin(), after.end());
+    if (std::map<WindowID, Rect> written(after.begin(), after.end()); written != currentFrames_) {
+        currentFrames_ = std::move(written);
+        ++writtenFramesVersion_;
+    }
 
     if (masterMenu_.isVisible()) masterMenu_.hide();
     refreshNewestMarker();

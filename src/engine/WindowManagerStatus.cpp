@@ -43,23 +43,30 @@ std::string caseText(const WindowOperation& op) {
     return "unknown";
 }
 
+// How often titles and frames are read again for the MCP details when nothing announced
+// a change.
+constexpr platform::Duration statusDetailsInterval{1.0};
+
 }  // namespace
 
 void WindowManager::publishStatus() {
     const MosaroConfig& cfg = *config;
     const WorkspaceState& model = *state;
     const bool mcp = cfg.general.mcpServerEnabled;
-    // Without the MCP details (titles and frames, which change unannounced) the snapshot
-    // follows from announced values alone: nothing to build while none of them changed.
-    std::optional<std::array<std::uint64_t, 7>> inputs;
-    if (!mcp) {
-        inputs = std::array<std::uint64_t, 7>{config.version(), state.version(), isEnabled.version(),
-                                            accessibilityGranted.version(), lastCommand.version(),
-                                            static_cast<std::uint64_t>(registry_.count()),
-                                            static_cast<std::uint64_t>(registry_.nextIdentifier())};
-        if (lastPublishedStatus_ && inputs == lastStatusInputs_) return;
-    }
-    lastStatusInputs_ = std::move(inputs);
+    // The snapshot follows from announced values (and, with the MCP details, from the frames
+    // the layout wrote): nothing to build while none of them changed. The MCP details also
+    // hold titles and frames that windows change unannounced; those are read again at most
+    // once a second.
+    const std::array<std::uint64_t, 8> inputs{config.version(), state.version(), isEnabled.version(),
+                                              accessibilityGranted.version(), lastCommand.version(),
+                                              static_cast<std::uint64_t>(registry_.count()),
+                                              static_cast<std::uint64_t>(registry_.nextIdentifier()),
+                                              mcp ? writtenFramesVersion_ : 0};
+    const auto now = platform_.clock.now();
+    const bool detailsDue = mcp && (!statusDetailsReadAt_ || now >= *statusDetailsReadAt_ + statusDetailsInterval);
+    if (lastPublishedStatus_ && inputs == lastStatusInputs_ && !detailsDue) return;
+    lastStatusInputs_ = inputs;
+    if (mcp) statusDetailsReadAt_ = now;
     const std::vector<Rect> areas = mcp ? displayLayout_.usableAreas() : std::vector<Rect>{};
     const std::vector<WindowID> tiled = model.tiledActiveWindows();
 

@@ -149,6 +149,39 @@ TEST_F(StatusTest, AnUnchangedStateIsWrittenOnce) {
     EXPECT_FALSE(status->isEnabled);
 }
 
+// With the MCP details, a pass that changes nothing announced does not build the snapshot
+// anew each time: what the layout writes shows at once, what windows change unannounced
+// (their titles) within a second.
+TEST_F(StatusTest, WithTheMcpDetailsUnannouncedTitlesShowWithinASecondWrittenFramesAtOnce) {
+    const auto app = desktop.addApplication("Editor");
+    const auto first = desktop.addWindow(app, SimWindowSpec::at({10, 10, 400, 300}, "Eins"));
+    desktop.addWindow(app, SimWindowSpec::at({500, 10, 400, 300}, "Zwei"));
+    writeConfig("general {\n    mcp_server = true\n}\n");
+    auto& e = makeEngine();
+    e.start();
+    auto titleOfFirst = [&] { return published()->windows.at(0).title; };
+    ASSERT_EQ(titleOfFirst(), std::optional<std::string>("Eins"));
+
+    desktop.setTitle(first, "Eins, geändert");
+    clock.advance(platform::Duration(0.5));
+    Access::publish(e);
+    EXPECT_EQ(titleOfFirst(), std::optional<std::string>("Eins"));
+    clock.advance(platform::Duration(0.6));
+    Access::publish(e);
+    EXPECT_EQ(titleOfFirst(), std::optional<std::string>("Eins, geändert"));
+
+    // The screen grows: the layout writes new frames (once the screens have settled, 0.6 s),
+    // which show within that second.
+    const auto before = published()->windows.at(0).frame;
+    desktop.setScreens({SimDesktop::screen({0, 0, 2560, 1440}, "Wide", 1)});
+    clock.advance(platform::Duration(0.61));
+    Access::publish(e);
+    const auto after = published()->windows.at(0).frame;
+    ASSERT_TRUE(before && after);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, StatusSnapshot::Frame::from(e.currentFrames().at("w1")));
+}
+
 TEST_F(StatusTest, AFailedWriteIsLoggedInGermanAndNotRetried) {
     auto& e = makeEngine();
     fs::create_directory(statusFile());  // nothing can replace a directory
