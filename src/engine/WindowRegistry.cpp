@@ -9,8 +9,8 @@ namespace mosaro {
 WindowRegistry::WindowRegistry(platform::WindowService& service) : service_(&service) {}
 
 AXWindowRef WindowRegistry::operator[](const WindowID& id) const {
-    auto it = windows_.find(id);
-    return it == windows_.end() ? nullptr : it->second;
+    auto it = index_.find(id);
+    return it == index_.end() ? nullptr : it->second;
 }
 
 AXWindowRef WindowRegistry::window(platform::ElementRef element) const {
@@ -66,6 +66,7 @@ WindowRegistry::Delta WindowRegistry::refresh() {
             ++nextIdentifier_;
             auto window = std::make_shared<AXWindow>(*service_, candidates[i], app.processIdentifier, *app.name, id);
             windows_.emplace(id, window);
+            index_.emplace(id, window);
             byElement_.emplace(candidates[i], id);
             seen.insert(id);
             delta.added.push_back(std::move(window));
@@ -79,6 +80,7 @@ WindowRegistry::Delta WindowRegistry::refresh() {
         }
         delta.removed.push_back(it->first);
         byElement_.erase(it->second->element());
+        index_.erase(it->first);
         it = windows_.erase(it);
     }
     // An ignored window is forgotten once its application no longer lists it.
@@ -102,6 +104,7 @@ void WindowRegistry::forget(const WindowID& id) {
     auto it = windows_.find(id);
     if (it == windows_.end()) return;
     byElement_.erase(it->second->element());
+    index_.erase(id);
     windows_.erase(it);
 }
 

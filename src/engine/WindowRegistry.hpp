@@ -36,7 +36,7 @@ public:
     // Every registered window in plain text order of the identifiers (w10 before w2).
     std::vector<AXWindowRef> all() const;
     std::size_t count() const { return windows_.size(); }
-    bool contains(const WindowID& id) const { return windows_.contains(id); }
+    bool contains(const WindowID& id) const { return index_.contains(id); }
 
     Delta refresh();
     AXWindowRef focusedWindow() const;
@@ -53,6 +53,7 @@ public:
 private:
     platform::WindowService* service_;
     std::map<WindowID, AXWindowRef> windows_;
+    std::unordered_map<WindowID, AXWindowRef> index_;  // the same, for lookups (every pass makes many)
     std::unordered_map<platform::ElementRef, WindowID> byElement_;
     std::unordered_set<platform::ElementRef> ignoredElements_;
     std::int64_t nextIdentifier_ = 1;
