@@ -240,14 +240,26 @@ protected:
     void expectTheRingLeavesTheWindowAsItIs() {
         const Rect screen{0, 0, 1280, 800};
         auto at = [&](const std::vector<std::uint32_t>& image, int x, int y) { return image[static_cast<std::size_t>(y * 1280 + x)]; };
-        // A compositor paints the arranged windows a moment later: the screen is ready once it
-        // shows each client's colour in the middle of its frame.
+        // A compositor paints the arranged windows a moment later, and a client draws its title
+        // (white, near the top left corner of its window) only when it is exposed at its new
+        // size: the screen is ready once it shows each client's colour in the middle of its
+        // frame and its title.
+        auto titleShows = [&](const std::vector<std::uint32_t>& image, xcb_window_t window) {
+            auto* c = probe->xcb();
+            auto origin = reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, probe->root(), 0, 0), nullptr));
+            if (!origin) return false;
+            for (int y = origin->dst_y + 10; y < origin->dst_y + 26; ++y)
+                for (int x = origin->dst_x + 12; x < origin->dst_x + 40; ++x)
+                    if (x >= 0 && x < 1280 && y >= 0 && y < 800 && at(image, x, y) == 0xffffffu) return true;
+            return false;
+        };
         auto before = pixels(screen);
         ASSERT_TRUE(waitFor([&] {
             before = pixels(screen);
+            if (before.size() != 1280u * 800u) return false;
             for (auto [client, colour] : {std::pair{typist, 0xff8800u}, std::pair{other, 0x2060c0u}}) {
                 auto f = frame(client->window());
-                if (!f || before.size() != 1280u * 800u || at(before, int(f->midX()), int(f->midY())) != colour) return false;
+                if (!f || at(before, int(f->midX()), int(f->midY())) != colour || !titleShows(before, client->window())) return false;
             }
             return true;
         })) << "the arranged windows never showed";
