@@ -13,6 +13,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,15 @@ protected:
             return false;
         }
         return r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    }
+
+    // Whether the server has every key up. The key-down of a chord freezes the keyboard until
+    // the program has decided on it: the keys typed after it wait until then, and meanwhile
+    // the chord's grab holds the keyboard.
+    bool keysAreUp() {
+        auto* c = probe->xcb();
+        auto keymap = reply(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+        return keymap && std::all_of(std::begin(keymap->keys), std::end(keymap->keys), [](std::uint8_t keys) { return keys == 0; });
     }
 
     xcb_keycode_t keycode(std::uint32_t keysym) {
@@ -349,6 +359,28 @@ TEST_F(MosaroOnX11Test, TheWindowActionMenuIsClosedAndDrivenToAChoiceByKeysAlone
     type({}, XK_Return);
     EXPECT_TRUE(waitFor([&] { return !menu() && (!probe->exists(typist->window()) || !probe->exists(other->window())); }))
         << "the chosen action did not close the window";
+}
+
+TEST_F(MosaroOnX11Test, AClickOutsideTheWindowActionMenuClosesItAndGivesTheKeyboardBack) {
+    startMosaro();
+    if (HasFatalFailure()) return;
+    type({XK_Alt_L}, XK_a);
+    // Until the chord's keys are up, the chord's own grab makes the keyboard look held: the
+    // program may not yet have asked for the clicks then.
+    ASSERT_TRUE(waitFor([&] { return menu().has_value() && keysAreUp() && keyboardIsHeld(); }))
+        << "the window-action menu did not open";
+    // Low in the focused window, well away from the menu at its top.
+    auto window = frame(typist->window());
+    ASSERT_TRUE(window);
+    const Point at{window->midX(), window->maxY() - 40};
+    ASSERT_FALSE(menu()->frame.contains(at));
+    fake(XCB_MOTION_NOTIFY, 0, static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y));
+    fake(XCB_BUTTON_PRESS, 1);
+    fake(XCB_BUTTON_RELEASE, 1);
+    xcb_flush(probe->xcb());
+    ASSERT_TRUE(waitFor([&] { return !menu() && !keyboardIsHeld(); })) << "the click outside did not close the menu";
+    EXPECT_TRUE(probe->exists(typist->window()) && probe->exists(other->window())) << "the click chose an action";
+    expectOnlyKeyOfClientAfterwards(XK_q);
 }
 
 TEST_F(MosaroOnX11Test, TheMasterMenuOpensFromTheBadgeAndIsDrivenByKeysAlone) {
