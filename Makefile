@@ -9,16 +9,13 @@ BENCH_DIR := build/bench
 deps:
 	@bash scripts/install-deps
 
-# A test that fails is run once more, and only a second failure fails the run: openbox in its
-# stock setup sometimes swallows a move sent while it animates a window coming back (the window
-# ends a few pixels off its tile), which the end-to-end tests rightly report.
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
 	  -DMOSARO_SANITIZE=ON -DMOSARO_WERROR=ON -DMOSARO_BUILD_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	  ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-smoke
 
 run: deps

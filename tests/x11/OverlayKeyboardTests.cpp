@@ -13,6 +13,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,15 @@ protected:
         return r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
     }
 
+    // Whether the server has every key up. The key-down of a chord freezes the keyboard until
+    // the program has decided on it: the keys typed after it wait until then, and meanwhile
+    // the chord's grab holds the keyboard.
+    bool keysAreUp() {
+        auto* c = probe->xcb();
+        auto keymap = reply(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+        return keymap && std::all_of(std::begin(keymap->keys), std::end(keymap->keys), [](std::uint8_t keys) { return keys == 0; });
+    }
+
     xcb_keycode_t keycode(std::uint32_t keysym) {
         auto* codes = xcb_key_symbols_get_keycode(symbols, keysym);
         xcb_keycode_t k = codes ? codes[0] : 0;
@@ -240,14 +250,26 @@ protected:
     void expectTheRingLeavesTheWindowAsItIs() {
         const Rect screen{0, 0, 1280, 800};
         auto at = [&](const std::vector<std::uint32_t>& image, int x, int y) { return image[static_cast<std::size_t>(y * 1280 + x)]; };
-        // A compositor paints the arranged windows a moment later: the screen is ready once it
-        // shows each client's colour in the middle of its frame.
+        // A compositor paints the arranged windows a moment later, and a client draws its title
+        // (white, near the top left corner of its window) only when it is exposed at its new
+        // size: the screen is ready once it shows each client's colour in the middle of its
+        // frame and its title.
+        auto titleShows = [&](const std::vector<std::uint32_t>& image, xcb_window_t window) {
+            auto* c = probe->xcb();
+            auto origin = reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, probe->root(), 0, 0), nullptr));
+            if (!origin) return false;
+            for (int y = origin->dst_y + 10; y < origin->dst_y + 26; ++y)
+                for (int x = origin->dst_x + 12; x < origin->dst_x + 40; ++x)
+                    if (x >= 0 && x < 1280 && y >= 0 && y < 800 && at(image, x, y) == 0xffffffu) return true;
+            return false;
+        };
         auto before = pixels(screen);
         ASSERT_TRUE(waitFor([&] {
             before = pixels(screen);
+            if (before.size() != 1280u * 800u) return false;
             for (auto [client, colour] : {std::pair{typist, 0xff8800u}, std::pair{other, 0x2060c0u}}) {
                 auto f = frame(client->window());
-                if (!f || before.size() != 1280u * 800u || at(before, int(f->midX()), int(f->midY())) != colour) return false;
+                if (!f || at(before, int(f->midX()), int(f->midY())) != colour || !titleShows(before, client->window())) return false;
             }
             return true;
         })) << "the arranged windows never showed";
@@ -337,6 +359,28 @@ TEST_F(MosaroOnX11Test, TheWindowActionMenuIsClosedAndDrivenToAChoiceByKeysAlone
     type({}, XK_Return);
     EXPECT_TRUE(waitFor([&] { return !menu() && (!probe->exists(typist->window()) || !probe->exists(other->window())); }))
         << "the chosen action did not close the window";
+}
+
+TEST_F(MosaroOnX11Test, AClickOutsideTheWindowActionMenuClosesItAndGivesTheKeyboardBack) {
+    startMosaro();
+    if (HasFatalFailure()) return;
+    type({XK_Alt_L}, XK_a);
+    // Until the chord's keys are up, the chord's own grab makes the keyboard look held: the
+    // program may not yet have asked for the clicks then.
+    ASSERT_TRUE(waitFor([&] { return menu().has_value() && keysAreUp() && keyboardIsHeld(); }))
+        << "the window-action menu did not open";
+    // Low in the focused window, well away from the menu at its top.
+    auto window = frame(typist->window());
+    ASSERT_TRUE(window);
+    const Point at{window->midX(), window->maxY() - 40};
+    ASSERT_FALSE(menu()->frame.contains(at));
+    fake(XCB_MOTION_NOTIFY, 0, static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y));
+    fake(XCB_BUTTON_PRESS, 1);
+    fake(XCB_BUTTON_RELEASE, 1);
+    xcb_flush(probe->xcb());
+    ASSERT_TRUE(waitFor([&] { return !menu() && !keyboardIsHeld(); })) << "the click outside did not close the menu";
+    EXPECT_TRUE(probe->exists(typist->window()) && probe->exists(other->window())) << "the click chose an action";
+    expectOnlyKeyOfClientAfterwards(XK_q);
 }
 
 TEST_F(MosaroOnX11Test, TheMasterMenuOpensFromTheBadgeAndIsDrivenByKeysAlone) {

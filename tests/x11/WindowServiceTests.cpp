@@ -372,7 +372,9 @@ TEST_F(WindowServiceTest, AnApplicationsIconIsItsWindowsNetWmIcon) {
                                           4, 1, 0x80ffffff, 0x80ffffff, 0x80ffffff, 0x80ffffff};
     xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, plain.window(), probe->atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32,
                         static_cast<std::uint32_t>(icon.size()), icon.data());
-    xcb_flush(probe->xcb());
+    // Until the server has it, the backend may still read the default icon openbox gave the
+    // window when it took it in.
+    std::free(xcb_get_input_focus_reply(probe->xcb(), xcb_get_input_focus(probe->xcb()), nullptr));
     ASSERT_TRUE(waitFor([&] { return windows().applicationIcon(plain.pid(), 4).has_value(); }));
     auto large = windows().applicationIcon(plain.pid(), 4);
     EXPECT_EQ(large->width, 4);

@@ -4,6 +4,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -40,8 +41,18 @@ void X11Fixture::TearDown() {
     server.reset();
 }
 
+// Many conditions read the server afresh (a mapped panel, a keyboard grab, the screen's
+// pixels), and nothing that changes them wakes the loop: without a turn at least every
+// `askAgainEvery` the loop would sleep until the deadline and ask only then.
 bool X11Fixture::waitFor(const std::function<bool()>& done, double seconds) {
-    return loop.runUntil(done, platform::Duration(seconds));
+    constexpr double askAgainEvery = 0.01;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (done()) return true;
+        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        loop.runOnce(platform::Duration(std::min(left, askAgainEvery)));
+    }
 }
 
 void X11Fixture::typeChord(const std::vector<std::uint32_t>& modifiers, std::uint32_t keysym) {

@@ -42,7 +42,8 @@ protected:
     TestClient& launch(std::vector<std::string> options);
     // Starts xterm (running cat) and waits until the window manager manages its window.
     TestClient& launchTerminal(const std::string& title, const std::string& geometry);
-    // Runs the main loop until `done` holds; false when `seconds` passed first.
+    // Runs the main loop until `done` holds, asking it at least every 10 ms; false when
+    // `seconds` passed first.
     bool waitFor(const std::function<bool()>& done, double seconds = 10);
     // Waits until the server reports `window` with the outer frame `expected` (root
     // coordinates, within `tolerance` on every edge).

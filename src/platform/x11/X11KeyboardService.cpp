@@ -188,41 +188,54 @@ void X11KeyboardService::ungrabAll() {
     grabbed_.clear();
 }
 
+// Only what changed is grabbed or let go: a chord that stays wanted keeps its grab without a
+// moment's break when an overlay opens or closes or the keyboard mapping is read again (the
+// server sends a new one whenever the typing comes from another keyboard device), so a chord
+// pressed in that moment still comes here instead of to the focused window.
 void X11KeyboardService::regrab() {
-    ungrabAll();
     updateKeyboardHold();
-    if (!tap_ || !tap_->isEnabled() || tap_->interest().capturing) {
-        connection_.flush();
-        return;
-    }
-    const auto& interest = tap_->interest();
     struct Wanted {
         xcb_keycode_t keycode;
         std::uint16_t mask;
         std::string label;
     };
     std::vector<Wanted> wanted;
-    const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, numLockMask_, static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLockMask_)};
-    for (const auto& chord : interest.chords) {
-        auto label = chord.modifiers.symbolic() + KeyCodeTable::displayName(chord.keyCode);
-        auto mask = maskOf(chord.modifiers);
-        auto keycodes = keysOfCode(symbols_, chord.keyCode);
-        if (!mask || keycodes.empty()) {
-            if (reportedConflicts_.insert(label).second)
-                MosaroLog::hotkeys.error(fmt::format("No key on this keyboard for the shortcut {}", label));
-            continue;
+    std::set<std::pair<xcb_keycode_t, std::uint16_t>> keep;
+    if (tap_ && tap_->isEnabled() && !tap_->interest().capturing) {
+        const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, numLockMask_, static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLockMask_)};
+        for (const auto& chord : tap_->interest().chords) {
+            auto label = chord.modifiers.symbolic() + KeyCodeTable::displayName(chord.keyCode);
+            auto mask = maskOf(chord.modifiers);
+            auto keycodes = keysOfCode(symbols_, chord.keyCode);
+            if (!mask || keycodes.empty()) {
+                if (reportedConflicts_.insert(label).second)
+                    MosaroLog::hotkeys.error(fmt::format("No key on this keyboard for the shortcut {}", label));
+                continue;
+            }
+            for (auto keycode : keycodes)
+                for (auto lock : locks) {
+                    const auto m = static_cast<std::uint16_t>(*mask | lock);
+                    if (keep.emplace(keycode, m).second && !grabbed_.contains({keycode, m})) wanted.push_back(Wanted{keycode, m, label});
+                }
         }
-        for (auto keycode : keycodes)
-            for (auto lock : locks) wanted.push_back(Wanted{keycode, static_cast<std::uint16_t>(*mask | lock), label});
     }
 
-    // Every grab is sent before the first answer is awaited.
     auto* c = connection_.xcb();
+    for (auto it = grabbed_.begin(); it != grabbed_.end();) {
+        if (keep.contains(*it)) {
+            ++it;
+            continue;
+        }
+        xcb_ungrab_key(c, it->first, connection_.root(), it->second);
+        it = grabbed_.erase(it);
+    }
+    // Every grab is sent before the first answer is awaited.
     std::vector<xcb_void_cookie_t> cookies;
     cookies.reserve(wanted.size());
     for (const auto& w : wanted)
         cookies.push_back(xcb_grab_key_checked(c, 0, connection_.root(), w.mask, w.keycode, XCB_GRAB_MODE_ASYNC,
                                                XCB_GRAB_MODE_SYNC));
+    connection_.flush();
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         if (auto* error = xcb_request_check(c, cookies[i])) {
             std::free(error);

@@ -17,7 +17,7 @@ std::expected<std::unique_ptr<X11Platform>, std::string> X11Platform::connect(Po
     p->displays_ = std::make_unique<X11DisplayService>(*p->desktop_);
     p->keyboard_ = std::make_unique<X11KeyboardService>(*p->connection_, timers ? *timers : loop);
     p->pointer_ = std::make_unique<X11PointerService>(*p->desktop_);
-    p->capture_ = std::make_unique<X11CaptureService>(*p->desktop_, *p->windows_, loop);
+    p->capture_ = std::make_unique<X11CaptureService>(*p->desktop_, *p->windows_, timers ? *timers : loop);
     p->connection_->attach(loop);
     // What an earlier run hid and could not show again (it was killed) is shown first.
     if (auto n = p->windows_->bringBackHiddenWindows(); n > 0)

@@ -23,8 +23,9 @@ class X11Platform {
 public:
     // Connects to `displayName` (empty: $DISPLAY) and attaches to `loop`, which must outlive
     // the platform. The error says why there is no X display to work with. `timers` (the
-    // loop when none) runs the services' short timers, for a program whose loop turns the
-    // poll loop only when there is X traffic.
+    // loop when none) runs the services' short timers and takes the captures that finish on
+    // another thread, for a program whose loop turns the poll loop only when there is X
+    // traffic (a task posted to the poll loop would wait for the next X event).
     static std::expected<std::unique_ptr<X11Platform>, std::string> connect(PollLoop& loop, const std::string& displayName = {},
                                                                             Scheduler* timers = nullptr);
     ~X11Platform();
