@@ -200,6 +200,31 @@ TEST_F(InputTest, ATakenChordIsSwallowedADeclinedOneAndAnUnboundOneReachTheFocus
     EXPECT_EQ(EventTapMonitor::modifiers(seen[2].flags), KeyModifiers::command);
 }
 
+// Typed in one go, both chords carry the same millisecond: the release of the first (taken)
+// chord's key comes to the backend after the second one's key-down has frozen the keyboard.
+TEST_F(InputTest, AChordDeclinedRightAfterATakenOneStillReachesTheFocusedClient) {
+    auto& client = focusedClient();
+    int keyDowns = 0;
+    auto tap = x11->keyboard().createTap([&](const KeyEvent& e) { return e.type == KeyEventType::keyDown && ++keyDowns == 1; });
+    ASSERT_TRUE(tap);
+    KeyInterest interest;
+    interest.chords = {{KeyModifiers::command, code("H")}};
+    (*tap)->setInterest(interest);
+    (*tap)->setEnabled(true);
+    x11->connection().sync();
+    for (int chord = 0; chord < 2; ++chord) {
+        fake(XCB_KEY_PRESS, keycode(XK_Super_L));
+        fake(XCB_KEY_PRESS, keycode(XK_h));
+        fake(XCB_KEY_RELEASE, keycode(XK_h));
+        fake(XCB_KEY_RELEASE, keycode(XK_Super_L));
+    }
+    xcb_flush(probe->xcb());
+    ASSERT_TRUE(waitFor([&] { return !keyLines(client).empty(); })) << "the declined chord was lost";
+    EXPECT_EQ(keyDowns, 2);
+    EXPECT_EQ(keyLines(client).size(), 1u);
+    EXPECT_EQ(keyLines(client)[0].rfind(keyLine(XK_h), 0), 0u);
+}
+
 TEST_F(InputTest, ModifierChangesArriveFromRawEventsWhateverHasTheFocus) {
     launch({"--title", "Focused"});
     std::vector<KeyEvent> changes;

@@ -320,10 +320,12 @@ void X11KeyboardService::listen(const xcb_generic_event_t& event) {
         handleKeyPress(reinterpret_cast<const xcb_key_press_event_t&>(event));
         return;
     case XCB_KEY_RELEASE: {
+        // Nothing to answer: the keyboard runs on since the key-down was decided. An answer
+        // here would arrive after the next chord's key-down has frozen the keyboard again,
+        // and when that came in the same millisecond the server would take it for the answer
+        // to that chord: a key-down we then decline would not be replayed, but lost.
         const auto& release = reinterpret_cast<const xcb_key_release_event_t&>(event);
         if (holdsKeyboard_ && isModifierKey_[release.detail]) handleRawKey(release.detail, false);
-        // The rest of a grab we kept: let the keyboard run on.
-        xcb_allow_events(connection_.xcb(), XCB_ALLOW_ASYNC_KEYBOARD, release.time);
         return;
     }
     case XCB_MAPPING_NOTIFY: {
