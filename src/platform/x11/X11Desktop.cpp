@@ -350,7 +350,9 @@ void X11Desktop::readProperties(std::span<const xcb_window_t> windows) {
             p.states.clear();
             for (auto st : words(reply(k.state).get())) p.states.push_back(st);
         }
+        if (k.fields & statesField) p.statesRead = k.state.sequence;
         if (k.fields & wmStateField) {
+            p.wmStateRead = k.wmState.sequence;
             p.wmState.reset();
             if (auto v = words(reply(k.wmState).get()); !v.empty()) p.wmState = v[0];
         }
@@ -564,6 +566,11 @@ bool X11Desktop::isOnCurrentDesktop(const ClientProperties& p) {
     if (!p.desktop || *p.desktop == 0xffffffffu) return true;
     auto current = currentDesktop();
     return !current || *current == *p.desktop;
+}
+
+bool X11Desktop::stateReadAfter(const ClientProperties& p, std::uint32_t sequence) {
+    const std::uint32_t read = p.wmState ? p.wmStateRead : p.statesRead;
+    return static_cast<std::int32_t>(read - sequence) > 0;  // sequence numbers wrap
 }
 
 bool X11Desktop::isIconic(const ClientProperties& p) const {

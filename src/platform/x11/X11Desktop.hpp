@@ -41,6 +41,9 @@ struct ClientProperties {
     std::vector<xcb_atom_t> types;  // _NET_WM_WINDOW_TYPE, in the client's order of preference
     std::vector<xcb_atom_t> states;  // _NET_WM_STATE
     std::optional<std::uint32_t> wmState;  // the ICCCM state (1 normal, 3 iconic)
+    // The requests that read `wmState` and `states` (sequence numbers): what they say is what
+    // the server held when it answered them, after every request sent before.
+    std::uint32_t wmStateRead = 0, statesRead = 0;
     std::optional<Size> minimumSize, maximumSize;  // WM_NORMAL_HINTS, client area
     xcb_window_t transientFor = XCB_NONE;
     std::optional<std::uint32_t> desktop;  // _NET_WM_DESKTOP (0xffffffff: every desktop)
@@ -55,6 +58,7 @@ struct ClientProperties {
 // A window the backend hid because it was sent beyond every screen edge.
 struct ParkedWindow {
     Point at;                 // the position it was sent to, engine coordinates
+    std::uint32_t requested = 0;  // the request to iconify it (sequence number)
     bool seenIconic = false;  // the window manager has iconified it since
 };
 
@@ -99,6 +103,8 @@ public:
     bool isOnCurrentDesktop(const ClientProperties& properties);
     // Iconic by the window manager (ICCCM state, else _NET_WM_STATE_HIDDEN).
     bool isIconic(const ClientProperties& properties) const;
+    // Whether the state `isIconic` judges by was read after the request `sequence`.
+    static bool stateReadAfter(const ClientProperties& properties, std::uint32_t sequence);
 
     // Monitors, the primary first; never empty (without RandR: the root window).
     const std::vector<Monitor>& monitors();

@@ -226,7 +226,9 @@ std::optional<Point> X11WindowService::parkedAt(xcb_window_t window, const Clien
     auto it = parked.find(window);
     if (it == parked.end()) return std::nullopt;
     if (desktop_.isIconic(properties)) {
-        it->second.seenIconic = true;
+        // Only a state read after our request tells that it was carried out: one read
+        // before it (from an earlier hiding, say, its end not heard of yet) says nothing.
+        if (X11Desktop::stateReadAfter(properties, it->second.requested)) it->second.seenIconic = true;
     } else if (it->second.seenIconic) {
         // Someone else showed it (a taskbar): it is no longer ours to bring back.
         parked.erase(it);
@@ -389,9 +391,9 @@ void X11WindowService::deiconify(xcb_window_t window) {
     desktop_.clearHiddenMark(window);
 }
 
-void X11WindowService::iconify(xcb_window_t window, const Rect& shownFrame) {
+std::uint32_t X11WindowService::iconify(xcb_window_t window, const Rect& shownFrame) {
     desktop_.markHidden(window, shownFrame);
-    connection_.sendToRoot(window, connection_.atoms().WM_CHANGE_STATE, XCB_ICCCM_WM_STATE_ICONIC);
+    return connection_.sendToRoot(window, connection_.atoms().WM_CHANGE_STATE, XCB_ICCCM_WM_STATE_ICONIC);
 }
 
 std::size_t X11WindowService::bringBackHiddenWindows() {
@@ -429,7 +431,7 @@ bool X11WindowService::setPosition(ElementRef element, Point origin) {
     if (isOffScreen(target)) {
         // Newly parked: iconified also when it reads iconic still, for it may be on its way
         // back (our request to show it not yet carried out), and this request comes after.
-        if (!parked.contains(w)) iconify(w, *current);
+        if (!parked.contains(w)) parked[w].requested = iconify(w, *current);
         parked[w].at = origin;
         return true;
     }

@@ -108,7 +108,8 @@ private:
     void deiconify(xcb_window_t window);
     // Marks the window hidden with the frame it was last shown at (root coordinates) and asks
     // the window manager to iconify it.
-    void iconify(xcb_window_t window, const Rect& shownFrame);
+    // Answers the request's sequence number.
+    std::uint32_t iconify(xcb_window_t window, const Rect& shownFrame);
     bool isOffScreen(const Rect& engineFrame);
     // Where a parked window was sent; forgets the parking once someone else has brought the
     // window back from its iconic state.
