@@ -256,6 +256,18 @@ TEST_F(MenuTest, AClickOutsideClosesEitherMenuAndGivesBackTheKeysAClickInsideDoe
     }
 }
 
+// The click on the badge that opens the master menu may be heard of by the pointer watch only
+// after the menu is open: it does not close it again.
+TEST_F(MenuTest, TheClickOnTheBadgeThatOpenedTheMasterMenuDoesNotCloseIt) {
+    auto& e = startWith(2);
+    e.presentMasterMenu(WindowID("w1"));
+    ASSERT_TRUE(masterPanel().isVisible());
+    const Rect badge = badgeFrame();
+    desktop.click({badge.midX(), badge.midY()}, MouseButton::right);
+    EXPECT_TRUE(masterPanel().isVisible());
+    EXPECT_TRUE(desktop.keyInterest().overlayKeys);
+}
+
 TEST_F(MenuTest, TheEffectsWriteTheConfigurationAndReloadUnderTheMenusSource) {
     struct Case {
         std::string row;

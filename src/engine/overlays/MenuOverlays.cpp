@@ -15,14 +15,17 @@ constexpr double clampMargin = 8;
 constexpr double popoverBleed = 2;
 
 std::string sizeText(Size s) { return fmt::format("{}x{}", s.width, s.height); }
-// A click with any button anywhere outside the open menu closes it.
+// A click with any button anywhere outside the open menu closes it; not a click on what it
+// was opened from, which is the opening click itself when the pointer's news comes after the
+// click that opened the menu (they travel apart).
 template <class Menu>
 platform::Subscription closedByAClickOutside(platform::PointerService& pointer, std::weak_ptr<Menu*> weak) {
     return pointer.monitorMouseDown([weak](Point at, platform::MouseButton) {
         auto self = weak.lock();
         if (!self || !*self) return;
         auto& menu = **self;
-        if (menu.isVisible() && !(menu.frameInAX() && menu.frameInAX()->contains(at))) menu.hide();
+        const bool inside = (menu.frameInAX() && menu.frameInAX()->contains(at)) || (menu.opener() && menu.opener()->contains(at));
+        if (menu.isVisible() && !inside) menu.hide();
     });
 }
 

@@ -56,6 +56,8 @@ public:
 
     bool isVisible() const { return panel_->isVisible(); }
     const std::optional<Rect>& frameInAX() const { return frameInAX_; }
+    // What the menu was opened from (the badge): a click there is the one that opened it.
+    std::optional<Rect> opener() const { return anchor_; }
     MasterMenu::Page page() const { return page_; }
     const std::vector<MasterMenu::Item>& items() const { return items_; }
     std::int64_t selection() const { return selection_; }
@@ -154,6 +156,7 @@ public:
 
     bool isVisible() const { return panel_->isVisible(); }
     const std::optional<Rect>& frameInAX() const { return frameInAX_; }
+    std::optional<Rect> opener() const { return std::nullopt; }
     Page page() const { return page_; }
     const std::vector<WindowMenuRow>& rows() const { return rows_; }
     std::int64_t selection() const { return selection_; }
