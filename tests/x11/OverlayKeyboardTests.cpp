@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "XSession.hpp"
 
@@ -59,6 +60,10 @@ protected:
     void TearDown() override {
         if (mosaro) mosaro->stop();
         mosaro.reset();
+        if (HasFailure() && !home.empty()) {
+            std::ifstream log(home / "mosaro.log");
+            std::cerr << "--- the program's log:\n" << log.rdbuf() << "--- end of the log\n";
+        }
         if (picom) picom->stop();
         picom.reset();
         if (symbols) xcb_key_symbols_free(symbols);
@@ -113,7 +118,9 @@ protected:
                        reinterpret_cast<const char*>(&activate));
         xcb_flush(probe->xcb());
         ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == typist->window(); }));
-        auto started = ChildProcess::start({program}, ChildProcess::Options{environment(), -1, true});
+        // Its log is shown when the test fails.
+        auto started = ChildProcess::start({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", program, (home / "mosaro.log").string()},
+                                           ChildProcess::Options{environment(), -1, false});
         ASSERT_TRUE(started) << started.error();
         mosaro = std::move(*started);
         // Arranged means its keyboard tap is in place (it is installed before the windows are).
@@ -386,7 +393,14 @@ TEST_F(MosaroOnX11Test, AClickOutsideTheWindowActionMenuClosesItAndGivesTheKeybo
 TEST_F(MosaroOnX11Test, TheMasterMenuOpensFromTheBadgeAndIsDrivenByKeysAlone) {
     startMosaro();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitFor([&] { return badge().has_value(); })) << "no master badge";
+    // The badge follows the window's frame as the program reads it: while the window manager
+    // is still carrying out the arrangement, the badge can stand where the window was a moment
+    // ago. It is clicked once it sits on the master window.
+    ASSERT_TRUE(waitFor([&] {
+        auto b = badge();
+        auto master = frame(typist->window());
+        return b && master && std::abs(b->frame.midX() - master->midX()) <= 1 && master->contains(b->frame);
+    })) << "no master badge on the master window";
     auto masterBefore = frame(typist->window());
     auto at = badge()->frame;
     const auto x = static_cast<std::int16_t>(at.x + at.width / 2), y = static_cast<std::int16_t>(at.y + at.height / 2);
