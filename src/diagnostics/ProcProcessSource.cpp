@@ -142,6 +142,11 @@ std::optional<std::string> ProcProcessSource::display(pid_t pid) {
     return std::string();
 }
 
+bool ProcProcessSource::isRunning(pid_t pid) {
+    std::error_code ec;
+    return std::filesystem::exists(root_ / std::to_string(pid), ec);
+}
+
 std::optional<std::string> ProcProcessSource::ownExecutablePath() {
     return symbolicLinkTarget(root_ / std::to_string(ownProcess_) / "exe");
 }

@@ -40,6 +40,7 @@ public:
     std::optional<std::string> ownExecutablePath() override;
     std::vector<ProcessInfo> userProcesses() override;
     std::optional<std::string> display(pid_t pid) override;
+    bool isRunning(pid_t pid) override;
     std::string ownDisplay() override { return display_; }
 
     // One process; absent when its status cannot be read or it belongs to someone else.

@@ -55,8 +55,10 @@ std::vector<ProcessSnapshot> ProcessSnapshot::mosaroProcesses(ProcessSource& sou
     for (const ProcessInfo& process : source.userProcesses()) {
         if (!isInstance(process, own, ownExecutable)) continue;
         if (process.id != own) {
+            // An environment that cannot be read may belong to this display: counted, unless
+            // the process has ended since it was listed.
             const std::optional<std::string> display = source.display(process.id);
-            if (display && !sameDisplay(*display, ownDisplay)) continue;
+            if (display ? !sameDisplay(*display, ownDisplay) : !source.isRunning(process.id)) continue;
         }
         instances.insert_or_assign(process.id, of(process, own));
     }

@@ -47,6 +47,8 @@ public:
     // The X display a process talks to: the DISPLAY of its environment, "" when it has none;
     // absent when its environment cannot be read.
     virtual std::optional<std::string> display(pid_t) { return std::nullopt; }
+    // Whether the process still exists (it may end between the listing and a later read).
+    virtual bool isRunning(pid_t) { return true; }
     // The X display of this process ("" when it has none).
     virtual std::string ownDisplay() { return {}; }
 };

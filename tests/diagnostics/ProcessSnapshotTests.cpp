@@ -190,6 +190,36 @@ TEST(ProcessSnapshot, CountsOnlyTheInstancesOnThisDisplay) {
     EXPECT_EQ(source.ownDisplay(), ":1");
 }
 
+// An instance that ends after the process list was read (its environment then cannot be read
+// either) is not counted.
+TEST(ProcessSnapshot, AnInstanceThatEndsWhileBeingCountedIsNotCounted) {
+    TempDirectory dir;
+    FakeProc proc(dir.path());
+    for (pid_t pid : {100, 200})
+        proc.add(FakeProc::Process{.pid = pid, .comm = "mosaro", .exe = "/usr/bin/mosaro", .statName = "mosaro",
+                                   .environment = std::vector<std::string>{"DISPLAY=:1"}});
+    // The listing sees both; then 200 ends, and its /proc entry goes with it.
+    struct EndsAfterListing final : ProcessSource {
+        EndsAfterListing(ProcProcessSource r, fs::path g) : real(std::move(r)), gone(std::move(g)) {}
+        ProcProcessSource real;
+        fs::path gone;
+        pid_t ownProcessIdentifier() override { return real.ownProcessIdentifier(); }
+        std::optional<std::string> ownExecutablePath() override { return real.ownExecutablePath(); }
+        std::vector<ProcessInfo> userProcesses() override {
+            auto listed = real.userProcesses();
+            fs::remove_all(gone);
+            return listed;
+        }
+        std::optional<std::string> display(pid_t pid) override { return real.display(pid); }
+        bool isRunning(pid_t pid) override { return real.isRunning(pid); }
+        std::string ownDisplay() override { return real.ownDisplay(); }
+    } source{ProcProcessSource({.root = dir.path(), .user = ::getuid(), .ownProcess = 100, .display = ":1"}),
+             dir.path() / "200"};
+    std::vector<pid_t> ids;
+    for (const auto& s : ProcessSnapshot::mosaroProcesses(source)) ids.push_back(s.id);
+    EXPECT_EQ(ids, std::vector<pid_t>{100});
+}
+
 TEST(ProcessSnapshot, SameDisplayIgnoresTheScreenNumberOnly) {
     struct Case {
         std::string_view a, b;
