@@ -132,8 +132,8 @@ decoration {
 
     # Nur in den Layouts mit Hauptfenster (master, master-left, master-right,
     # centered) bekommt das Hauptfenster ein schwebendes Abzeichen. Den
-    # Fenstertitel selbst kann Mosaro nicht ändern: AXTitle ist unter macOS
-    # für jedes Programm schreibgeschützt.
+    # Fenstertitel selbst ändert Mosaro nicht: ihn setzt das Programm des
+    # Fensters, und es schriebe ihn jederzeit wieder neu.
     master_badge          = true
     master_badge_text     = ★ Master
 
@@ -159,12 +159,12 @@ animations {
 }
 
 input {
-    # Which macOS modifier the token SUPER stands for in every bind line.
-    # Values: cmd, ctrl, alt, shift; combine them with "+" (e.g. ctrl+alt).
-    # alt is the default because macOS already owns almost every ⌘ shortcut.
-    # Choosing cmd collides with ⌘Q, ⌘W and ⌘1…9 inside applications,
-    # so those keys would no longer reach the application in front.
-    # Pick cmd with caution.
+    # Which modifier key the token SUPER stands for in every bind line.
+    # Values: cmd (the Super or logo key), ctrl, alt, shift; combine them
+    # with "+" (e.g. ctrl+alt). alt is the default because desktops and
+    # window managers already own many Super shortcuts. Choosing ctrl
+    # collides with Ctrl+Q, Ctrl+W and Ctrl+1…9 inside applications, so
+    # those keys would no longer reach the application in front.
     mod_key = alt
 
     # Hold this modifier and drag anywhere in a window to move it;
