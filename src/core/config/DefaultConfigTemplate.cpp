@@ -196,9 +196,9 @@ keybinds {
 #           bindd  = MODS, KEY, DESCRIPTION, DISPATCHER, ARGS
 #           unbind = MODS, KEY        (schaltet ein Profil-Kürzel ab)
 #
-#  Bequemer geht es mit dem Tastenkürzel-Editor, erreichbar über die Menüleiste:
-#  Er nimmt den Tastendruck auf und schreibt genau diese Zeilen an das Ende
-#  dieser Datei.
+#  Bequemer geht es mit dem Tastenkürzel-Editor, erreichbar über das Mosaro-
+#  Symbol im Infobereich der Leiste: Er nimmt den Tastendruck auf und
+#  schreibt genau diese Zeilen an das Ende dieser Datei.
 #
 #  A bind with the same MODS+KEY as a profile binding replaces it.
 #  MODS accepts SUPER, SHIFT, CTRL, ALT, CMD (combine with spaces or '+').

@@ -22,7 +22,7 @@ std::vector<std::string> lfLines(std::string_view text) {
 
 TEST(DefaultConfigTemplate, SizeAndLineShape) {
     const std::string_view text = DefaultConfigTemplate::contents;
-    EXPECT_EQ(text.size(), 10651u);
+    EXPECT_EQ(text.size(), 10680u);
     EXPECT_TRUE(text::isValidUtf8(text));
     EXPECT_NE(text.back(), '\n');
     const std::vector<std::string> lines = lfLines(text);
