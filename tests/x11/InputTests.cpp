@@ -91,7 +91,7 @@ protected:
         // Let go before the backend asks again: our connection and its are served in no set
         // order, so a grab of the backend could still find ours.
         xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        probe->sync();
         return status;
     }
     std::vector<std::string> hotkeyErrors(const ScopedLogCapture& log) {
@@ -389,7 +389,7 @@ TEST_F(InputTest, AKeyboardHeldByAnotherProgramIsTriedAgainBrieflyThenGivenUpInO
                                                    "holds it; its keys go to the focused window, the mouse still works",
                                                    X11KeyboardService::keyboardRetries + 1)});
     xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // let go of for sure
+    probe->sync();  // let go of for sure
     bool late = waitFor([&] { return x11->keyboard().holdsKeyboard(); }, 4 * X11KeyboardService::keyboardRetryDelay);
     EXPECT_FALSE(late) << "given up is given up until the overlay opens again";
     EXPECT_EQ(hotkeyErrors(log).size(), 1u);

@@ -374,7 +374,7 @@ TEST_F(WindowServiceTest, AnApplicationsIconIsItsWindowsNetWmIcon) {
                         static_cast<std::uint32_t>(icon.size()), icon.data());
     // Until the server has it, the backend may still read the default icon openbox gave the
     // window when it took it in.
-    std::free(xcb_get_input_focus_reply(probe->xcb(), xcb_get_input_focus(probe->xcb()), nullptr));
+    probe->sync();
     ASSERT_TRUE(waitFor([&] { return windows().applicationIcon(plain.pid(), 4).has_value(); }));
     auto large = windows().applicationIcon(plain.pid(), 4);
     EXPECT_EQ(large->width, 4);

@@ -215,6 +215,8 @@ bool XProbe::isIconic(xcb_window_t window) {
     return state && !state->empty() && (*state)[0] == 3;
 }
 
+void XProbe::sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+
 xcb_window_t XProbe::activeWindow() {
     auto v = cardinals(root_, "_NET_ACTIVE_WINDOW");
     return v && !v->empty() ? (*v)[0] : 0;

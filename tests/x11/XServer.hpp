@@ -73,6 +73,8 @@ public:
     xcb_connection_t* xcb() const { return connection_; }
     xcb_window_t root() const { return root_; }
     xcb_atom_t atom(const std::string& name);
+    // Waits until the server has handled every request of this connection (a round trip).
+    void sync();
     // The outer frame (with _NET_FRAME_EXTENTS) in root coordinates.
     std::optional<Rect> frame(xcb_window_t window);
     std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, const std::string& property);

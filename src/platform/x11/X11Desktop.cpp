@@ -347,10 +347,10 @@ void X11Desktop::readProperties(std::span<const xcb_window_t> windows) {
             for (auto t : words(reply(k.type).get())) p.types.push_back(t);
         }
         if (k.fields & statesField) {
+            p.statesRead = k.state.sequence;
             p.states.clear();
             for (auto st : words(reply(k.state).get())) p.states.push_back(st);
         }
-        if (k.fields & statesField) p.statesRead = k.state.sequence;
         if (k.fields & wmStateField) {
             p.wmStateRead = k.wmState.sequence;
             p.wmState.reset();
