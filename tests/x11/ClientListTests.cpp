@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "BareDesktop.hpp"
 
@@ -151,4 +152,36 @@ TEST_F(ClientListTest, ShowingAWindowOnEveryDesktopLeavesItThere) {
     // would be too.
     ASSERT_TRUE(waitFor([&] { return askedFor(away); }));
     EXPECT_FALSE(askedFor(sticky));
+}
+
+// A client may write anything into the client list, again and again: here thousands of ids of
+// no window, rewritten several times. Each is looked up once; while the list keeps naming it,
+// it stays known as gone (no request per id per rewrite) and out of every answer, and the
+// real clients are found as before, also when the list changes around them.
+TEST_F(ClientListTest, IdsOfNoWindowInTheClientListAreLookedUpOnceWhileListed) {
+    const auto a = createClient(app), b = createClient(app);
+    std::vector<xcb_window_t> list{a};
+    for (int i = 0; i < 10000; ++i) list.push_back(xcb_generate_id(probe->xcb()));  // ids of the probe's, never used
+    list.push_back(b);
+    listClients(list);
+    ASSERT_TRUE(waitFor([&] { return x11->desktop().clients() == std::vector<xcb_window_t>{a, b}; }))
+        << x11->desktop().clients().size() << " clients";
+
+    const auto c = createClient(other);
+    const std::vector<std::vector<xcb_window_t>> extras = {{}, {}, {}, {c}, {c}};
+    const auto before = backendRequests();
+    for (const auto& extra : extras) {
+        auto rewritten = list;
+        rewritten.insert(rewritten.end(), extra.begin(), extra.end());
+        listClients(rewritten);
+        ASSERT_TRUE(backendCaughtUp());
+        std::vector<xcb_window_t> expected{a, b};
+        expected.insert(expected.end(), extra.begin(), extra.end());
+        EXPECT_EQ(x11->desktop().clients(), expected);
+        EXPECT_EQ(windows().windows(app), elements({a, b}));
+        std::set<pid_t> pids;
+        for (const auto& application : windows().runningApplications()) pids.insert(application.processIdentifier);
+        EXPECT_EQ(pids, (extra.empty() ? std::set<pid_t>{app} : std::set<pid_t>{app, other}));
+    }
+    EXPECT_LT(backendRequests() - before, list.size()) << "the backend asked the server about the listed ids again";
 }
