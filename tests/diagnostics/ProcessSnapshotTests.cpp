@@ -144,7 +144,7 @@ TEST(ProcessSnapshot, FindsTheInstancesInAFakeProcTree) {
     const auto snapshots = ProcessSnapshot::mosaroProcesses(source);
     std::vector<pid_t> ids;
     for (const auto& s : snapshots) ids.push_back(s.id);
-    EXPECT_EQ(ids, (std::vector<pid_t>{40, 100, 160, 170}));
+    ASSERT_EQ(ids, (std::vector<pid_t>{40, 100, 160, 170}));
     EXPECT_EQ(std::count_if(snapshots.begin(), snapshots.end(), [](const auto& s) { return s.isSelf; }), 1);
     EXPECT_TRUE(snapshots[1].isSelf);
     EXPECT_EQ(snapshots[1].path, "/opt/mosaro/bin/mosaro-app");

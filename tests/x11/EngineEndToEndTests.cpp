@@ -188,7 +188,7 @@ TEST_F(EngineEndToEndTest, AClientDyingDuringThePassDoesNotStopTheOthers) {
 
 TEST_F(EngineEndToEndTest, TheDriverStopsOnSigtermAndGivesTheWindowsBack) {
     auto& a = launch({"--title", "A", "--geometry", "300x200+10+10"});
-    auto driver = ChildProcess::start({MOSARO_BINARY_DIR "/src/platform/x11/mosaro-x11-driver", "--display", server->display(),
+    auto driver = ChildProcess::start({MOSARO_BINARY_DIR "/src/tools/mosaro-x11-driver", "--display", server->display(),
                                        "--config-dir", configDirectory.string(), "--commands"},
                                       ChildProcess::Options{{}, -1, true});
     ASSERT_TRUE(driver) << driver.error();

@@ -253,6 +253,65 @@ TEST_F(InputTest, ModifierChangesArriveFromRawEventsWhateverHasTheFocus) {
     EXPECT_EQ(changes.size(), 4u);
 }
 
+// Tiling turned off while Super is down: its release is never heard. Turned on again, Super
+// does not count as held still (a Shift press would otherwise read as Super+Shift).
+TEST_F(InputTest, TurningTheTapOffForgetsTheModifiersHeld) {
+    launch({"--title", "Focused"});
+    std::vector<std::uint64_t> changes;
+    auto tap = x11->keyboard().createTap([&](const KeyEvent& e) {
+        if (e.type == KeyEventType::flagsChanged) changes.push_back(e.flags);
+        return false;
+    });
+    ASSERT_TRUE(tap);
+    (*tap)->setEnabled(true);
+    x11->connection().sync();
+    fake(XCB_KEY_PRESS, keycode(XK_Super_L));
+    xcb_flush(probe->xcb());
+    ASSERT_TRUE(waitFor([&] { return changes == std::vector<std::uint64_t>{eventflags::command}; }));
+    (*tap)->setEnabled(false);
+    fake(XCB_KEY_RELEASE, keycode(XK_Super_L));
+    probe->sync();
+    (*tap)->setEnabled(true);
+    x11->connection().sync();
+    fake(XCB_KEY_PRESS, keycode(XK_Shift_L));
+    fake(XCB_KEY_RELEASE, keycode(XK_Shift_L));
+    xcb_flush(probe->xcb());
+    ASSERT_TRUE(waitFor([&] { return changes.size() == 3; }));
+    EXPECT_EQ(changes[1], eventflags::shift);
+    EXPECT_EQ(changes[2], 0u);
+}
+
+// A chord the configuration no longer binds is let go on the server, in every lock variant:
+// another program may take it, and its key reaches the focused window without a detour.
+TEST_F(InputTest, AChordNoLongerBoundIsLetGoOnTheServer) {
+    auto tap = x11->keyboard().createTap([](const KeyEvent&) { return true; });
+    ASSERT_TRUE(tap);
+    KeyInterest interest;
+    interest.chords = {{KeyModifiers::command, code("H")}, {KeyModifiers::command, code("J")}};
+    (*tap)->setInterest(interest);
+    (*tap)->setEnabled(true);
+    interest.chords = {{KeyModifiers::command, code("J")}};
+    (*tap)->setInterest(interest);
+    x11->connection().sync();
+    const auto super = *x11->keyboard().maskOf(KeyModifiers::command);
+    // Whether another program can grab the key with these modifiers (let go again at once).
+    auto freeForOthers = [&](std::uint32_t keysym, std::uint16_t mask) {
+        auto* c = probe->xcb();
+        auto* error = xcb_request_check(c, xcb_grab_key_checked(c, 0, probe->root(), mask, keycode(keysym), XCB_GRAB_MODE_ASYNC,
+                                                                XCB_GRAB_MODE_ASYNC));
+        const bool free = error == nullptr;
+        std::free(error);
+        if (free) xcb_ungrab_key(c, keycode(keysym), probe->root(), mask);
+        probe->sync();
+        return free;
+    };
+    for (std::uint16_t lock : {std::uint16_t(0), std::uint16_t(XCB_MOD_MASK_LOCK)}) {
+        SCOPED_TRACE(lock);
+        EXPECT_TRUE(freeForOthers(XK_h, static_cast<std::uint16_t>(super | lock)));
+        EXPECT_FALSE(freeForOthers(XK_j, static_cast<std::uint16_t>(super | lock))) << "the chord still bound stays grabbed";
+    }
+}
+
 // Openbox's stock bindings include Alt+Tab, Alt+Escape and Ctrl+Alt+arrows: while the
 // overlay is open they come to it too, as do letters and keys it does not use; none reaches
 // the focused client or the window manager.

@@ -75,7 +75,7 @@ protected:
     }
     bool hasMark(xcb_window_t w) { return probe->cardinals(w, "_MOSARO_PARKED").has_value(); }
     std::unique_ptr<ChildProcess> startDriver() {
-        auto driver = ChildProcess::start({MOSARO_BINARY_DIR "/src/platform/x11/mosaro-x11-driver", "--display",
+        auto driver = ChildProcess::start({MOSARO_BINARY_DIR "/src/tools/mosaro-x11-driver", "--display",
                                            server->display(), "--config-dir", configDirectory.string(), "--commands"},
                                           ChildProcess::Options{{}, -1, true});
         EXPECT_TRUE(driver) << driver.error();

@@ -238,8 +238,10 @@ void X11Desktop::readClientList() {
     clientListStale_ = false;
     ++roundTrips_;
     auto list = connection_.cardinals(connection_.root(), connection_.ewmh()._NET_CLIENT_LIST).value_or(std::vector<std::uint32_t>{});
-    // Any client may write this property: every step here stays linear in its length, and
-    // an id listed twice counts once.
+    // Any client may write this property, as often as it likes: the same list again changes
+    // nothing, every step here stays linear in its length, and an id listed twice counts once.
+    if (list == listedIds_) return;
+    listedIds_ = list;
     std::unordered_set<xcb_window_t> listed;
     listed.reserve(list.size());
     std::vector<xcb_window_t> fresh;
@@ -261,6 +263,9 @@ void X11Desktop::readClientList() {
         return true;
     });
     std::erase_if(parked_, [&](const auto& entry) { return !clientData_.contains(entry.first); });
+    // An id found to be no window (when it was read) stays known as gone for as long as the
+    // list names it: it is not asked about again, nor listed.
+    std::erase_if(fresh, [&](xcb_window_t w) { return clientData_[w].gone; });
     clientList_ = std::move(fresh);
     groupsStale_ = true;
 }

@@ -169,7 +169,8 @@ private:
 
     X11Connection& connection_;
     Subscription observer_;
-    std::vector<xcb_window_t> clientList_;
+    std::vector<xcb_window_t> clientList_;  // without the ids known to be gone
+    std::vector<std::uint32_t> listedIds_;   // _NET_CLIENT_LIST as last read
     bool clientListStale_ = true;
     std::unordered_map<xcb_window_t, Client> clientData_;
     bool propertiesMissing_ = false;  // some client's properties are to be read

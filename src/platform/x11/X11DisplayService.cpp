@@ -15,26 +15,28 @@ void X11DisplayService::observe(const xcb_generic_event_t& event) {
     if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
     const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
     auto& connection = desktop_.connection();
-    if (e.window == connection.root() && (e.atom == connection.ewmh()._NET_WORKAREA || e.atom == connection.ewmh()._NET_CURRENT_DESKTOP))
-        workAreaStale_ = true;
+    if (e.window == connection.root() && e.atom == connection.ewmh()._NET_WORKAREA) workAreaStale_ = true;
 }
 
 std::optional<Rect> X11DisplayService::workArea() {
     auto& connection = desktop_.connection();
     connection.pump();
-    if (!workAreaStale_) return workArea_;
-    workAreaStale_ = false;
-    workArea_.reset();
-    const auto values = connection.cardinals(connection.root(), connection.ewmh()._NET_WORKAREA);
-    if (!values || values->size() < 4) return workArea_;
-    // One rectangle per desktop; a window manager that writes only one means it for all.
+    if (workAreaStale_) {
+        workAreaStale_ = false;
+        workAreas_ = connection.cardinals(connection.root(), connection.ewmh()._NET_WORKAREA).value_or(std::vector<std::uint32_t>{});
+    }
+    // One rectangle per desktop; a window manager that writes only one means it for all. The
+    // rectangle is picked on every call: the current desktop is the one the desktop cache
+    // knows now (a switch heard in the middle of a read counts from the next turn on).
+    const std::size_t count = workAreas_.size() / 4;
+    if (count == 0) return std::nullopt;
     std::size_t desktop = desktop_.currentDesktop().value_or(0);
-    if (values->size() < 4 * (desktop + 1)) desktop = 0;
-    const auto* a = values->data() + 4 * desktop;
+    if (desktop >= count) desktop = 0;
+    const auto* a = workAreas_.data() + 4 * desktop;
     // x and y are signed in practice (monitors left of or above the primary).
     const Rect area{double(static_cast<std::int32_t>(a[0])), double(static_cast<std::int32_t>(a[1])), double(a[2]), double(a[3])};
-    if (area.width > 0 && area.height > 0) workArea_ = area;
-    return workArea_;
+    if (area.width > 0 && area.height > 0) return area;
+    return std::nullopt;
 }
 
 Rect X11DisplayService::withinWorkArea(const Rect& visible, const std::optional<Rect>& workArea) {

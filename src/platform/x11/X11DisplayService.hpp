@@ -39,7 +39,7 @@ private:
     X11Desktop& desktop_;
     Subscription observer_;
     Subscription listener_;
-    std::optional<Rect> workArea_;
+    std::vector<std::uint32_t> workAreas_;  // _NET_WORKAREA as last read: four numbers per desktop
     bool workAreaStale_ = true;
     std::map<std::uint64_t, std::function<void()>> handlers_;
     std::uint64_t next_ = 1;
