@@ -4,8 +4,12 @@
 // - Switch: all windows on workspace 1; one iteration hides them (workspace 2) and shows
 //   them again (workspace 1), each half timed until the window manager has carried it out
 //   (every window's WM_STATE iconic, then normal again, as seen on a connection of the
-//   benchmark's own). The floor is the window manager's own cost of the same requests,
-//   sent by the benchmark itself in one batch; the counters give both and their ratio.
+//   benchmark's own). The floor is the least any client must ask of the window manager for
+//   the same result, sent by the benchmark itself in one flush: to hide, one WM_CHANGE_STATE
+//   (iconic) per window; to show, one _NET_WM_STATE change (hidden off) and one MapWindow per
+//   window. Everything Mosaro sends on top (reads, marks, moves) counts against it. The
+//   counters give both halves, their ratios, and the engine's own CPU time per switch (its
+//   pass and its handling of the events the switch causes, until the windows have settled).
 // - Tick: one supervision tick when nothing has changed (registry refresh and the tileable
 //   filter), at 50 and 200 windows.
 //
@@ -24,6 +28,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -55,6 +60,14 @@ using namespace mosaro;
 using namespace mosaro::platform;
 using namespace mosaro::bench;
 using Clock = std::chrono::steady_clock;
+
+// CPU time of this thread in milliseconds: the engine, the X connection and the benchmark's
+// watcher all run on it; the watcher's share is measured apart and taken off.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // The benchmark's own view of the server: the ICCCM state of every window, kept up to date
 // from PropertyNotify events, so that waiting for the window manager costs no round trips.
@@ -90,6 +103,8 @@ public:
             return iconicCount() == count;
         }, Duration(seconds));
     }
+    // CPU time the watcher itself has spent (milliseconds).
+    double cpuMs() const { return cpuMs_; }
 
 private:
     bool readIconic(xcb_window_t w) {
@@ -100,6 +115,11 @@ private:
         return iconic;
     }
     void drain() {
+        const double cpuStart = threadCpuMs();
+        drainEvents();
+        cpuMs_ += threadCpuMs() - cpuStart;
+    }
+    void drainEvents() {
         while (auto* e = xcb_poll_for_event(c_)) {
             if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
                 auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
@@ -128,6 +148,7 @@ private:
     std::vector<xcb_window_t> windows_;
     std::map<xcb_window_t, bool> iconic_;
     std::set<xcb_window_t> stale_;
+    double cpuMs_ = 0;
 };
 
 struct Session {
@@ -214,7 +235,8 @@ Session& session(int count) {
 
 double since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
-// Mosaro's switch against the window manager's floor for the same requests.
+
+// Mosaro's switch against the least the window manager must be asked for the same result.
 void WorkspaceSwitch(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     auto& s = session(count);
@@ -224,7 +246,7 @@ void WorkspaceSwitch(benchmark::State& state) {
     }
     auto* c = s.watcher->xcb();
     const xcb_atom_t changeState = intern(c, "WM_CHANGE_STATE"), netState = intern(c, "_NET_WM_STATE"),
-                     hiddenState = intern(c, "_NET_WM_STATE_HIDDEN"), moveResize = intern(c, "_NET_MOVERESIZE_WINDOW");
+                     hiddenState = intern(c, "_NET_WM_STATE_HIDDEN");
     auto send = [&](xcb_window_t w, xcb_atom_t type, std::array<std::uint32_t, 5> data) {
         xcb_client_message_event_t e{};
         e.response_type = XCB_CLIENT_MESSAGE;
@@ -235,20 +257,15 @@ void WorkspaceSwitch(benchmark::State& state) {
         xcb_send_event(c, 0, s.watcher->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&e));
     };
-    const auto frames = s.x11->desktop().outerFrames(s.windows);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> clientSizes;
-    for (std::size_t i = 0; i < s.windows.size(); ++i) {
-        auto p = s.x11->desktop().properties(s.windows[i]);
-        const auto e = p ? p->extents : x11::FrameExtents{};
-        const Rect f = frames[i].value_or(Rect{0, 0, 300, 200});
-        clientSizes.emplace_back(static_cast<std::uint32_t>(std::max(1.0, f.width - e.left - e.right)),
-                                 static_cast<std::uint32_t>(std::max(1.0, f.height - e.top - e.bottom)));
-    }
+    // Until the windows have settled, then a moment for the events still on their way (the
+    // engine handles them too, and that is part of what a switch costs it).
+    auto settle = [&] { s.loop.runUntil([] { return false; }, Duration(0.05)); };
 
-    double mosaroHide = 0, mosaroShow = 0, floorHide = 0, floorShow = 0, hidePass = 0, showPass = 0;
+    double mosaroHide = 0, mosaroShow = 0, floorHide = 0, floorShow = 0, hidePass = 0, showPass = 0, engineCpu = 0;
     std::uint64_t hideTrips = 0, showTrips = 0;
     std::int64_t n = 0;
     for (auto _ : state) {
+        const double cpuStart = threadCpuMs(), watcherStart = s.watcher->cpuMs();
         auto trips = s.x11->desktop().roundTrips();
         auto start = Clock::now();
         s.perform("workspace, 2");
@@ -256,6 +273,9 @@ void WorkspaceSwitch(benchmark::State& state) {
         hideTrips += s.x11->desktop().roundTrips() - trips;
         if (!s.watcher->waitUntilIconic(s.windows.size())) state.SkipWithError("the windows were not hidden");
         mosaroHide += since(start);
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
         trips = s.x11->desktop().roundTrips();
         start = Clock::now();
         s.perform("workspace, 1");
@@ -264,31 +284,25 @@ void WorkspaceSwitch(benchmark::State& state) {
         if (!s.watcher->waitUntilIconic(0)) state.SkipWithError("the windows were not shown");
         mosaroShow += since(start);
         state.PauseTiming();
-        // Settle what the engine still reads of the switch before the floor is measured.
-        s.loop.runUntil([] { return false; }, Duration(0.05));
+        settle();
+        engineCpu += (threadCpuMs() - cpuStart) - (s.watcher->cpuMs() - watcherStart);
 
-        // The floor: the requests Mosaro sends, batched and flushed once by us.
+        // The floor, sent by us in one flush each.
         start = Clock::now();
         for (auto w : s.windows) send(w, changeState, {XCB_ICCCM_WM_STATE_ICONIC, 0, 0, 0, 0});
         xcb_flush(c);
         s.watcher->waitUntilIconic(s.windows.size());
         floorHide += since(start);
+        settle();
         start = Clock::now();
-        for (std::size_t i = 0; i < s.windows.size(); ++i) {
-            const auto w = s.windows[i];
+        for (auto w : s.windows) {
             send(w, netState, {0, hiddenState, 0, 2, 0});
             xcb_map_window(c, w);
-            if (!frames[i]) continue;
-            // Position, size, position: as the engine writes a frame.
-            const auto x = static_cast<std::uint32_t>(frames[i]->x), y = static_cast<std::uint32_t>(frames[i]->y);
-            send(w, moveResize, {1u | (1u << 8) | (1u << 9) | (1u << 12), x, y, 0, 0});
-            send(w, moveResize, {1u | (1u << 10) | (1u << 11) | (1u << 12), 0, 0, clientSizes[i].first, clientSizes[i].second});
-            send(w, moveResize, {1u | (1u << 8) | (1u << 9) | (1u << 12), x, y, 0, 0});
         }
         xcb_flush(c);
         s.watcher->waitUntilIconic(0);
         floorShow += since(start);
-        s.loop.runUntil([] { return false; }, Duration(0.05));
+        settle();
         state.ResumeTiming();
         ++n;
     }
@@ -299,15 +313,19 @@ void WorkspaceSwitch(benchmark::State& state) {
     state.counters["show_ms"] = mosaroShow / d;
     state.counters["floor_hide_ms"] = floorHide / d;
     state.counters["floor_show_ms"] = floorShow / d;
+    state.counters["ratio_hide"] = mosaroHide / floorHide;
+    state.counters["ratio_show"] = mosaroShow / floorShow;
     // Blocking round trips of the engine's own switch (the pass, not the waiting after it).
     state.counters["hide_trips"] = static_cast<double>(hideTrips) / d;
     state.counters["show_trips"] = static_cast<double>(showTrips) / d;
     // The engine's own pass (until its requests are sent), within the times above.
     state.counters["hide_pass_ms"] = hidePass / d;
     state.counters["show_pass_ms"] = showPass / d;
-    state.counters["ratio"] = (mosaroHide + mosaroShow) / (floorHide + floorShow);
+    // The engine's CPU time for both halves: its passes and its handling of every event
+    // the switch caused, until the windows had settled.
+    state.counters["engine_cpu_ms"] = engineCpu / d;
 }
-BENCHMARK(WorkspaceSwitch)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(WorkspaceSwitch)->Arg(10)->Arg(50)->Arg(200)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // One supervision tick when nothing has changed.
 void SupervisionTick(benchmark::State& state) {
