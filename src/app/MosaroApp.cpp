@@ -45,6 +45,13 @@ std::expected<void, std::string> MosaroApp::listen(const std::filesystem::path& 
     return listening;
 }
 
+std::expected<void, std::string> MosaroApp::listen(const URLIntake::BecomeInstance& instance) {
+    intake_ = std::make_unique<URLIntakeServer>([this](std::vector<std::string> urls) { return open(std::move(urls)); });
+    auto listening = intake_->listen(instance.directory.fd.get(), instance.socketName, instance.socket);
+    if (!listening) intake_.reset();
+    return listening;
+}
+
 void MosaroApp::launch() {
     launched_ = true;
     WindowPresenter::manager = manager_.get();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/URLIntake.hpp"
 #include "platform/Platform.hpp"
 #include "platform/Subscription.hpp"
 
@@ -39,6 +40,9 @@ public:
 
     // Takes URLs from other `mosaro` processes at `socket`.
     std::expected<void, std::string> listen(const std::filesystem::path& socket);
+    // The same at the socket of the instance this start became (through its directory's
+    // descriptor).
+    std::expected<void, std::string> listen(const URLIntake::BecomeInstance& instance);
     // The windows' action for the presenter, the tray icon, the signal handlers, then the
     // delegate's launch steps.
     void launch();

@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "app/URLIntake.hpp"
 #include "platform/Clock.hpp"
 
 namespace mosaro::app {
 
 class URLDeliveryQueue {
 public:
-    static constexpr std::size_t defaultCapacity = 20000;
-    static constexpr std::size_t defaultByteCapacity = std::size_t{4} << 20;
+    // An empty queue holds any one message of the intake (one whole call of `mosaro`).
+    static constexpr std::size_t defaultCapacity = URLIntake::maxMessageURLs;
+    static constexpr std::size_t defaultByteCapacity = URLIntake::maxMessageBytes;
     static constexpr std::size_t sliceSize = 64;          // URLs per turn at most
     static constexpr double sliceSeconds = 0.008;         // a slice also ends after this long
 

@@ -45,23 +45,6 @@ std::optional<sockaddr_un> addressOf(const std::filesystem::path& socket) {
     return address;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
-
 using Clock = std::chrono::steady_clock;
 
 // Milliseconds left until `deadline`, for poll: 0 once it has passed.
@@ -100,11 +83,21 @@ std::string seconds(double value) { return formatted("%g s", value); }
 
 // ------------------------------------------------------------------ the directory
 
-std::expected<std::filesystem::path, std::string> URLIntake::runtimeDirectory() {
+void FileDescriptor::reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+std::filesystem::path RuntimeDirectory::entry(std::string_view name) const {
+    return std::filesystem::path("/proc/self/fd") / std::to_string(fd.get()) / name;
+}
+
+std::expected<RuntimeDirectory, std::string> URLIntake::runtimeDirectory() {
     std::filesystem::path parent;
     std::string name;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] != '\0') {
+    const bool own = runtime != nullptr && runtime[0] != '\0';
+    if (own) {
         if (runtime[0] != '/') return std::unexpected("XDG_RUNTIME_DIR (" + printable(runtime) + ") is not an absolute path");
         parent = runtime;
         name = "mosaro";
@@ -117,6 +110,23 @@ std::expected<std::filesystem::path, std::string> URLIntake::runtimeDirectory() 
     const auto directory = parent / name;
     FileDescriptor parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parentFd.get() < 0) return std::unexpected(parent.string() + ": " + systemError(errno));
+    // Whoever may rename entries in the parent could swap our directory for theirs. The
+    // user's runtime directory is ours alone; /tmp is everyone's, but its sticky bit keeps
+    // others from renaming what we made there.
+    struct stat parentInfo {};
+    if (::fstat(parentFd.get(), &parentInfo) != 0) return std::unexpected(parent.string() + ": " + systemError(errno));
+    if (own) {
+        if (parentInfo.st_uid != ::geteuid())
+            return std::unexpected("XDG_RUNTIME_DIR (" + parent.string() + ") belongs to user " + std::to_string(parentInfo.st_uid) +
+                                   ", not to this user");
+        if ((parentInfo.st_mode & 022) != 0)
+            return std::unexpected("XDG_RUNTIME_DIR (" + parent.string() + ") is writable by other users (mode " +
+                                   formatted("%04o", parentInfo.st_mode & 07777) + ")");
+    } else if ((parentInfo.st_uid != 0 && parentInfo.st_uid != ::geteuid()) ||
+               ((parentInfo.st_mode & 022) != 0 && (parentInfo.st_mode & S_ISVTX) == 0)) {
+        return std::unexpected(parent.string() + " lets other users rename what it holds (mode " +
+                               formatted("%04o", parentInfo.st_mode & 07777) + ")");
+    }
 
     bool created = false;
     if (::mkdirat(parentFd.get(), name.c_str(), 0700) == 0) {
@@ -124,7 +134,8 @@ std::expected<std::filesystem::path, std::string> URLIntake::runtimeDirectory() 
     } else if (errno != EEXIST) {
         return std::unexpected(directory.string() + ": " + systemError(errno));
     }
-    // Opened without following a link, then judged by what was opened.
+    // Opened without following a link, then judged by what was opened; from here on only
+    // the descriptor counts.
     FileDescriptor fd(::openat(parentFd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
         const int error = errno;
@@ -146,15 +157,14 @@ std::expected<std::filesystem::path, std::string> URLIntake::runtimeDirectory() 
     }
     if ((info.st_mode & 077) != 0)
         return std::unexpected(directory.string() + " is open to other users (mode " + formatted("%04o", info.st_mode & 07777) + ")");
-    return directory;
+    return RuntimeDirectory{directory, std::move(fd)};
 }
 
-std::string URLIntake::displayKey(std::string_view display) {
-    if (display.empty()) return "none";
-    // ":0" and ":0.0" are the same display: the screen number goes.
-    if (const auto colon = display.rfind(':'); colon != std::string_view::npos) {
-        if (const auto dot = display.find('.', colon); dot != std::string_view::npos) display = display.substr(0, dot);
-    }
+namespace {
+
+// Text as part of a file name: every character outside letters, digits, '.', '-' and '_'
+// made '_'.
+std::string fileNamePart(std::string_view display) {
     std::string key;
     for (const char c : display) {
         const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
@@ -169,6 +179,44 @@ std::string URLIntake::displayKey(std::string_view display) {
         key = key.substr(0, longest - 17) + formatted("-%016llx", static_cast<unsigned long long>(hash));
     }
     return key;
+}
+
+}  // namespace
+
+std::string URLIntake::displayKey(std::string_view display) {
+    if (display.empty()) return "none";
+    const auto digitsOnly = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // The number without its leading zeros ("0" stays).
+    const auto canonicalNumber = [](std::string_view number) {
+        const auto first = number.find_first_not_of('0');
+        return std::string(first == std::string_view::npos ? "0" : number.substr(first));
+    };
+    // A local server's socket named by its path.
+    constexpr std::string_view socketDirectory = "/tmp/.X11-unix/X";
+    if (display.starts_with(socketDirectory)) {
+        std::string_view number = display.substr(socketDirectory.size());
+        if (const auto dot = number.find('.'); dot != std::string_view::npos) number = number.substr(0, dot);
+        if (digitsOnly(number)) return "_" + canonicalNumber(number);
+    }
+    // host:number[.screen]: the screen number goes, and a local host is no host.
+    if (const auto colon = display.rfind(':'); colon != std::string_view::npos) {
+        std::string_view host = display.substr(0, colon);
+        std::string_view number = display.substr(colon + 1);
+        if (const auto dot = number.find('.'); dot != std::string_view::npos) {
+            const std::string_view screen = number.substr(dot + 1);
+            if (digitsOnly(screen) || screen.empty()) number = number.substr(0, dot);
+        }
+        if (digitsOnly(number)) {
+            for (const std::string_view protocol : {"unix/", "tcp/", "inet/"})
+                if (host.starts_with(protocol)) host.remove_prefix(protocol.size());
+            const bool local = host.empty() || host == "unix" || host == "localhost" || host == "127.0.0.1";
+            const std::string canonical = (local ? std::string() : std::string(host)) + ":" + canonicalNumber(number);
+            return fileNamePart(canonical);
+        }
+    }
+    return fileNamePart(display);
 }
 
 std::string URLIntake::currentDisplayKey() {
@@ -192,7 +240,7 @@ std::optional<std::vector<std::string>> URLIntake::parseMessage(std::string_view
     for (;;) {
         const auto end = message.find('\n');
         const std::string_view url = message.substr(0, end);
-        if (!isTransmittable(url)) return std::nullopt;
+        if (!isTransmittable(url) || urls.size() == maxMessageURLs) return std::nullopt;
         urls.emplace_back(url);
         if (end == std::string_view::npos) break;
         message.remove_prefix(end + 1);
@@ -200,16 +248,22 @@ std::optional<std::vector<std::string>> URLIntake::parseMessage(std::string_view
     return urls;
 }
 
-std::expected<std::vector<std::string>, std::string> URLIntake::messages(const std::vector<std::string>& urls) {
-    std::vector<std::string> out;
-    std::string current;
+std::expected<std::string, std::string> URLIntake::message(const std::vector<std::string>& urls) {
+    std::size_t bytes = 0;
     for (const auto& url : urls) {
         if (!isTransmittable(url)) return std::unexpected("not a URL that can be handed over: " + printable(url));
-        if (!current.empty() && current.size() + url.size() + 1 > maxMessageBytes) out.push_back(std::exchange(current, {}));
-        current += url;
-        current += '\n';
+        bytes += url.size() + 1;
     }
-    if (!current.empty()) out.push_back(std::move(current));
+    if (urls.size() > maxMessageURLs || bytes > maxMessageBytes)
+        return std::unexpected("too many URLs for one call: " + std::to_string(urls.size()) + " URLs of " + std::to_string(bytes) +
+                               " bytes, one call carries at most " + std::to_string(maxMessageURLs) + " URLs of " +
+                               std::to_string(maxMessageBytes) + " bytes (a line feed each counted) \u2014 nothing was handed over");
+    std::string out;
+    out.reserve(bytes);
+    for (const auto& url : urls) {
+        out += url;
+        out += '\n';
+    }
     return out;
 }
 
@@ -222,83 +276,107 @@ std::optional<uid_t> URLIntake::peerUid(int fd) {
 }
 
 std::expected<void, std::string> URLIntake::forward(const std::filesystem::path& socket, const std::vector<std::string>& urls,
-                                                    double patienceSeconds, const PeerCheck& peer) {
-    auto batches = messages(urls);
-    if (!batches) return std::unexpected(batches.error());
-    if (batches->empty()) return {};
+                                                    double patienceSeconds, const PeerCheck& peer, const std::filesystem::path& shown) {
+    auto message = URLIntake::message(urls);
+    if (!message) return std::unexpected(message.error());
+    if (urls.empty()) return {};
+    const std::string name = (shown.empty() ? socket : shown).string();
     auto address = addressOf(socket);
-    if (!address) return std::unexpected(socket.string() + ": path too long for a socket");
+    if (!address) return std::unexpected(name + ": path too long for a socket");
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(patienceSeconds));
     const std::string noAnswer = "no answer from the running instance within " + seconds(patienceSeconds);
+    const std::string unreachable = "the running instance cannot be reached: ";
 
-    for (const auto& message : *batches) {
-        // Never blocking: a listener that is stopped, still starting, or whose backlog is
-        // full is asked again until the deadline.
-        FileDescriptor fd;
-        for (;;) {
-            fd.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-            if (fd.get() < 0) return std::unexpected(systemError(errno));
-            int error = 0;
-            if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) break;
-            error = errno;
-            if (error == EINPROGRESS) {
-                if (!waitFor(fd.get(), POLLOUT, deadline)) return std::unexpected(noAnswer);
-                socklen_t length = sizeof(error);
-                if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-                if (error == 0) break;
-            }
-            const bool worthWaiting = error == EINTR || error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
-            if (!worthWaiting) return std::unexpected(socket.string() + ": " + systemError(error));
-            if (Clock::now() >= deadline) {
-                if (error == EAGAIN) return std::unexpected(noAnswer);
-                return std::unexpected(socket.string() + ": " + systemError(error));
-            }
-            ::poll(nullptr, 0, std::min(20, millisecondsUntil(deadline)));
-        }
-        // Only an instance of our own user gets the URLs.
-        if (peer(fd.get()) != ::geteuid()) return std::unexpected(socket.string() + ": listener is not this user");
-
-        std::string_view rest = message;
-        while (!rest.empty()) {
-            const ssize_t n = ::send(fd.get(), rest.data(), rest.size(), MSG_NOSIGNAL);
-            if (n >= 0) {
-                rest.remove_prefix(static_cast<std::size_t>(n));
-                continue;
-            }
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN) return std::unexpected(socket.string() + ": " + systemError(errno));
+    // Never blocking: a listener that is stopped, still starting, or whose backlog is full
+    // is asked again until the deadline.
+    FileDescriptor fd;
+    for (;;) {
+        // Something else standing where the socket belongs is never replaced by the
+        // instance: no use waiting for it.
+        struct stat info {};
+        if (::lstat(socket.c_str(), &info) == 0 && !S_ISSOCK(info.st_mode))
+            return std::unexpected(unreachable + name + " exists and is not a socket");
+        fd.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (fd.get() < 0) return std::unexpected(systemError(errno));
+        int error = 0;
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) break;
+        error = errno;
+        if (error == EINPROGRESS) {
             if (!waitFor(fd.get(), POLLOUT, deadline)) return std::unexpected(noAnswer);
+            socklen_t length = sizeof(error);
+            if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+            if (error == 0) break;
         }
-        ::shutdown(fd.get(), SHUT_WR);
-
-        std::string reply;
-        char buffer[64];
-        while (reply.size() <= fullReply.size()) {
-            const ssize_t n = ::read(fd.get(), buffer, sizeof(buffer));
-            if (n > 0) {
-                reply.append(buffer, static_cast<std::size_t>(n));
-                continue;
-            }
-            if (n == 0) break;
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN) break;
-            if (!waitFor(fd.get(), POLLIN, deadline)) return std::unexpected(noAnswer);
+        const bool worthWaiting = error == EINTR || error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
+        if (!worthWaiting) return std::unexpected(unreachable + name + ": " + systemError(error));
+        if (Clock::now() >= deadline) {
+            if (error == EAGAIN) return std::unexpected(noAnswer);
+            return std::unexpected(unreachable + name + ": " + systemError(error));
         }
-        if (reply == fullReply) return std::unexpected("the running instance has no room for the URLs now: try again later");
-        if (reply != okReply) return std::unexpected("the running instance refused the URLs");
+        ::poll(nullptr, 0, std::min(20, millisecondsUntil(deadline)));
     }
+    // Only an instance of our own user gets the URLs.
+    if (peer(fd.get()) != ::geteuid()) return std::unexpected(name + ": listener is not this user");
+
+    std::string_view rest = *message;
+    while (!rest.empty()) {
+        const ssize_t n = ::send(fd.get(), rest.data(), rest.size(), MSG_NOSIGNAL);
+        if (n >= 0) {
+            rest.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return std::unexpected(name + ": " + systemError(errno));
+        if (!waitFor(fd.get(), POLLOUT, deadline)) return std::unexpected(noAnswer);
+    }
+    ::shutdown(fd.get(), SHUT_WR);
+
+    std::string reply;
+    char buffer[64];
+    while (reply.size() <= fullReply.size()) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof(buffer));
+        if (n > 0) {
+            reply.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n == 0) break;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) break;
+        if (!waitFor(fd.get(), POLLIN, deadline)) return std::unexpected(noAnswer);
+    }
+    if (reply == fullReply)
+        return std::unexpected("the running instance has no room for the URLs now (none of them was taken): try again later");
+    if (reply != okReply) return std::unexpected("the running instance refused the URLs");
     return {};
 }
 
-std::vector<std::string> URLIntake::commandLineURLs(int argc, const char* const* argv) {
-    static const std::set<std::string_view> optionsWithValue = {
+namespace {
+
+// Qt's own options, which the application takes: those followed by a value, and those that
+// stand alone. Qt also takes each of them with two dashes.
+const std::set<std::string_view>& qtOptionsWithValue() {
+    static const std::set<std::string_view> options = {
         "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-qwindowicon",
         "-qwindowtitle", "-session", "-style", "-stylesheet", "-display", "-geometry", "-title", "-name"};
+    return options;
+}
+const std::set<std::string_view>& qtFlags() {
+    static const std::set<std::string_view> options = {"-reverse", "-nograb", "-dograb", "-sync", "-widgetcount", "-testability"};
+    return options;
+}
+std::string_view withOneDash(std::string_view option) {
+    if (option.starts_with("--")) option.remove_prefix(1);
+    return option;
+}
+
+}  // namespace
+
+std::vector<std::string> URLIntake::commandLineURLs(int argc, const char* const* argv) {
     std::vector<std::string> urls;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument.starts_with('-')) {
-            if (optionsWithValue.contains(argument)) ++i;
+            if (qtOptionsWithValue().contains(withOneDash(argument))) ++i;
             continue;
         }
         urls.emplace_back(argument);
@@ -306,10 +384,43 @@ std::vector<std::string> URLIntake::commandLineURLs(int argc, const char* const*
     return urls;
 }
 
-URLIntake::Start URLIntake::start(const std::vector<std::string>& urls, double patienceSeconds) {
-    // A URL the intake would refuse from another process is refused from the command line too.
-    for (const auto& url : urls)
-        if (!isTransmittable(url)) return Finished{2, "not a URL that can be handed over: " + printable(url)};
+URLIntake::CommandLine URLIntake::parseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-h" || argument == "--help") return CommandLine{CommandLine::Action::help, {}, {}};
+        if (argument == "-V" || argument == "--version") return CommandLine{CommandLine::Action::version, {}, {}};
+        if (!argument.starts_with('-')) {
+            line.urls.emplace_back(argument);
+            continue;
+        }
+        const std::string_view option = withOneDash(argument);
+        if (qtOptionsWithValue().contains(option)) {
+            if (i + 1 == argc) return CommandLine{CommandLine::Action::usageError, {}, "Option " + std::string(argument) + " ohne Wert"};
+            ++i;
+        } else if (!qtFlags().contains(option) && !option.starts_with("-qmljsdebugger=")) {
+            return CommandLine{CommandLine::Action::usageError, {}, "unbekannte Option " + printable(argument)};
+        }
+    }
+    return line;
+}
+
+std::string URLIntake::usage() {
+    return "Aufruf: mosaro [URL \u2026]\n"
+           "Startet Mosaro, den kachelnden Fenstermanager f\u00fcr X11, auf dem Bildschirm in $DISPLAY\n"
+           "oder \u00fcbergibt die URLs (mosaro://dispatch/\u2026?arg=\u2026) an die Instanz, die dort l\u00e4uft.\n"
+           "\n"
+           "  -h, --help     diese Hilfe zeigen\n"
+           "  -V, --version  die Version zeigen\n"
+           "Optionen von Qt (etwa -platform NAME) gehen an die Anwendung.\n"
+           "\n"
+           "Status: 0 erledigt, 1 nichts \u00fcbergeben oder Mosaro l\u00e4uft schon, 2 falscher Aufruf.\n";
+}
+
+URLIntake::Start URLIntake::start(const std::vector<std::string>& urls, double patienceSeconds, const CheckedHook& afterCheck) {
+    // A call the intake would refuse from another process is refused from the command line
+    // too, before anything is made or sent.
+    if (auto whole = message(urls); !whole) return Finished{2, whole.error()};
 
     const auto unavailable = [&](const std::string& reason) -> Start {
         if (urls.empty()) return RunAlone{reason};
@@ -319,20 +430,30 @@ URLIntake::Start URLIntake::start(const std::vector<std::string>& urls, double p
     };
     auto directory = runtimeDirectory();
     if (!directory) return unavailable(directory.error());
-    auto acquired = InstanceLock::acquire(lockPath(*directory));
+    if (afterCheck) afterCheck(directory->path);
+    const std::string lock = lockName();
+    auto acquired = InstanceLock::acquire(directory->fd.get(), lock, directory->path / lock);
     if (!acquired) return unavailable(acquired.error());
+    const std::string socket = socketName();
     if (!*acquired) {
-        auto forwarded = forward(socketPath(*directory), urls, patienceSeconds);
+        if (urls.empty()) {
+            const char* display = std::getenv("DISPLAY");
+            return Finished{1, "Mosaro l\u00e4uft auf diesem Bildschirm (DISPLAY=" + printable(display != nullptr ? display : "") +
+                                   ") schon; es wurde nichts gestartet."};
+        }
+        auto forwarded = forward(directory->entry(socket), urls, patienceSeconds, &peerUid, directory->path / socket);
         if (!forwarded) return Finished{1, forwarded.error()};
         return Finished{};
     }
-    return BecomeInstance{socketPath(*directory), std::move(**acquired)};
+    auto path = directory->path / socket;
+    return BecomeInstance{std::move(path), std::move(*directory), socket, std::move(**acquired)};
 }
 
 // ------------------------------------------------------------------ the lock
 
-std::expected<std::optional<InstanceLock>, std::string> InstanceLock::acquire(const std::filesystem::path& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+std::expected<std::optional<InstanceLock>, std::string> InstanceLock::acquire(int directoryFd, const std::string& name,
+                                                                              const std::filesystem::path& path) {
+    FileDescriptor fd(::openat(directoryFd, name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
     if (fd.get() < 0) {
         const int error = errno;
         if (error == ELOOP) return std::unexpected(path.string() + " is a symbolic link");
@@ -351,6 +472,13 @@ std::expected<std::optional<InstanceLock>, std::string> InstanceLock::acquire(co
         if (error == EWOULDBLOCK) return std::optional<InstanceLock>();
         return std::unexpected(path.string() + ": " + systemError(error));
     }
+}
+
+std::expected<std::optional<InstanceLock>, std::string> InstanceLock::acquire(const std::filesystem::path& path) {
+    const auto parent = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    FileDescriptor directory(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0) return std::unexpected(parent.string() + ": " + systemError(errno));
+    return acquire(directory.get(), path.filename().string(), path);
 }
 
 InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

@@ -42,34 +42,46 @@ URLIntakeServer::~URLIntakeServer() {
     while (!connections_.empty()) close(*connections_.back());
     if (listenFd_ >= 0) {
         ::close(listenFd_);
-        std::error_code ignored;
-        std::filesystem::remove(socket_, ignored);
+        ::unlinkat(directory_.get(), socketName_.c_str(), 0);
     }
 }
 
 std::expected<void, std::string> URLIntakeServer::listen(const std::filesystem::path& socket) {
+    const auto parent = socket.parent_path().empty() ? std::filesystem::path(".") : socket.parent_path();
+    FileDescriptor directory(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0) return std::unexpected(parent.string() + ": " + systemError(errno));
+    return listen(directory.get(), socket.filename().string(), socket);
+}
+
+std::expected<void, std::string> URLIntakeServer::listen(int directoryFd, const std::string& name, const std::filesystem::path& shown) {
+    const std::string path = shown.string();
+    FileDescriptor directory(::fcntl(directoryFd, F_DUPFD_CLOEXEC, 0));
+    if (directory.get() < 0) return std::unexpected(path + ": " + systemError(errno));
+    // bind takes a path: one through the directory's descriptor resolves to the directory
+    // that was checked, whatever its path names now.
+    const std::string through = "/proc/self/fd/" + std::to_string(directory.get()) + "/" + name;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string path = socket.string();
-    if (path.size() >= sizeof(address.sun_path)) return std::unexpected(path + ": path too long for a socket");
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (through.size() >= sizeof(address.sun_path)) return std::unexpected(path + ": path too long for a socket");
+    std::memcpy(address.sun_path, through.c_str(), through.size() + 1);
     struct stat info {};
-    if (::lstat(socket.c_str(), &info) == 0) {
+    if (::fstatat(directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISSOCK(info.st_mode)) return std::unexpected(path + " exists and is not a socket");
-        ::unlink(socket.c_str());  // left behind by an instance that did not end cleanly
+        ::unlinkat(directory.get(), name.c_str(), 0);  // left behind by an instance that did not end cleanly
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::unexpected(systemError(errno));
     // bind makes the file with the umask's mode; the private directory keeps everyone else
     // out until the mode is ours alone.
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || ::chmod(socket.c_str(), 0600) != 0 ||
-        ::listen(fd, 64) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::fchmodat(directory.get(), name.c_str(), 0600, 0) != 0 || ::listen(fd, 64) != 0) {
         const int error = errno;
         ::close(fd);
         return std::unexpected(path + ": " + systemError(error));
     }
     listenFd_ = fd;
-    socket_ = socket;
+    directory_ = std::move(directory);
+    socketName_ = name;
     notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptPending(); });
     return {};

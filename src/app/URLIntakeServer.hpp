@@ -28,7 +28,11 @@ public:
     ~URLIntakeServer() override;
 
     // Removes a stale socket file (only call while holding the instance lock) and listens.
-    // The socket itself is open to our own user only, whatever the umask.
+    // The socket itself is open to our own user only, whatever the umask. The socket is
+    // `name` in the directory of `directoryFd`, reached through the descriptor alone (kept
+    // until the end, when the socket is removed through it); `shown` names it in messages.
+    std::expected<void, std::string> listen(int directoryFd, const std::string& name, const std::filesystem::path& shown);
+    // The same for a path (its directory opened first).
     std::expected<void, std::string> listen(const std::filesystem::path& socket);
     std::size_t openConnections() const { return connections_.size(); }
 
@@ -42,7 +46,8 @@ private:
     std::function<bool(std::vector<std::string>)> onURLs_;
     PeerCheck peerUid_;
     int listenFd_ = -1;
-    std::filesystem::path socket_;
+    FileDescriptor directory_;
+    std::string socketName_;
     QSocketNotifier* notifier_ = nullptr;
     std::vector<std::unique_ptr<Connection>> connections_;
 };

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     app::MosaroApp mosaro(platform->platform(), ConfigLocation::directory());
     if (instance) {
         // Holding the lock, this is the one instance even when it cannot listen.
-        if (auto listening = mosaro.listen(instance->socket); !listening)
+        if (auto listening = mosaro.listen(*instance); !listening)
             MosaroLog::dispatch.error("URL intake unavailable: " + listening.error());
     }
     mosaro.launch();

@@ -136,7 +136,9 @@ public:
     // Writes one setting without reloading (the caller reloads with its own source).
     void rewriteSetting(const std::string& value, const std::string& key, const std::string& section);
     void setDisplayLayout(std::optional<LayoutKind> kind, const std::string& displayKey, OperationSource source);
-    std::filesystem::path configFile() const { return configDirectory_ / "mosaro.conf"; }
+    // mosaro.conf of the configuration directory; for the user's own directory, the one in
+    // the older directory while it could not be moved from there (ConfigLocation::fileInUse).
+    std::filesystem::path configFile() const;
     const std::filesystem::path& configDirectory() const { return configDirectory_; }
     // The `config_editor` setting of the last load: the command that opens the file.
     const std::string& configEditorCommand() const { return configEditorCommand_; }

@@ -48,6 +48,11 @@ bool isStandardDirectory(const std::filesystem::path& dir) {
 
 }  // namespace
 
+std::filesystem::path WindowManager::configFile() const {
+    if (isStandardDirectory(configDirectory_)) return ConfigLocation::fileInUse();
+    return configDirectory_ / "mosaro.conf";
+}
+
 void WindowManager::loadConfiguration(bool createIfMissing) {
     if (createIfMissing) {
         auto created = isStandardDirectory(configDirectory_) ? ConfigLocation::createDefaultConfigIfNeeded()

@@ -15,7 +15,7 @@
 namespace mosaro {
 
 bool MCPProgram::isEnabled() {
-    const auto config = ConfigParser().parseContentsOf(ConfigLocation::configFile());
+    const auto config = ConfigParser().parseContentsOf(ConfigLocation::fileInUse());
     if (!config) return MosaroConfig().general.mcpServerEnabled;
     return config->general.mcpServerEnabled;
 }

@@ -7,9 +7,13 @@
 #include <cstring>
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <set>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,12 +63,136 @@ int waitUntil(pid_t pid, int& status, std::chrono::steady_clock::time_point dead
 
 }  // namespace
 
-std::optional<std::string> URLOpener::run(const std::vector<std::string>& argv, double timeLimit) {
-    if (argv.empty()) return std::string(std::strerror(EINVAL));
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point after(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// Why a program could not be started, in words a user reads.
+std::string startFailure(int error) {
+    switch (error) {
+        case ENOENT: return "nicht gefunden";
+        case EACCES:
+        case EPERM: return "keine Berechtigung zum Ausführen";
+        case ENOEXEC: return "kein ausführbares Programm";
+        case ENOTDIR: return "ein Teil des Pfads ist kein Ordner";
+        case ENAMETOOLONG: return "der Pfad ist zu lang";
+        case E2BIG: return "die Argumente sind zu lang";
+        case ENOMEM:
+        case EAGAIN: return "zu wenig Speicher oder zu viele Prozesse";
+        default: return "Fehler " + std::to_string(error);
+    }
+}
+
+// Every process's parent, read from /proc/<pid>/stat ("pid (name) state ppid …"; the name
+// may hold anything, so the fields count from its last ')').
+std::map<pid_t, pid_t> parents() {
+    std::map<pid_t, pid_t> out;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return out;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || pid <= 0) continue;
+        char path[64];
+        std::snprintf(path, sizeof(path), "/proc/%ld/stat", pid);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char buffer[1024];
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer) - 1);
+        ::close(fd);
+        if (n <= 0) continue;
+        buffer[n] = '\0';
+        const char* close = std::strrchr(buffer, ')');
+        if (close == nullptr) continue;
+        char state = 0;
+        long parent = 0;
+        if (std::sscanf(close + 1, " %c %ld", &state, &parent) == 2) out[static_cast<pid_t>(pid)] = static_cast<pid_t>(parent);
+    }
+    ::closedir(proc);
+    return out;
+}
+
+std::set<pid_t> childrenOf(pid_t parent, const std::map<pid_t, pid_t>& tree) {
+    std::set<pid_t> out;
+    for (const auto& [pid, ppid] : tree)
+        if (ppid == parent) out.insert(pid);
+    return out;
+}
+
+// Processes this one adopted from an opener (what an opener left running when it ended in
+// time, re-parented here): reaped once they end, never waited for.
+std::set<pid_t>& adopted() {
+    static std::set<pid_t> pids;
+    return pids;
+}
+
+void reapAdopted() {
+    for (auto it = adopted().begin(); it != adopted().end();) {
+        const pid_t done = ::waitpid(*it, nullptr, WNOHANG);
+        it = (done == *it || (done < 0 && errno == ECHILD)) ? adopted().erase(it) : std::next(it);
+    }
+}
+
+// Our children now that were not before the opener started: the opener's descendants
+// that were re-parented here.
+std::set<pid_t> newChildren(const std::set<pid_t>& before, const std::map<pid_t, pid_t>& tree) {
+    std::set<pid_t> out;
+    for (const pid_t child : childrenOf(::getpid(), tree))
+        if (!before.contains(child)) out.insert(child);
+    return out;
+}
+
+// Kills `roots` and every process below them, over and over until none is left or the
+// deadline passes (a process whose parent was killed comes back as our child). The
+// direct children it killed are reaped; the others were reaped by their parents or, once
+// re-parented here, in a later round.
+void killDescendants(std::set<pid_t> roots, const std::set<pid_t>& before, const URLOpener::Signal& signal, Clock::time_point deadline) {
+    for (;;) {
+        const auto tree = parents();
+        for (const pid_t child : newChildren(before, tree)) roots.insert(child);
+        std::set<pid_t> all;
+        std::vector<pid_t> pending(roots.begin(), roots.end());
+        while (!pending.empty()) {
+            const pid_t pid = pending.back();
+            pending.pop_back();
+            if (!tree.contains(pid) || !all.insert(pid).second) continue;
+            for (const pid_t child : childrenOf(pid, tree)) pending.push_back(child);
+        }
+        roots.clear();
+        for (const pid_t pid : all) {
+            if (pid == ::getpid()) continue;
+            // Reaped already (a zombie of ours goes with waitpid, not with a signal).
+            if (tree.at(pid) == ::getpid() && ::waitpid(pid, nullptr, WNOHANG) == pid) continue;
+            signal(pid, SIGKILL);
+            roots.insert(pid);
+        }
+        if (roots.empty() || Clock::now() >= deadline) break;
+        ::poll(nullptr, 0, 10);
+    }
+    // What could not be ended stays ours to reap once it does end.
+    for (const pid_t pid : roots) adopted().insert(pid);
+}
+
+}  // namespace
+
+std::optional<std::string> URLOpener::run(const std::vector<std::string>& argv, double timeLimit, const Signal& signalOrDefault) {
+    if (argv.empty()) return std::string("Kein URL-Öffner angegeben.");
+    const Signal signal = signalOrDefault ? signalOrDefault : Signal([](pid_t pid, int number) { return ::kill(pid, number); });
+    const std::string& program = argv.front();
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+
+    // What an opener starts and leaves behind (also after leaving its session) comes back
+    // here when its parent ends, not to init: so it can be found and stopped.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    reapAdopted();
+    const std::set<pid_t> before = childrenOf(::getpid(), parents());
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -88,29 +216,33 @@ std::optional<std::string> URLOpener::run(const std::vector<std::string>& argv, 
     const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) return std::string(std::strerror(spawned));
+    if (spawned != 0) return program + " ließ sich nicht starten: " + startFailure(spawned);
 
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeLimit));
     int status = 0;
-    const int waited = waitUntil(pid, status, deadline);
-    if (waited > 0) return std::string(std::strerror(waited));
+    const int waited = waitUntil(pid, status, after(timeLimit));
+    const auto seconds = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", value);
+        return std::string(text);
+    };
+    if (waited > 0) return program + " ließ sich nicht abwarten: Fehler " + std::to_string(waited);
     if (waited < 0) {
-        ::kill(-pid, SIGKILL);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        char limit[32];
-        std::snprintf(limit, sizeof(limit), "%g", timeLimit);
-        return std::string("Der URL-Öffner antwortete nicht innerhalb von ") + limit + " s und wurde beendet.";
+        const auto stopDeadline = after(stopSeconds);
+        signal(-pid, SIGKILL);
+        // Bounded: an opener the signal cannot end is given up on, and reaped later.
+        const bool ended = waitUntil(pid, status, stopDeadline) == 0;
+        if (!ended) adopted().insert(pid);
+        killDescendants({}, before, signal, stopDeadline);
+        return "Der URL-Öffner " + program + " antwortete nicht innerhalb von " + seconds(timeLimit) + " s und " +
+               (ended ? "wurde beendet." : "ließ sich nicht beenden.");
     }
-    int code = 0;
-    if (WIFEXITED(status)) {
-        code = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        code = WTERMSIG(status);  // the number of the signal that ended it
-    }
-    if (WIFEXITED(status) && code == 0) return std::nullopt;
-    return "open endete mit Status " + std::to_string(code) + " — ist Mosaro installiert?";
+    // What it left running (the application it started) is ours once re-parented: reaped
+    // when it ends.
+    for (const pid_t child : newChildren(before, parents())) adopted().insert(child);
+    reapAdopted();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
+    if (WIFSIGNALED(status)) return program + " wurde durch Signal " + std::to_string(WTERMSIG(status)) + " beendet — ist Mosaro installiert?";
+    return program + " endete mit Status " + std::to_string(WEXITSTATUS(status)) + " — ist Mosaro installiert?";
 }
 
 }  // namespace mosaro

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -61,8 +62,10 @@ protected:
         std::filesystem::remove_all(root, ec);
     }
 
-    // Starts the program with these arguments, its standard error into `errorFile`.
-    pid_t start(const std::vector<std::string>& arguments, const std::filesystem::path& errorFile) {
+    // Starts the program with these arguments, its standard error into `errorFile` (and its
+    // standard output into `outputFile`).
+    pid_t start(const std::vector<std::string>& arguments, const std::filesystem::path& errorFile,
+                const std::filesystem::path& outputFile = "/dev/null") {
         std::vector<std::string> argv = {program.string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> args, env;
@@ -73,7 +76,7 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
         const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
@@ -182,13 +185,22 @@ TEST_F(ProgramTest, EachDisplayHasItsOwnInstance) {
         environment.pop_back();
     }
     EXPECT_NE(instances[0], instances[1]);
-    // The screen number names the same display: this goes to the first instance.
-    environment.push_back("DISPLAY=:4711.0");
-    const auto log = root / "again.txt";
-    const int handedOver = wait(start({"mosaro://dispatch/workspace?arg=5"}, log));
-    EXPECT_TRUE(WIFEXITED(handedOver) && WEXITSTATUS(handedOver) == 0) << errorText(log);
-    EXPECT_EQ(errorText(log), "");
-    EXPECT_TRUE(eventuallyContains(root / "display4711.txt", "dispatch workspace 5"));
+    // Other spellings of the same display (screen number, host, leading zeros): these go to
+    // the first instance.
+    for (const std::string display : {":4711.0", "unix:04711"}) {
+        environment.push_back("DISPLAY=" + display);
+        const auto log = root / "again.txt";
+        const int handedOver = wait(start({"mosaro://dispatch/workspace?arg=5"}, log));
+        EXPECT_TRUE(WIFEXITED(handedOver) && WEXITSTATUS(handedOver) == 0) << errorText(log);
+        EXPECT_EQ(errorText(log), "");
+        EXPECT_TRUE(eventuallyContains(root / "display4711.txt", "dispatch workspace 5"));
+        // Started plainly, it says that one runs, and starts nothing.
+        const int plain = wait(start({}, log));
+        EXPECT_TRUE(WIFEXITED(plain) && WEXITSTATUS(plain) == 1);
+        EXPECT_EQ(errorText(log), "mosaro: Mosaro läuft auf diesem Bildschirm (DISPLAY=" + display + ") schon; es wurde nichts gestartet.\n");
+        EXPECT_EQ(listener("_4711"), instances[0]);
+        environment.pop_back();
+    }
     for (const pid_t pid : instances) {
         ::kill(pid, SIGTERM);
         const int status = wait(pid);
@@ -248,6 +260,44 @@ TEST_F(ProgramTest, ASenderGivesUpOnAStoppedInstance) {
     ASSERT_NE(status, -1) << "the sender hangs";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
     EXPECT_EQ(errorText(log), "mosaro: no answer from the running instance within 5 s\n");
+}
+
+// --help and --version answer on standard output in one screen; an option nobody takes is
+// refused with the usage. None of them starts anything or makes the runtime directory.
+TEST_F(ProgramTest, HelpVersionAndUnknownOptionsStartNothing) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string outputStart;
+        std::string errorStart;
+    };
+    const std::string usage = "Aufruf: mosaro [URL \u2026]\n";
+    const std::string version = "Mosaro " MOSARO_VERSION;
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, usage, ""},
+        {{"-h", "mosaro://dispatch/reload"}, 0, usage, ""},
+        {{"--version"}, 0, version, ""},
+        {{"mosaro://dispatch/reload", "-V"}, 0, version, ""},
+        {{"--frobnicate"}, 2, "", "mosaro: unbekannte Option --frobnicate\nAufruf: mosaro [URL"},
+        {{"mosaro://dispatch/reload", "-x"}, 2, "", "mosaro: unbekannte Option -x\nAufruf: mosaro [URL"},
+        {{"-platform"}, 2, "", "mosaro: Option -platform ohne Wert\nAufruf: mosaro [URL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const auto log = root / "log.txt", out = root / "out.txt";
+        const pid_t pid = start(c.arguments, log, out);
+        const int status = waitAtMost30Seconds(pid);
+        ASSERT_NE(status, -1) << "it did not end";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << errorText(log);
+        const std::string output = errorText(out);
+        if (c.outputStart.empty()) EXPECT_EQ(output, "");
+        else EXPECT_TRUE(output.starts_with(c.outputStart) && output.ends_with('\n')) << output;
+        EXPECT_LE(std::count(output.begin(), output.end(), '\n'), 20);  // one screen
+        if (c.errorStart.empty()) EXPECT_EQ(errorText(log), "");
+        else EXPECT_TRUE(errorText(log).starts_with(c.errorStart)) << errorText(log);
+        EXPECT_TRUE(noChildLeft());
+        EXPECT_FALSE(std::filesystem::exists(root / "run" / "mosaro"));
+    }
 }
 
 TEST_F(ProgramTest, AURLWithALineBreakIsRefusedAtTheFirstStartToo) {

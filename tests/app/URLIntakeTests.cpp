@@ -42,7 +42,8 @@ using app::URLIntake;
 
 // The limits as the intake promises them, written down here so that a change of the code
 // does not move the test along with it.
-constexpr std::size_t messageCap = 1048576;  // 1 MiB
+constexpr std::size_t messageCap = 4194304;  // 4 MiB: one whole call
+constexpr std::size_t messageURLCap = 20000;
 constexpr std::size_t urlCap = 65536;
 constexpr std::size_t queueByteCap = 4194304;  // 4 MiB
 
@@ -84,38 +85,82 @@ TEST(URLIntakeMessages, OnlyCompleteMessagesOfCleanURLsAreRead) {
     ASSERT_EQ(atCap.size(), messageCap);
     EXPECT_TRUE(URLIntake::parseMessage(atCap));
     EXPECT_EQ(URLIntake::parseMessage("u" + atCap), std::nullopt);
+
+    // So is the number of URLs.
+    std::string manyURLs;
+    for (std::size_t i = 0; i < messageURLCap; ++i) manyURLs += "u\n";
+    EXPECT_EQ(URLIntake::parseMessage(manyURLs)->size(), messageURLCap);
+    EXPECT_EQ(URLIntake::parseMessage(manyURLs + "u\n"), std::nullopt);
 }
 
-TEST(URLIntakeMessages, AHandOverIsSplitIntoMessagesInOrder) {
-    std::vector<std::string> urls;
-    for (int i = 0; i < 3000; ++i) urls.push_back(fmt::format("mosaro://dispatch/workspace?arg={}&pad={}", i % 10 + 1, std::string(500, 'p')));
-    auto messages = URLIntake::messages(urls);
-    ASSERT_TRUE(messages);
-    ASSERT_GT(messages->size(), 1u);
-    std::vector<std::string> back;
-    for (const auto& m : *messages) {
-        EXPECT_LE(m.size(), messageCap);
-        auto part = URLIntake::parseMessage(m);
-        ASSERT_TRUE(part);
-        back.insert(back.end(), part->begin(), part->end());
+// A call travels as one message or not at all: URLs of various lengths filling a message to
+// the byte exactly, or to the URL count exactly, travel; one byte or one URL more and the
+// call is refused before anything is sent, never split.
+TEST(URLIntakeMessages, ACallIsOneMessageUpToTheLimitAndRefusedBeyondIt) {
+    struct Case {
+        std::size_t urlLength;  // the length of all but the last URL, which fills up
+        std::size_t count;      // 0: as many as the bytes take
+    };
+    for (const auto& [urlLength, count] : std::vector<Case>{{300, 0}, {1000, 0}, {4095, 0}, {urlCap, 0}, {1, messageURLCap}, {60, messageURLCap}, {208, messageURLCap}}) {
+        SCOPED_TRACE(fmt::format("{} bytes a URL, {} URLs", urlLength, count));
+        std::vector<std::string> urls;
+        std::size_t bytes = 0;
+        if (count > 0) {
+            urls.assign(count, std::string(urlLength, 'u'));
+        } else {
+            while (bytes + (urlLength + 1) + 2 <= messageCap) {  // room left for a last URL
+                urls.push_back(fmt::format("mosaro://dispatch/reload?{}", std::string(urlLength - 25, 'p')));
+                bytes += urlLength + 1;
+            }
+            const std::size_t last = messageCap - bytes - 1;
+            ASSERT_LE(last, urlCap);
+            urls.push_back(std::string(last, 'l'));
+        }
+        auto whole = URLIntake::message(urls);
+        ASSERT_TRUE(whole) << whole.error();
+        EXPECT_EQ(whole->size(), count > 0 ? count * (urlLength + 1) : messageCap);
+        EXPECT_EQ(URLIntake::parseMessage(*whole), urls);  // in order, nothing lost
+
+        auto oneMore = urls;
+        if (count > 0) oneMore.push_back("u");
+        else oneMore.back() += 'l';
+        auto refused = URLIntake::message(oneMore);
+        ASSERT_FALSE(refused);
+        EXPECT_TRUE(refused.error().starts_with("too many URLs for one call: ")) << refused.error();
     }
-    EXPECT_EQ(back, urls);
-    // A URL that no message can carry fails the hand-over instead of turning into two.
-    EXPECT_FALSE(URLIntake::messages({"mosaro://dispatch/reload", "mosaro://a\nmosaro://b"}));
+    // The flood from the field: 25,000 URLs of 60 bytes is one call too many.
+    const auto flood = URLIntake::message(std::vector<std::string>(25000, "mosaro://dispatch/workspace?arg=2&pad=" + std::string(22, 'p')));
+    ASSERT_FALSE(flood);
+    EXPECT_EQ(flood.error(), "too many URLs for one call: 25000 URLs of 1525000 bytes, one call carries at most 20000 URLs of 4194304 "
+                             "bytes (a line feed each counted) \u2014 nothing was handed over");
+    // A URL that no message can carry fails the call instead of turning into two.
+    EXPECT_FALSE(URLIntake::message({"mosaro://dispatch/reload", "mosaro://a\nmosaro://b"}));
+    // The queue of an instance holds any one message whole.
+    EXPECT_GE(app::URLDeliveryQueue::defaultCapacity, messageURLCap);
+    EXPECT_GE(app::URLDeliveryQueue::defaultByteCapacity, messageCap);
 }
 
 TEST(URLIntakeDisplay, EachDisplayHasItsOwnLockAndSocket) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "none"},
-        {":0", "_0"},
-        {":0.0", "_0"},  // the same display: the screen number does not count
         {":1", "_1"},
-        {"localhost:10.0", "localhost_10"},
-        {"/tmp/.X11-unix/X0", "_tmp_.X11-unix_X0"},
+        {"somehost:10.0", "somehost_10"},
         {"../../etc:1", ".._.._etc_1"},  // no separator survives
         {"host name\n:2", "host_name__2"},
+        {"not a display", "not_a_display"},
+        {":x", "_x"},
     };
     for (const auto& [display, key] : cases) EXPECT_EQ(URLIntake::displayKey(display), key) << display;
+    // Every spelling of one local display is one instance (the plain one keeps the name
+    // older builds gave it); the screen number never counts.
+    for (const std::string display : {":420", ":420.0", ":420.3", ":0420", ":00420.1", "unix:420", "unix:0420.0", "localhost:420",
+                                      "127.0.0.1:420", "tcp/localhost:420", "unix/:420", "/tmp/.X11-unix/X420", "/tmp/.X11-unix/X0420.0"})
+        EXPECT_EQ(URLIntake::displayKey(display), "_420") << display;
+    EXPECT_EQ(URLIntake::displayKey(":0"), "_0");
+    EXPECT_EQ(URLIntake::displayKey(":000"), "_0");
+    EXPECT_EQ(URLIntake::displayKey("somehost:0042"), "somehost_42");
+    EXPECT_NE(URLIntake::displayKey("somehost:420"), URLIntake::displayKey(":420"));
+    EXPECT_NE(URLIntake::displayKey(":4200"), URLIntake::displayKey(":420"));
     const std::string longA = std::string(200, 'a') + ":1", longB = std::string(200, 'a') + ":2";
     EXPECT_LE(URLIntake::displayKey(longA).size(), 40u);
     EXPECT_NE(URLIntake::displayKey(longA), URLIntake::displayKey(longB));
@@ -154,19 +199,19 @@ TEST_F(RuntimeDirectoryTest, IsCreatedPrivateWhateverTheUmask) {
     auto made = URLIntake::runtimeDirectory();
     ::umask(previous);
     ASSERT_TRUE(made) << made.error();
-    EXPECT_EQ(*made, directory());
+    EXPECT_EQ(made->path, directory());
     struct stat info {};
-    ASSERT_EQ(::lstat(made->c_str(), &info), 0);
+    ASSERT_EQ(::lstat(made->path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
     EXPECT_TRUE(URLIntake::runtimeDirectory());  // an existing private one is fine
 
     // A umask that leaves even us out does not leave us out.
-    ::rmdir(made->c_str());
+    ::rmdir(made->path.c_str());
     const mode_t strict = ::umask(0777);
     made = URLIntake::runtimeDirectory();
     ::umask(strict);
     ASSERT_TRUE(made) << made.error();
-    ASSERT_EQ(::lstat(made->c_str(), &info), 0);
+    ASSERT_EQ(::lstat(made->path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
@@ -213,10 +258,20 @@ TEST_F(RuntimeDirectoryTest, AnUnfitDirectoryOrLockIsRefusedWithItsReason) {
          (temp.path / "gone").string() + ": No such file or directory"},
         {"a relative runtime directory", [&] { ::setenv("XDG_RUNTIME_DIR", "run/user", 1); },
          "XDG_RUNTIME_DIR (run/user) is not an absolute path"},
+        {"a runtime directory a file", [&] { std::ofstream(temp.path / "file") << "x"; ::setenv("XDG_RUNTIME_DIR", (temp.path / "file").c_str(), 1); },
+         (temp.path / "file").string() + ": Not a directory"},
+        // Whoever may write to the runtime directory may swap ours for theirs.
+        {"a runtime directory open to others", [&] { ::chmod(temp.path.c_str(), 0777); },
+         "XDG_RUNTIME_DIR (" + temp.path.string() + ") is writable by other users (mode 0777)"},
+        {"a runtime directory writable by the group", [&] { ::chmod(temp.path.c_str(), 0730); },
+         "XDG_RUNTIME_DIR (" + temp.path.string() + ") is writable by other users (mode 0730)"},
     };
     // Another user's directory and lock can be made only with the privilege to give files away.
     if (::geteuid() == 0) {
         const uid_t stranger = 4242;
+        cases.push_back({"another user's runtime directory, private to them",
+                         [&] { ASSERT_EQ(::chown(temp.path.c_str(), stranger, stranger), 0); },
+                         fmt::format("XDG_RUNTIME_DIR ({}) belongs to user {}, not to this user", temp.path.string(), stranger)});
         cases.push_back({"another user's directory",
                          [&] {
                              std::filesystem::create_directory(path);
@@ -236,6 +291,10 @@ TEST_F(RuntimeDirectoryTest, AnUnfitDirectoryOrLockIsRefusedWithItsReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ::setenv("XDG_RUNTIME_DIR", temp.path.c_str(), 1);
+        ::chmod(temp.path.c_str(), 0700);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(temp.path.c_str(), 0, 0), 0);
+        }
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(temp.path)) std::filesystem::remove_all(entry.path(), ec);
         c.prepare();
@@ -281,7 +340,76 @@ TEST_F(RuntimeDirectoryTest, TheFirstStartBecomesTheInstanceOfItsDisplayAndALate
     const auto* finished = std::get_if<URLIntake::Finished>(&second);
     ASSERT_NE(finished, nullptr);
     EXPECT_EQ(finished->status, 1);
-    EXPECT_EQ(finished->message, (directory() / "intake-_7.sock").string() + ": No such file or directory");
+    EXPECT_EQ(finished->message,
+              "the running instance cannot be reached: " + (directory() / "intake-_7.sock").string() + ": No such file or directory");
+
+    // Started plainly, it says so (in the user's language) and starts nothing.
+    auto plain = URLIntake::start({});
+    finished = std::get_if<URLIntake::Finished>(&plain);
+    ASSERT_NE(finished, nullptr);
+    EXPECT_EQ(finished->status, 1);
+    EXPECT_EQ(finished->message, "Mosaro läuft auf diesem Bildschirm (DISPLAY=:7.0) schon; es wurde nichts gestartet.");
+}
+
+// An instance holds the lock but has no intake: something else stands where its socket
+// belongs. A sender says why at once instead of waiting out its patience (the test's 60 s),
+// and nothing is started.
+TEST_F(RuntimeDirectoryTest, AnInstanceWithoutIntakeIsReportedAtOnce) {
+    auto first = URLIntake::start({});
+    ASSERT_TRUE(std::holds_alternative<URLIntake::BecomeInstance>(first));
+    const auto socket = directory() / "intake-_7.sock";
+    for (const auto& [name, make] : std::vector<std::pair<std::string, std::function<void()>>>{
+             {"a file", [&] { std::ofstream(socket) << "x"; }},
+             {"a folder", [&] { std::filesystem::create_directory(socket); }},
+             {"a FIFO", [&] { ASSERT_EQ(::mkfifo(socket.c_str(), 0600), 0); }},
+             {"a link", [&] { std::filesystem::create_symlink("/dev/null", socket); }},
+         }) {
+        SCOPED_TRACE(name);
+        std::error_code ec;
+        std::filesystem::remove_all(socket, ec);
+        make();
+        auto second = URLIntake::start({"mosaro://dispatch/reload"}, 60.0);
+        const auto* finished = std::get_if<URLIntake::Finished>(&second);
+        ASSERT_NE(finished, nullptr);
+        EXPECT_EQ(fmt::format("{}: {}", finished->status, finished->message), "1: the running instance cannot be reached: " + socket.string() + " exists and is not a socket");
+    }
+}
+
+// The directory is swapped for another one right after its check, as a program that may
+// rename entries in the runtime directory could: the lock and the socket still go into the
+// directory that was checked, and the next start finds that lock taken.
+TEST_F(RuntimeDirectoryTest, ASwapAfterTheCheckCannotRedirectTheLockOrTheSocket) {
+    const auto checked = temp.path / "checked";
+    const auto decoy = temp.path / "decoy";
+    std::filesystem::create_directory(decoy);
+    std::filesystem::permissions(decoy, std::filesystem::perms::owner_all);
+    const auto swap = [&](const std::filesystem::path& directory) {
+        std::filesystem::rename(directory, checked);
+        std::filesystem::create_directory_symlink(decoy, directory);
+    };
+    auto first = URLIntake::start({}, 0.1, swap);
+    auto* instance = std::get_if<URLIntake::BecomeInstance>(&first);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(checked / "instance-_7.lock"));
+    EXPECT_FALSE(std::filesystem::exists(decoy / "instance-_7.lock"));
+    auto held = app::InstanceLock::acquire(checked / "instance-_7.lock");
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(*held);  // taken by the first start
+
+    app::URLIntakeServer server([](std::vector<std::string>) { return true; });
+    ASSERT_TRUE(server.listen(instance->directory.fd.get(), instance->socketName, instance->socket));
+    struct stat info {};
+    EXPECT_EQ(::lstat((checked / "intake-_7.sock").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_FALSE(std::filesystem::exists(decoy / "intake-_7.sock"));
+
+    // A sender swapped the same way reaches the lock of the checked directory, not a free one
+    // in the decoy, and so never becomes a second instance.
+    std::filesystem::remove(directory());
+    std::filesystem::rename(checked, directory());
+    auto second = URLIntake::start({}, 0.1, swap);
+    EXPECT_TRUE(std::holds_alternative<URLIntake::Finished>(second));
+    EXPECT_FALSE(std::filesystem::exists(decoy / "instance-_7.lock"));
 }
 
 TEST(InstanceLockTest, OnlyOneHolderAtATime) {
@@ -367,8 +495,35 @@ TEST_F(IntakeServerTest, ForwardedURLsArriveInOrder) {
     auto result = serveWhile([&] { return URLIntake::forward(socket(), urls); });
     EXPECT_TRUE(result) << result.error();
     EXPECT_EQ(received, urls);
-    EXPECT_GT(messages, 1);  // more than one message's worth, still in order
+    EXPECT_EQ(messages, 1);  // one call, one delivery, however large
+
     EXPECT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == 0; }, 5000));
+}
+
+// The instance's queue has room for part of a call only: none of it is performed, the
+// sender fails, and the same call is taken whole once there is room.
+TEST_F(IntakeServerTest, ACallLargerThanTheFreeRoomIsRefusedWhole) {
+    ManualScheduler loop;
+    std::vector<std::string> handled;
+    app::URLDeliveryQueue queue(loop, loop, [&](const std::string& url) { handled.push_back(url); });
+    server = std::make_unique<app::URLIntakeServer>([&](std::vector<std::string> urls) { return queue.deliver(std::move(urls)); });
+    ASSERT_TRUE(server->listen(socket()));
+    ASSERT_TRUE(queue.deliver(std::vector<std::string>(15000, "mosaro://dispatch/reload")));
+    std::vector<std::string> call;
+    for (int i = 0; i < 6000; ++i) call.push_back(fmt::format("mosaro://dispatch/workspace?arg={}", i % 9 + 1));
+
+    auto result = serveWhile([&] { return URLIntake::forward(socket(), call); });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "the running instance has no room for the URLs now (none of them was taken): try again later");
+    EXPECT_EQ(queue.pending(), 15000u);
+    while (loop.waiting() > 0) loop.runTurn();
+    EXPECT_EQ(handled.size(), 15000u);
+
+    handled.clear();
+    result = serveWhile([&] { return URLIntake::forward(socket(), call); });
+    ASSERT_TRUE(result) << result.error();
+    while (loop.waiting() > 0) loop.runTurn();
+    EXPECT_EQ(handled, call);
 }
 
 TEST_F(IntakeServerTest, AFullQueueIsReportedToTheSender) {
@@ -377,7 +532,7 @@ TEST_F(IntakeServerTest, AFullQueueIsReportedToTheSender) {
     EXPECT_EQ(sendRaw("mosaro://dispatch/reload\n"), "full\n");
     auto result = serveWhile([&] { return URLIntake::forward(socket(), {"mosaro://dispatch/reload"}); });
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "the running instance has no room for the URLs now: try again later");
+    EXPECT_EQ(result.error(), "the running instance has no room for the URLs now (none of them was taken): try again later");
 }
 
 TEST_F(IntakeServerTest, TheSocketIsOursAloneWhateverTheUmask) {
@@ -435,7 +590,7 @@ TEST_F(IntakeServerTest, OversizedAndMalformedMessagesAreRefusedWhole) {
     EXPECT_EQ(sendRaw("mosaro://dispatch/reload"), "refused\n");  // cut short
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "dispatch: URL intake: message over 1048576 bytes refused.",
+                               "dispatch: URL intake: message over 4194304 bytes refused.",
                                "dispatch: URL intake: malformed message refused.",
                                "dispatch: URL intake: malformed message refused.",
                            }));

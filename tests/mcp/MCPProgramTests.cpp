@@ -9,6 +9,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,15 +154,31 @@ TEST_F(ProgramHome, OpenerIsTheNamedProgramOrXdgOpen) {
     EXPECT_EQ(URLOpener::command("mosaro://x"), (std::vector<std::string>{"xdg-open", "mosaro://x"}));
 }
 
+// The failures name the program that ran, in German, whatever went wrong.
 TEST_F(ProgramHome, OpenerReportsExitStatusAndStartFailure) {
     EXPECT_EQ(URLOpener::run({recorder_.string(), "a b;c$(d)"}), std::nullopt);
     EXPECT_EQ(recordedURLs(), "a b;c$(d)\n");  // one argument, never through a shell
     setEnv("RECORDER_STATUS", "3");
-    EXPECT_EQ(URLOpener::run({recorder_.string(), "x"}), "open endete mit Status 3 — ist Mosaro installiert?");
-    EXPECT_EQ(URLOpener::run({(home_ / "missing-opener").string(), "x"}), std::string(std::strerror(ENOENT)));
+    EXPECT_EQ(URLOpener::run({recorder_.string(), "x"}), recorder_.string() + " endete mit Status 3 — ist Mosaro installiert?");
+    const fs::path notExecutable = home_ / "not-executable";
+    ASSERT_TRUE(fileio::writeFileAtomically(notExecutable, "#!/bin/sh\n"));
+    fs::permissions(notExecutable, fs::perms::owner_read | fs::perms::owner_write);
+    const std::vector<std::pair<std::string, std::string>> unstartable = {
+        {(home_ / "missing-opener").string(), "nicht gefunden"},
+        {"mosaro-no-such-opener", "nicht gefunden"},  // looked up in PATH
+        {(home_ / "missing-opener" / "x").string(), "nicht gefunden"},
+    };
+    for (const auto& [program, why] : unstartable)
+        EXPECT_EQ(URLOpener::run({program, "x"}), program + " ließ sich nicht starten: " + why);
+    // Root may read a file without the right to run it, but not run it.
+    EXPECT_EQ(URLOpener::run({notExecutable.string(), "x"}), notExecutable.string() + " ließ sich nicht starten: keine Berechtigung zum Ausführen");
     // An opener ended by a signal has not delivered anything.
     const fs::path killed = writeScript("killed-opener", "kill -KILL $$\n");
-    EXPECT_EQ(URLOpener::run({killed.string(), "x"}), "open endete mit Status 9 — ist Mosaro installiert?");
+    EXPECT_EQ(URLOpener::run({killed.string(), "x"}), killed.string() + " wurde durch Signal 9 beendet — ist Mosaro installiert?");
+    // The default opener is named as it is run.
+    ::unsetenv("MOSARO_URL_OPENER");
+    setEnv("PATH", home_.string());
+    EXPECT_EQ(URLOpener::open("mosaro://dispatch/reload"), std::string("xdg-open ließ sich nicht starten: nicht gefunden"));
 }
 
 // Has the process ended (gone, or dead and waiting to be reaped)? Waits up to 10 s for it.
@@ -177,15 +194,40 @@ bool endsSoon(pid_t pid) {
 }
 
 // An opener that never ends (as `mosaro` waiting on an instance that does not answer) is
-// killed at the time limit together with what it started, and the call fails with the text.
+// killed at the time limit together with everything it started, also what left its
+// process group or its session, however deep, and the call fails with the text.
 TEST_F(ProgramHome, AnOpenerThatHangsIsEndedAtTheTimeLimit) {
-    const fs::path hanging =
-        writeScript("hanging-opener", "sleep 600 &\necho $! > \"$(dirname \"$0\")/helper.pid\"\nwait\n");
-    EXPECT_EQ(URLOpener::run({hanging.string(), "x"}, 3.0),
-              "Der URL-Öffner antwortete nicht innerhalb von 3 s und wurde beendet.");
-    const auto helper = fileio::readFile(home_ / "helper.pid");
-    ASSERT_TRUE(helper);
-    EXPECT_TRUE(endsSoon(static_cast<pid_t>(std::stoi(*helper))));
+    // The helper writes its own process id, then sleeps.
+    writeScript("helper", "echo $$ > \"$(dirname \"$0\")/helper.pid\"\nexec sleep 600\n");
+    const std::vector<std::pair<std::string, std::string>> openers = {
+        {"in its group", "\"$(dirname \"$0\")/helper\" &\nwait\n"},
+        {"in a session of its own", "setsid \"$(dirname \"$0\")/helper\" &\nwait\n"},
+        // Its parent ended before the time limit: the helper was re-parented.
+        {"orphaned, in a session of its own", "sh -c 'setsid \"$0\" &' \"$(dirname \"$0\")/helper\"\nexec sleep 600\n"},
+        // Below a process of a session of its own that lives on.
+        {"below a process in a session of its own", "setsid sh -c '\"$0\" & wait' \"$(dirname \"$0\")/helper\" &\nwait\n"},
+    };
+    for (const auto& [name, body] : openers) {
+        SCOPED_TRACE(name);
+        fs::remove(home_ / "helper.pid");
+        const fs::path hanging = writeScript("hanging-opener", body);
+        EXPECT_EQ(URLOpener::run({hanging.string(), "x"}, 2.0),
+                  "Der URL-Öffner " + hanging.string() + " antwortete nicht innerhalb von 2 s und wurde beendet.");
+        const auto helper = fileio::readFile(home_ / "helper.pid");
+        ASSERT_TRUE(helper && !helper->empty());
+        const pid_t pid = static_cast<pid_t>(std::stoi(*helper));
+        EXPECT_TRUE(endsSoon(pid));
+        if (!endsSoon(pid)) ::kill(pid, SIGKILL);
+    }
+}
+
+// An opener the kill cannot end (as another user's program would be) is given up on after
+// a wait of its own, not waited for until it ends by itself.
+TEST_F(ProgramHome, AnOpenerThatCannotBeKilledIsGivenUpOn) {
+    const fs::path stubborn = writeScript("stubborn-opener", "echo $$ > \"$(dirname \"$0\")/opener.pid\"\nexec sleep 20\n");
+    const auto result = URLOpener::run({stubborn.string(), "x"}, 0.5, [](pid_t, int) { return -1; });
+    EXPECT_EQ(result, "Der URL-Öffner " + stubborn.string() + " antwortete nicht innerhalb von 0.5 s und ließ sich nicht beenden.");
+    if (const auto pid = fileio::readFile(home_ / "opener.pid")) ::kill(static_cast<pid_t>(std::stoi(*pid)), SIGKILL);
 }
 
 // The switch reads as off unless the file can be read and says so.
@@ -291,7 +333,8 @@ TEST_F(ProgramHome, FailedDeliveryIsAToolErrorAndTheLoopGoesOn) {
     const auto out = lines(run.out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(toolText(out[0]),
-              "!Der Befehl 'reload' konnte nicht zugestellt werden: open endete mit Status 1 — ist Mosaro installiert?");
+              "!Der Befehl 'reload' konnte nicht zugestellt werden: " + recorder_.string() +
+                  " endete mit Status 1 — ist Mosaro installiert?");
     EXPECT_EQ(out[1], R"({"id":2,"jsonrpc":"2.0","result":{}})");
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -29,8 +30,23 @@ std::filesystem::path applicationProgram() {
 
 int main(int argc, char** argv) {
     using mosaro::app::URLIntake;
+    const auto line = URLIntake::parseCommandLine(argc, argv);
+    switch (line.action) {
+        case URLIntake::CommandLine::Action::help:
+            std::fputs(URLIntake::usage().c_str(), stdout);
+            return 0;
+        case URLIntake::CommandLine::Action::version:
+            if (std::string_view(MOSARO_BUILD).empty()) std::printf("Mosaro %s\n", MOSARO_VERSION);
+            else std::printf("Mosaro %s (Build %s)\n", MOSARO_VERSION, MOSARO_BUILD);
+            return 0;
+        case URLIntake::CommandLine::Action::usageError:
+            std::fprintf(stderr, "mosaro: %s\n%s", line.unknownOption.c_str(), URLIntake::usage().c_str());
+            return 2;
+        case URLIntake::CommandLine::Action::run:
+            break;
+    }
     {
-        auto start = URLIntake::start(URLIntake::commandLineURLs(argc, argv));
+        auto start = URLIntake::start(line.urls);
         if (const auto* finished = std::get_if<URLIntake::Finished>(&start)) {
             if (!finished->message.empty()) std::fprintf(stderr, "mosaro: %s\n", finished->message.c_str());
             return finished->status;

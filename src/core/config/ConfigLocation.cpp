@@ -159,13 +159,57 @@ fs::path ConfigLocation::legacyDirectory() {
 
 fs::path ConfigLocation::legacyConfigFile() { return legacyDirectory() / fileName; }
 
-std::expected<bool, std::string> ConfigLocation::migrate(const fs::path& from, const fs::path& to) {
+fs::path ConfigLocation::fileInUse() {
+    const fs::path file = configFile();
+    if (somethingAt(file)) return file;
+    const fs::path legacy = legacyConfigFile();
+    return somethingAt(legacy) ? legacy : file;
+}
+
+namespace {
+
+// The older folder is a link (a dotfiles repository, say): the new folder becomes a link
+// to the same folder, and nothing in it moves. Only a missing or empty new folder is
+// replaced.
+std::expected<bool, std::string> linkLikeTheOlderFolder(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    const fs::path link = withoutFinalSeparator(from);
+    const fs::path text = fs::read_symlink(link, ec);
+    if (ec) return std::unexpected(ec.message());
+    // A relative text would name something else from the new place.
+    const fs::path target = text.is_absolute() ? text : resolvedTarget(link, text);
+    const fs::path newFolder = withoutFinalSeparator(to);
+    if (fs::is_directory(fs::symlink_status(newFolder, ec))) {
+        if (!fs::is_empty(newFolder, ec) || ec) {
+            const std::string why = newFolder.string() + " already holds other files";
+            MosaroLog::config.error(link.string() + " is a link to " + target.string() + " and " + why + ": nothing moved");
+            return std::unexpected(why);
+        }
+        fs::remove(newFolder, ec);
+        if (ec) return std::unexpected(ec.message());
+    }
+    fs::create_directories(newFolder.parent_path(), ec);
+    if (ec) return std::unexpected(ec.message());
+    fs::create_directory_symlink(target, newFolder, ec);
+    if (ec) {
+        MosaroLog::config.error("could not link " + newFolder.string() + " to " + target.string() + ": " + ec.message());
+        return std::unexpected(ec.message());
+    }
+    MosaroLog::config.info("linked " + newFolder.string() + " to " + target.string() + ", as " + link.string() + " is");
+    return true;
+}
+
+}  // namespace
+
+std::expected<bool, std::string> ConfigLocation::migrate(const fs::path& from, const fs::path& to, const MoveItem& move) {
     const fs::path newFile = to / fileName;
     const fs::path oldFile = from / fileName;
     if (somethingAt(newFile)) return false;
     if (!somethingAt(oldFile)) return false;
 
     std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(withoutFinalSeparator(from), ec))) return linkLikeTheOlderFolder(from, to);
+
     fs::create_directories(withoutFinalSeparator(to), ec);
     if (ec) return std::unexpected(ec.message());
 
@@ -177,18 +221,20 @@ std::expected<bool, std::string> ConfigLocation::migrate(const fs::path& from, c
     if (ec) return std::unexpected(ec.message());
     std::vector<RelativeLink> links;
     std::vector<fs::path> movedNames;
-    std::optional<std::string> failure;
+    std::optional<std::string> configFailure;
 
-    const std::vector<fs::path> items = listDirectory(from).value_or(std::vector<fs::path>{oldFile});
+    // mosaro.conf first: whatever else cannot be moved, the user's settings arrive.
+    std::vector<fs::path> items = listDirectory(from).value_or(std::vector<fs::path>{oldFile});
+    std::stable_partition(items.begin(), items.end(), [](const fs::path& item) { return item.filename() == fileName; });
     for (const fs::path& item : items) {
         const fs::path target = to / item.filename();
         if (somethingAt(target)) continue;
         std::vector<RelativeLink> itemLinks = relativeLinks(item, target);
-        if (const std::error_code moveError = moveItem(item, target)) {
-            MosaroLog::config.error("could not move " + item.string() + " to " + target.string() + ": " +
-                                    moveError.message());
-            failure = moveError.message();
-            break;
+        if (const std::error_code moveError = move ? move(item, target) : moveItem(item, target)) {
+            MosaroLog::config.error("could not move " + item.string() + " to " + target.string() + ": " + moveError.message() +
+                                    " (it stays where it is)");
+            if (item.filename() == fileName) configFailure = moveError.message();
+            continue;
         }
         movedNames.push_back(item.filename());
         links.insert(links.end(), itemLinks.begin(), itemLinks.end());
@@ -197,10 +243,9 @@ std::expected<bool, std::string> ConfigLocation::migrate(const fs::path& from, c
         if (const std::error_code linkError = repointLink(link, physicalFrom, physicalTo, movedNames)) {
             MosaroLog::config.error("could not repoint the moved link " + link.movedPath.string() + ": " +
                                     linkError.message());
-            if (!failure) failure = linkError.message();
         }
     }
-    if (failure) return std::unexpected(*failure);
+    if (configFailure) return std::unexpected(*configFailure);
 
     if (const auto rest = listDirectory(from); rest && rest->empty()) {
         std::error_code ignored;
@@ -210,9 +255,9 @@ std::expected<bool, std::string> ConfigLocation::migrate(const fs::path& from, c
     return true;
 }
 
-std::expected<bool, std::string> ConfigLocation::migrateLegacyDirectoryIfNeeded() {
+std::expected<bool, std::string> ConfigLocation::migrateLegacyDirectoryIfNeeded(const MoveItem& move) {
     const fs::path from = legacyDirectory();
-    auto migrated = migrate(from, directory());
+    auto migrated = migrate(from, directory(), move);
     if (migrated && *migrated && !somethingAt(from)) {
         // The folders above were made for the older directory alone; only an empty one
         // goes, so whatever else the user keeps there stays, and so do they.
@@ -223,8 +268,15 @@ std::expected<bool, std::string> ConfigLocation::migrateLegacyDirectoryIfNeeded(
     return migrated;
 }
 
-std::expected<bool, std::string> ConfigLocation::createDefaultConfigIfNeeded() {
-    (void)migrateLegacyDirectoryIfNeeded();
+std::expected<bool, std::string> ConfigLocation::createDefaultConfigIfNeeded(const MoveItem& move) {
+    (void)migrateLegacyDirectoryIfNeeded(move);
+    // The user's own file, still where an earlier build kept it, counts: a default file
+    // here would hide it for good.
+    if (!somethingAt(configFile()) && somethingAt(legacyConfigFile())) {
+        MosaroLog::config.error("reading " + legacyConfigFile().string() + ": it could not be moved to " + configFile().string() +
+                                ", and no default file is written while it is there");
+        return false;
+    }
     return createDefaultConfigIfNeeded(directory());
 }
 
@@ -240,7 +292,7 @@ std::expected<bool, std::string> ConfigLocation::createDefaultConfigIfNeeded(con
     return true;
 }
 
-MosaroConfig ConfigLocation::load(const ConfigParser& parser) { return load(parser, configFile()); }
+MosaroConfig ConfigLocation::load(const ConfigParser& parser) { return load(parser, fileInUse()); }
 
 MosaroConfig ConfigLocation::load(const ConfigParser& parser, const fs::path& file) {
     if (!somethingAt(file)) return MosaroConfig::defaults();

@@ -39,7 +39,8 @@ JSONValue initializeResult(const JSONValue& params) {
 }  // namespace
 
 const std::string_view MCPServer::instructions =
-    "Mosaro ist ein Tiling-Window-Manager für macOS. mosaro_status und mosaro_list_windows lesen die "
+    "Mosaro ist ein Tiling-Window-Manager für X11-Desktops unter Linux; er läuft neben dem Fenstermanager des "
+    "Desktops. mosaro_status und mosaro_list_windows lesen die "
     "Anordnung, mosaro_set_layout, mosaro_workspace und mosaro_dispatch ändern sie. Befehle wirken auf das "
     "fokussierte Fenster; mit movefocus oder cyclenext wird der Fokus vorher gesetzt. Mosaro bestätigt "
     "Befehle nicht — danach mosaro_status lesen.";

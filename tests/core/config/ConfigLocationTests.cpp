@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "core/config/ConfigEditorCommand.hpp"
@@ -182,27 +184,121 @@ TEST_F(ConfigLocationTest, MigrationSkipsItemsThatExistInTheNewDirectory) {
     EXPECT_EQ(ConfigLocation::load(ConfigParser{}).general.layout, LayoutKind::grid);
 }
 
-TEST_F(ConfigLocationTest, AFailedMoveLosesNothingAndSaysWhy) {
+TEST_F(ConfigLocationTest, AFailedMoveLosesNothingAndStopsNothing) {
     // A target path beyond the system's path limit makes the move of the long-named item
-    // fail, whoever runs the test; it sorts before mosaro.conf, so that one is never moved.
+    // fail, whoever runs the test. It sorts before mosaro.conf and status.json, which move
+    // all the same.
     const fs::path from = home_ / "old";
     fs::path to = home_;
     while (to.string().size() < 3900) to /= std::string(200, 'd');
     const std::string longName(250, 'a');
     write(from / "mosaro.conf", "old");
     write(from / longName, "long");
+    write(from / "status.json", "{}");
 
     ScopedLogCapture log;
     const auto migrated = ConfigLocation::migrate(from, to);
-    ASSERT_FALSE(migrated);
-    EXPECT_FALSE(migrated.error().empty());
-    EXPECT_EQ(read(from / "mosaro.conf"), "old");
+    ASSERT_TRUE(migrated) << migrated.error();
+    EXPECT_TRUE(*migrated);
+    EXPECT_EQ(read(to / "mosaro.conf"), "old");
+    EXPECT_EQ(read(to / "status.json"), "{}");
     EXPECT_EQ(read(from / longName), "long");
-    EXPECT_FALSE(fs::exists(to / "mosaro.conf"));
-    ASSERT_EQ(log.records().size(), 1u);
-    EXPECT_EQ(log.records()[0].level, LogLevel::error);
-    EXPECT_TRUE(log.records()[0].message.starts_with("could not move " + (from / longName).string() + " to "))
-        << log.records()[0].message;
+    EXPECT_FALSE(fs::exists(from / "mosaro.conf"));
+    const auto records = log.records();
+    const auto errors = std::count_if(records.begin(), records.end(), [](const LogRecord& r) { return r.level == LogLevel::error; });
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(records[0].message.starts_with("could not move " + (from / longName).string() + " to "))
+        << records[0].message;
+}
+
+// Items that cannot be moved, whichever they are: the others move, each failure is logged
+// once and keeps its item in the old folder, and the user's settings are in effect; while
+// their mosaro.conf could not move, no default file hides it (it is read where it is), and
+// the next start tries again.
+TEST_F(ConfigLocationTest, UnmovableItemsNeverCostTheUsersSettings) {
+    const fs::path old = ConfigLocation::legacyDirectory();
+    struct Case {
+        std::string name;
+        std::set<std::string> unmovable;
+    };
+    for (const Case& c : std::vector<Case>{{"an item sorting first", {"0-locked"}},
+                                           {"mosaro.conf itself", {"mosaro.conf"}},
+                                           {"everything", {"0-locked", "mosaro.conf", "status.json"}}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home_ / "Library");
+        fs::remove_all(home_ / ".config");
+        write(old / "0-locked", "locked");
+        write(old / "mosaro.conf", "general {\ngaps_in = 9\n}");
+        write(old / "status.json", "{}");
+        const auto refuse = [&](const fs::path& from, const fs::path& to) {
+            if (c.unmovable.contains(from.filename().string())) return std::make_error_code(std::errc::permission_denied);
+            std::error_code ec;
+            fs::rename(from, to, ec);
+            return ec;
+        };
+
+        ScopedLogCapture log;
+        ASSERT_TRUE(ConfigLocation::createDefaultConfigIfNeeded(refuse));
+        const auto lines = log.lines();
+        for (const std::string name : {"0-locked", "mosaro.conf", "status.json"}) {
+            const bool stays = c.unmovable.contains(name);
+            EXPECT_EQ(fs::exists(old / name), stays) << name;
+            EXPECT_EQ(fs::exists(ConfigLocation::directory() / name), !stays) << name;
+            const auto failures = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.starts_with("config: could not move " + (old / name).string());
+            });
+            EXPECT_EQ(failures, stays ? 1 : 0) << name;
+        }
+        EXPECT_EQ(ConfigLocation::load(ConfigParser{}).general.gapsIn, 9);
+        const bool confStays = c.unmovable.contains("mosaro.conf");
+        EXPECT_EQ(ConfigLocation::fileInUse(), confStays ? ConfigLocation::legacyConfigFile() : ConfigLocation::configFile());
+        if (confStays) {
+            EXPECT_EQ(lines.back(), "config: reading " + ConfigLocation::legacyConfigFile().string() + ": it could not be moved to " +
+                                              ConfigLocation::configFile().string() +
+                                              ", and no default file is written while it is there");
+            // Once it can be moved, the next start moves it.
+            EXPECT_EQ(ConfigLocation::createDefaultConfigIfNeeded(), false);
+            EXPECT_EQ(read(ConfigLocation::configFile()), "general {\ngaps_in = 9\n}");
+        }
+    }
+}
+
+// An older folder that is a link (to a dotfiles repository, say) is not emptied: the new
+// folder becomes a link to the same folder, whatever the link's text is relative to.
+TEST_F(ConfigLocationTest, ALinkedOlderFolderIsLinkedNotEmptied) {
+    const fs::path dotfiles = home_ / "dotfiles" / "mosaro";
+    const fs::path oldLink = home_ / "Library" / "Application Support" / "Mosaro";
+    for (const fs::path& text : {fs::path("../../dotfiles/mosaro"), dotfiles}) {
+        SCOPED_TRACE(text.string());
+        fs::remove_all(home_ / "Library");
+        fs::remove_all(home_ / ".config");
+        fs::remove_all(home_ / "dotfiles");
+        write(dotfiles / "mosaro.conf", "general {\ngaps_in = 9\n}");
+        write(dotfiles / "themes" / "dark.conf", "dark");
+        fs::create_directories(oldLink.parent_path());
+        fs::create_directory_symlink(text, oldLink);
+        fs::create_directories(ConfigLocation::directory());  // an empty new folder is replaced
+
+        EXPECT_EQ(ConfigLocation::createDefaultConfigIfNeeded(), false);
+        const fs::path newFolder = home_ / ".config" / "mosaro";
+        ASSERT_TRUE(fs::is_symlink(newFolder));
+        EXPECT_EQ(fs::canonical(newFolder), fs::canonical(dotfiles));
+        EXPECT_EQ(read(dotfiles / "mosaro.conf"), "general {\ngaps_in = 9\n}");
+        EXPECT_EQ(read(dotfiles / "themes" / "dark.conf"), "dark");
+        EXPECT_TRUE(fs::is_symlink(oldLink));
+        EXPECT_EQ(ConfigLocation::load(ConfigParser{}).general.gapsIn, 9);
+    }
+
+    // A new folder that already holds files is not replaced: the settings are read through
+    // the older link, and no default file is written beside those files.
+    fs::remove(home_ / ".config" / "mosaro");
+    write(ConfigLocation::directory() / "status.json", "{}");
+    ScopedLogCapture log;
+    EXPECT_EQ(ConfigLocation::createDefaultConfigIfNeeded(), false);
+    EXPECT_FALSE(fs::exists(ConfigLocation::configFile()));
+    EXPECT_EQ(read(dotfiles / "mosaro.conf"), "general {\ngaps_in = 9\n}");
+    EXPECT_EQ(ConfigLocation::load(ConfigParser{}).general.gapsIn, 9);
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST(ConfigEditorCommand, CommandLines) {

@@ -117,7 +117,7 @@ TEST(MCPServerProtocol, InitializeNegotiatesTheVersion) {
     FakeHost host;
     host.enabled = false;  // answered all the same
     const std::string expectedTail =
-        R"("capabilities":{"tools":{}},"instructions":"Mosaro ist ein Tiling-Window-Manager für macOS. mosaro_status und mosaro_list_windows lesen die Anordnung, mosaro_set_layout, mosaro_workspace und mosaro_dispatch ändern sie. Befehle wirken auf das fokussierte Fenster; mit movefocus oder cyclenext wird der Fokus vorher gesetzt. Mosaro bestätigt Befehle nicht — danach mosaro_status lesen.",)";
+        R"("capabilities":{"tools":{}},"instructions":"Mosaro ist ein Tiling-Window-Manager für X11-Desktops unter Linux; er läuft neben dem Fenstermanager des Desktops. mosaro_status und mosaro_list_windows lesen die Anordnung, mosaro_set_layout, mosaro_workspace und mosaro_dispatch ändern sie. Befehle wirken auf das fokussierte Fenster; mit movefocus oder cyclenext wird der Fokus vorher gesetzt. Mosaro bestätigt Befehle nicht — danach mosaro_status lesen.",)";
     const std::pair<std::string, std::string> cases[] = {
         {R"({"id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05","capabilities":{}}})", "2024-11-05"},
         {R"({"id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})", "2025-03-26"},
