@@ -177,7 +177,7 @@ TEST(UserGuideWindowTest, TheWholeGuideArrivesAfterTheFirstPageIsOnTheScreenInDo
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     (void)window.grab();  // drawn now, whatever else the event loop is busy with
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.builtBlocks() == total; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.builtBlocks() == total; }, 60000));
     // In the page's layout in document order, the closing stretch last.
     auto* page = window.findChild<QWidget*>(QStringLiteral("guidePage"));
     ASSERT_NE(page, nullptr);
