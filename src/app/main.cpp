@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    app::AppPlatform::chooseQtPlatform();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mosaro"));
     QApplication::setApplicationVersion(QStringLiteral(MOSARO_VERSION));
