@@ -104,15 +104,17 @@ private:
 
 }  // namespace
 
-void AppPlatform::chooseQtPlatform() {
+bool AppPlatform::chooseQtPlatform() {
     const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
-    if (!chosen.isEmpty() && !chosen.startsWith("xcb")) return;
+    if (!chosen.isEmpty() && !chosen.startsWith("xcb")) return false;
     // A display named but unreachable fails here just as a missing one does; the reason is
     // logged once, when the backend tries the same display in `create`.
     xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
     const bool reachable = xcb_connection_has_error(probe) == 0;
     xcb_disconnect(probe);
-    if (!reachable) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (reachable) return false;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
 }
 
 std::unique_ptr<AppPlatform> AppPlatform::create() {
@@ -127,10 +129,12 @@ std::unique_ptr<AppPlatform> AppPlatform::create() {
 
 #else
 
-void AppPlatform::chooseQtPlatform() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+bool AppPlatform::chooseQtPlatform() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return false;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
 }
 
 std::unique_ptr<AppPlatform> AppPlatform::create() {

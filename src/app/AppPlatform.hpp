@@ -38,8 +38,8 @@ public:
     // Before Qt starts: without an X display to connect to (none named, or the one named
     // unreachable), Qt's X platform plugin would abort the process; Qt then draws offscreen
     // instead and `create` falls back to the in-memory desktop. A platform the user chose
-    // through QT_QPA_PLATFORM other than X's is left alone.
-    static void chooseQtPlatform();
+    // through QT_QPA_PLATFORM other than X's is left alone. True when it chose offscreen.
+    static bool chooseQtPlatform();
 
 protected:
     AppPlatform() = default;
