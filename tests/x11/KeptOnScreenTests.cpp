@@ -113,6 +113,7 @@ TEST_F(TwoMonitorTest, AMoveBetweenMonitorsIsToldAtOnceAndAMonitorThatGoesLeaves
     auto entry = written(a.window());
     ASSERT_TRUE(entry && entry->frame) << "no status entry";
     EXPECT_EQ(entry->display, 1);
+    ASSERT_TRUE(engine->currentFrames().contains(moved->id())) << "the moved window's frame is not in the written frames";
     const Rect target = engine->currentFrames().at(moved->id());
     EXPECT_TRUE(rightMonitor.contains(target)) << target;
     EXPECT_EQ(entry->frame, StatusSnapshot::Frame::from(target));

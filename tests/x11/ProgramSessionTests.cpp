@@ -63,8 +63,15 @@ TEST_F(ProgramSessionTest, AKeyLaunchedTerminalOutlivesSigintToMosarosProcessGro
     auto started = ChildProcess::start({MOSARO_BINARY_DIR "/src/app/mosaro"}, ChildProcess::Options{environment, -1, true, true});
     ASSERT_TRUE(started) << started.error();
     mosaro = std::move(*started);
-    const auto status = home / "config" / "mosaro" / "status.json";
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(status); }, 60)) << "Mosaro did not come up";
+    // Tiled at the default file's outer gap: Mosaro runs and its key grabs are in place.
+    auto& tiled = launch({"--title", "A", "--geometry", "300x200+100+100"});
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto f = frame(tiled.window());
+            return f && f->x == 12 && f->y == 12;
+        },
+        60))
+        << "Mosaro did not come up";
     ASSERT_TRUE(terminals().empty());
 
     typeChord({XK_Alt_L}, XK_q);
