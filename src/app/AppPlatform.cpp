@@ -104,6 +104,19 @@ private:
 
 }  // namespace
 
+bool AppPlatform::chooseQtPlatform() {
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    if (!chosen.isEmpty() && !chosen.startsWith("xcb")) return false;
+    // A display named but unreachable fails here just as a missing one does; the reason is
+    // logged once, when the backend tries the same display in `create`.
+    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
+    const bool reachable = xcb_connection_has_error(probe) == 0;
+    xcb_disconnect(probe);
+    if (reachable) return false;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}
+
 std::unique_ptr<AppPlatform> AppPlatform::create() {
     auto x11 = X11AppPlatform::connect();
     if (x11) {
@@ -115,6 +128,14 @@ std::unique_ptr<AppPlatform> AppPlatform::create() {
 }
 
 #else
+
+bool AppPlatform::chooseQtPlatform() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return false;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}
 
 std::unique_ptr<AppPlatform> AppPlatform::create() {
     MosaroLog::windows.notice("no X11 backend in this build \u2014 running on the in-memory desktop");

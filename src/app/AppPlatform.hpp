@@ -35,6 +35,11 @@ public:
 
     // The real desktop when possible, else the in-memory one; says which in the log.
     static std::unique_ptr<AppPlatform> create();
+    // Before Qt starts: without an X display to connect to (none named, or the one named
+    // unreachable), Qt's X platform plugin would abort the process; Qt then draws offscreen
+    // instead and `create` falls back to the in-memory desktop. A platform the user chose
+    // through QT_QPA_PLATFORM other than X's is left alone. True when it chose offscreen.
+    static bool chooseQtPlatform();
 
 protected:
     AppPlatform() = default;

@@ -65,7 +65,14 @@ int main(int argc, char** argv) {
         }
     }
 
+    const QByteArray userPlatform = qgetenv("QT_QPA_PLATFORM");
+    const bool offscreen = app::AppPlatform::chooseQtPlatform();
     QApplication application(argc, argv);
+    // The programs Mosaro starts choose their platform for themselves.
+    if (offscreen) {
+        if (userPlatform.isEmpty()) qunsetenv("QT_QPA_PLATFORM");
+        else qputenv("QT_QPA_PLATFORM", userPlatform);
+    }
     QApplication::setApplicationName(QStringLiteral("Mosaro"));
     QApplication::setApplicationVersion(QStringLiteral(MOSARO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("mosaro"));

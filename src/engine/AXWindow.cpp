@@ -14,6 +14,7 @@ std::optional<Point> AXWindow::position() const { return service_->position(elem
 std::optional<Size> AXWindow::size() const { return service_->size(element_); }
 bool AXWindow::isNativeFullscreen() const { return service_->attributes(element_).isFullscreen.value_or(false); }
 bool AXWindow::isMinimized() const { return service_->isMinimized(element_).value_or(false); }
+std::optional<Size> AXWindow::minimumSize() const { return service_->minimumSize(element_); }
 bool AXWindow::isParkedByPlatform() const { return service_->isParked(element_); }
 
 Rect AXWindow::frameOrZero() const {

@@ -36,6 +36,7 @@ public:
     std::optional<Size> size() const;
     bool isNativeFullscreen() const;           // false when unreadable
     bool isMinimized() const;                  // false when unreadable
+    std::optional<Size> minimumSize() const;   // the smallest frame it accepts, when known
     bool isParkedByPlatform() const;           // the backend hid it as sent off screen
     // Position and size with every unreadable component 0.
     Rect frameOrZero() const;

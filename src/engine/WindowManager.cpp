@@ -68,8 +68,7 @@ void WindowManager::stop() {
     screenObserver_.reset();
     displayChangeTask_.reset();
     masterBadges_.hideAll();
-    focusRing_.orderOut();
-    isFocusRingVisible_ = false;
+    hideFocusRing();
     newestRing_.orderOut();
     isNewestMarkerVisible_ = false;
     frameWatcher_.stop();
@@ -91,8 +90,7 @@ void WindowManager::applyEnabled(bool on) {
     record(WindowOperation::tilingEnabled(on), {});
     if (!on) {
         masterBadges_.hideAll();
-        focusRing_.orderOut();
-        isFocusRingVisible_ = false;
+        hideFocusRing();
         newestRing_.orderOut();
         isNewestMarkerVisible_ = false;
         restoreAllWindows();

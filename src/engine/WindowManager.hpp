@@ -159,6 +159,9 @@ public:
 
     // ------------------------------------------------------------ overlays and decorations
     void showFocusRing(const WindowID& around);
+    void hideFocusRing();
+    // How often a shown focus ring asks whether the modifier that holds it up is still held.
+    static constexpr double focusRingCheckInterval = 0.4;
     void toggleNewestMarker();
     void refreshNewestMarker();
     using BadgeTarget = MasterBadgeTarget;
@@ -213,6 +216,10 @@ private:
     void activate();
     // displays
     void scheduleDisplayRelayout();
+    // After the screens changed: the floating windows that lie partly or wholly outside every
+    // screen are moved onto one, and the overlays drawn for the old screens go.
+    std::map<WindowID, Rect> bringFloatingWindowsOnScreen();
+    void hideTransientOverlays();
     // adoption
     void adopt(const std::vector<AXWindowRef>& windows, bool justAppeared);
     WorkspaceState::InsertPosition newWindowPosition() const;
@@ -316,6 +323,8 @@ private:
     std::vector<WindowID> badgedWindows_;
     FocusRingOverlay focusRing_{"focus ring", platform_.panels, displayLayout_};
     bool isFocusRingVisible_ = false;
+    platform::Subscription focusRingCheck_;
+    void scheduleFocusRingCheck();
     FocusRingOverlay newestRing_{"newest ring", platform_.panels, displayLayout_};
     bool isNewestMarkerVisible_ = false;
     MinimizeButtonWatcher minimizeButtonWatcher_{platform_.windows, platform_.pointer, platform_.clock, platform_.scheduler};

@@ -229,9 +229,14 @@ void WindowManager::place(const WindowID& id, const AXWindow& window, const Rect
     if (state->fullscreen == id) mutate(state, [&](WorkspaceState& s) { return s.toggleFullscreen(id); });
     if (!wasFloating) mutate(state, [&](WorkspaceState& s) { return s.toggleFloating(id); });
     window.setFrame(target);
+    // A window that leaves its tile is laid out no more: the pass below would drop its
+    // entry. The entry is set after the pass, so the rings, the next move and the status
+    // published with it see the frame just written, not the one the window manager has
+    // not yet carried out.
+    if (!wasFloating) relayout();
     currentFrames_[id] = target;
     ++writtenFramesVersion_;
-    if (!wasFloating) relayout();
+    publishStatus();
 }
 
 void WindowManager::snap(SnapPosition position) {
@@ -275,7 +280,9 @@ void WindowManager::restoreFrame() {
     if (memory.wasTiled && state->floating.contains(id)) {
         mutate(state, [&](WorkspaceState& s) { return s.toggleFloating(id); });
         relayout();
+        return;
     }
+    publishStatus();
 }
 
 void WindowManager::moveFocusedWindowToEdge(Direction direction) {

@@ -40,6 +40,38 @@ void WindowManager::showFocusRing(const WindowID& around) {
     MosaroLog::layout.info(fmt::format("focus ring at {}", fmt::streamed(frame)));
     isFocusRingVisible_ = true;
     focusRing_.show(frame, activeDecorationColour(), config->general.borderSize, config->decoration.rounding);
+    if (!focusRingCheck_) scheduleFocusRingCheck();
+}
+
+void WindowManager::hideFocusRing() {
+    focusRingCheck_.reset();
+    focusRing_.orderOut();
+    isFocusRingVisible_ = false;
+}
+
+// The ring goes when the modifier is let go, which the tap is told of; but no release comes
+// when none was pressed (a ring shown for a URL or an MCP command), and a release can go
+// unseen (keys sent by remapping or macro tools). So while the ring is up, the keyboard is
+// asked now and then whether the modifier is still held.
+void WindowManager::scheduleFocusRingCheck() {
+    std::weak_ptr<WindowManager*> weak = self_;
+    focusRingCheck_ = platform_.scheduler.schedule(platform::Duration(focusRingCheckInterval), [weak] {
+        auto self = weak.lock();
+        if (!self || !*self) return;
+        WindowManager& engine = **self;
+        engine.focusRingCheck_.reset();
+        if (!engine.isFocusRingVisible_) return;
+        // A keyboard that cannot be asked leaves the tap's word.
+        const auto flags = engine.platform_.keyboard.heldModifierFlags();
+        const bool held = flags ? EventTapMonitor::modifiers(*flags).contains(engine.config->input.modKey) : *engine.isModifierHeld;
+        if (held) {
+            engine.scheduleFocusRingCheck();
+            return;
+        }
+        MosaroLog::layout.info("focus ring hidden: the modifier is not held");
+        engine.isModifierHeld.set(false);
+        engine.hideFocusRing();
+    });
 }
 
 // ------------------------------------------------------------------------------ newest-window ring

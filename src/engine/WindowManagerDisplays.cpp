@@ -1,9 +1,11 @@
 // Displays: the connected screens, the debounced relayout after a screen change, and which
 // layout applies on which display.
 #include <fmt/format.h>
+#include <fmt/ostream.h>
 
 #include "core/display/LayoutChangeTarget.hpp"
 #include "core/layout/DisplayAssignment.hpp"
+#include "core/layout/FrameFitting.hpp"
 #include "core/support/MosaroLog.hpp"
 #include "engine/WindowManager.hpp"
 
@@ -38,8 +40,60 @@ void WindowManager::scheduleDisplayRelayout() {
         WindowManager& engine = **self;
         engine.refreshDisplays();
         MosaroLog::layout.info(fmt::format("screen parameters changed \u2014 {} display(s), relayout", engine.displays->size()));
-        engine.runUnder(OperationSource::displaysChanged, [&] { engine.applyLayout(engine.forcedSplitOverride_, false); });
+        engine.runUnder(OperationSource::displaysChanged, [&] {
+            engine.hideTransientOverlays();
+            const auto moved = engine.bringFloatingWindowsOnScreen();
+            engine.applyLayout(engine.forcedSplitOverride_, false);
+            // The pass keeps only the frames it laid out: the moved windows' frames are
+            // set again, so that the status tells where they went before the window
+            // manager has moved them.
+            if (moved.empty()) return;
+            for (const auto& [id, frame] : moved) engine.currentFrames_[id] = frame;
+            ++engine.writtenFramesVersion_;
+            engine.publishStatus();
+        });
     });
+}
+
+void WindowManager::hideTransientOverlays() {
+    // A ring, menu or dashboard was placed for screens that may be gone; the master badges
+    // and the newest-window ring are placed again by the layout pass that follows.
+    hideFocusRing();
+    if (masterMenu_.isVisible()) masterMenu_.hide();
+    if (actionOverlay_.isVisible()) actionOverlay_.hide();
+    if (dashboard_.isVisible()) dashboard_.hide();
+}
+
+std::map<WindowID, Rect> WindowManager::bringFloatingWindowsOnScreen() {
+    std::map<WindowID, Rect> moved;
+    if (!*isEnabled || !*accessibilityGranted) return moved;
+    const auto screens = displayLayout_.screens();
+    if (screens.empty()) return moved;
+    std::vector<Rect> fullAreas, areas;
+    for (const auto& screen : screens) {
+        fullAreas.push_back(DisplayLayout::fullArea(screen));
+        areas.push_back(DisplayLayout::usableArea(screen));
+    }
+    std::vector<WindowID> visible = state->activeWindows();
+    if (state->visibleSpecial) {
+        if (auto it = state->specialWorkspaces.find(*state->visibleSpecial); it != state->specialWorkspaces.end())
+            visible.insert(visible.end(), it->second.begin(), it->second.end());
+    }
+    for (const auto& id : visible) {
+        if (!state->floating.contains(id)) continue;
+        auto window = registry_[id];
+        if (!window || window->isMinimized()) continue;
+        const Rect frame = window->frameOrZero();
+        if (FrameFitting::liesWithin(frame, fullAreas)) continue;
+        // Onto the screen it overlaps most (the nearest when it overlaps none), whole.
+        const std::size_t d = DisplayAssignment::displayIndex(frame, areas);
+        const Rect target = FrameFitting::movedInside(frame, areas[d]);
+        if (target == frame) continue;
+        window->setFrame(target);
+        moved.emplace(id, target);
+        MosaroLog::layout.info(fmt::format("floating window {} brought onto display {}: {}", id.rawValue, d, fmt::streamed(target)));
+    }
+    return moved;
 }
 
 std::optional<std::int64_t> WindowManager::displayIndex(const std::optional<WindowID>& window) const {

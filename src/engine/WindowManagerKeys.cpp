@@ -54,8 +54,7 @@ void WindowManager::handleModifiers(KeyModifiers modifiers) {
     if (held) {
         if (auto origin = focusOrigin()) showFocusRing(*origin);
     } else {
-        focusRing_.orderOut();
-        isFocusRingVisible_ = false;
+        hideFocusRing();
     }
 }
 

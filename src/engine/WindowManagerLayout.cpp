@@ -7,11 +7,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "core/history/FrameChangeDetector.hpp"
 #include "core/layout/CenteredMasterLayout.hpp"
 #include "core/layout/DisplayAssignment.hpp"
+#include "core/layout/FrameFitting.hpp"
 #include "core/layout/LayoutEngine.hpp"
 #include "core/layout/SlotStabiliser.hpp"
 #include "core/support/MosaroLog.hpp"
@@ -56,6 +58,7 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
     std::vector<Rect> fullAreas;
     fullAreas.reserve(screens.size());
     for (const auto& screen : screens) fullAreas.push_back(DisplayLayout::fullArea(screen));
+    std::map<WindowID, Size> minimumSizes;  // of the windows that name one
     FrameMap returning;  // only the windows coming back from the spot
     std::vector<WindowID> hiddenByPlatform;  // of those, the ones the desktop hid itself
     for (const auto& id : tiled) {
@@ -63,6 +66,7 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
         if (!window) continue;
         const Rect frame = window->frameOrZero();
         before.emplace(id, frame);
+        if (auto minimum = window->minimumSize()) minimumSizes.emplace(id, *minimum);
         if (window->restoreFrame && isAtParkingSpot(*window, frame, fullAreas)) {
             returning.emplace(id, *window->restoreFrame);
             if (window->isParkedByPlatform()) hiddenByPlatform.push_back(id);
@@ -152,6 +156,14 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
                 }
             }
 
+            // The window manager keeps a window at its minimum size however small its slot:
+            // such a window is moved so that it overlaps its neighbours instead of reaching
+            // past the screen edge. Scrolling's columns beyond the edge stay there.
+            for (auto& [id, frame] : frames) {
+                const auto minimum = minimumSizes.find(id);
+                frame = FrameFitting::fitted(frame, minimum != minimumSizes.end() ? std::optional(minimum->second) : std::nullopt,
+                                             area, kind == LayoutKind::scrolling);
+            }
             for (const auto& [id, frame] : frames) after[id] = frame;
 
             // The master badge (on the window that was first before stabilising).

@@ -10,6 +10,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ public:
     virtual std::expected<std::unique_ptr<KeyboardTap>, TapError> createTap(std::function<bool(const KeyEvent&)> handler) = 0;
     // Posts a key press (down and up) with these modifiers to the focused application.
     virtual bool postKeyPress(std::uint16_t keyCode, KeyModifiers modifiers) = 0;
+    // The modifier flags the keyboard holds at this moment, asked of the system rather than
+    // added up from the changes seen (a release can go unseen: keys sent by a remapping or
+    // macro tool); absent when the backend cannot tell.
+    virtual std::optional<std::uint64_t> heldModifierFlags() { return std::nullopt; }
 };
 
 }  // namespace mosaro::platform

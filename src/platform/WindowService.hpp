@@ -128,6 +128,9 @@ public:
     virtual std::optional<Size> size(ElementRef element) { return attributes(element).size; }
     virtual std::optional<bool> isMinimized(ElementRef element) { return attributes(element).isMinimized; }
     virtual std::optional<std::string> title(ElementRef element) { return attributes(element).title; }
+    // The smallest frame the window accepts (decoration included): a smaller size written is
+    // kept at this one. Absent when the window names none or the backend cannot tell.
+    virtual std::optional<Size> minimumSize(ElementRef) { return std::nullopt; }
     // Whether the backend hides the window itself because it was sent beyond every screen
     // edge (window managers that keep windows on screen leave no other way): such a window
     // answers the position it was sent to and counts as parked wherever that is.

@@ -246,6 +246,31 @@ TEST_F(ProgramTest, AnUnfitRuntimeDirectoryNeverMakesASecondInstance) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errorText(aloneLog);
 }
 
+TEST_F(ProgramTest, WithoutAReachableDisplayItRunsOnTheInMemoryDesktopAndQuitsCleanly) {
+    // Qt is left to choose its platform itself, as in a user's session.
+    std::erase(environment, std::string("QT_QPA_PLATFORM=offscreen"));
+    struct Case {
+        std::string display;  // empty: DISPLAY not set
+        std::string named;
+    };
+    for (const Case& c : {Case{"", "(DISPLAY not set)"}, Case{":4713", ":4713"}}) {
+        if (!c.display.empty()) environment.push_back("DISPLAY=" + c.display);
+        const auto log = root / "nodisplay.txt";
+        const pid_t instance = start({}, log);
+        ASSERT_TRUE(eventuallyContains(log, "Activated")) << c.named << "\n" << errorText(log);
+        ::kill(instance, SIGTERM);
+        const int status = wait(instance);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.named << "\n" << errorText(log);
+        // One line says why.
+        const std::string text = errorText(log);
+        const std::string why = "mosaro[windows] no X11 display (cannot connect to the X display " + c.named +
+                                ") \u2014 running on the in-memory desktop\n";
+        EXPECT_NE(text.find(why), std::string::npos) << text;
+        EXPECT_EQ(text.find("in-memory desktop"), text.rfind("in-memory desktop")) << text;
+        if (!c.display.empty()) environment.pop_back();
+    }
+}
+
 TEST_F(ProgramTest, ASenderGivesUpOnAStoppedInstance) {
     const auto firstLog = root / "first.txt";
     const int started = wait(start({"mosaro://dispatch/workspace?arg=2"}, firstLog));

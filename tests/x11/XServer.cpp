@@ -307,8 +307,10 @@ std::expected<std::unique_ptr<XServer>, std::string> XServer::start(const Option
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(std::string("Xvfb cannot start: no pipe"));
     std::unique_ptr<XServer> server(new XServer());
+    // -noreset: what a short-lived tool set on the server (monitors declared with xrandr)
+    // stays when its connection ends.
     auto xvfb = ChildProcess::start({"Xvfb", "-displayfd", "3", "-screen", "0",
-                                     std::to_string(options.width) + "x" + std::to_string(options.height) + "x24", "-nolisten", "tcp"},
+                                     std::to_string(options.width) + "x" + std::to_string(options.height) + "x24", "-nolisten", "tcp", "-noreset"},
                                     ChildProcess::Options{{}, fds[1], true, false});
     close(fds[1]);
     if (!xvfb) {

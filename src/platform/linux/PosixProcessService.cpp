@@ -114,7 +114,9 @@ void PosixProcessService::Watcher::watch(ChildSpec spec, std::function<void(Chil
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // Each child leads a session of its own: Ctrl+C or a hang-up in the terminal that started
+    // Mosaro goes to Mosaro's process group and never reaches the programs it started.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     std::vector<char*> argv;
     argv.push_back(spec.program.data());

@@ -232,6 +232,7 @@ bool SimDesktop::pressKey(std::uint16_t keyCode, std::uint64_t flags) {
 }
 
 void SimDesktop::changeFlags(std::uint64_t flags, std::uint16_t keyCode) {
+    heldFlags_ = flags;
     if (!tap_ || !tap_->isEnabled()) return;
     tap_->deliver(KeyEvent{KeyEventType::flagsChanged, keyCode, flags});
 }
@@ -280,6 +281,20 @@ bool SimDesktop::exists(ElementRef window) const { return findWindow(window) != 
 bool SimDesktop::parkedOf(ElementRef window) const {
     auto* w = findWindow(window);
     return w && w->parkedAt.has_value();
+}
+
+void SimDesktop::applyFrameChange(ElementRef window, std::function<void(Rect&)> change) {
+    auto apply = [this, window, change = std::move(change)] {
+        auto* w = findWindow(window);
+        if (!w) return;
+        change(w->spec.frame);
+        notifyFrame(window);
+    };
+    if (moveDelay_ <= Duration(0)) {
+        apply();
+        return;
+    }
+    windowManagerTasks_.push_back(clock_.schedule(moveDelay_, std::move(apply)));
 }
 
 void SimDesktop::changeMinimized(ElementRef window, bool minimized) {
@@ -435,6 +450,12 @@ std::optional<Size> SimDesktop::size(ElementRef element) {
     return w->spec.frame.size();
 }
 
+std::optional<Size> SimDesktop::minimumSize(ElementRef element) {
+    auto* w = findWindow(element);
+    if (!w || !w->readable) return std::nullopt;
+    return w->spec.minimumSize;
+}
+
 std::optional<bool> SimDesktop::isMinimized(ElementRef element) {
     if (buttons_.contains(element.value)) return std::nullopt;
     auto* w = findWindow(element);
@@ -481,9 +502,10 @@ bool SimDesktop::setPosition(ElementRef window, Point origin) {
             changeMinimized(window, false);
         }
     }
-    w->spec.frame.x = origin.x;
-    w->spec.frame.y = origin.y;
-    notifyFrame(window);
+    applyFrameChange(window, [origin](Rect& frame) {
+        frame.x = origin.x;
+        frame.y = origin.y;
+    });
     return true;
 }
 
@@ -500,9 +522,10 @@ bool SimDesktop::setSize(ElementRef window, Size size) {
         applied.width = std::max(applied.width, w->spec.minimumSize->width);
         applied.height = std::max(applied.height, w->spec.minimumSize->height);
     }
-    w->spec.frame.width = applied.width;
-    w->spec.frame.height = applied.height;
-    notifyFrame(window);
+    applyFrameChange(window, [applied](Rect& frame) {
+        frame.width = applied.width;
+        frame.height = applied.height;
+    });
     return true;
 }
 

@@ -172,6 +172,9 @@ public:
     // A window manager that acts late: every hide and show (minimizing, parking, showing
     // again) takes effect `delay` after the request, in the order requested.
     void setWindowManagerDelay(Duration delay) { windowManagerDelay_ = delay; }
+    // A window manager that moves and resizes late: a written position or size takes effect
+    // `delay` after the write (until then the window answers its old frame).
+    void setMoveDelay(Duration delay) { moveDelay_ = delay; }
     // Whether the window is parked by the desktop itself (see setHidesParkedWindows).
     bool parkedOf(ElementRef window) const;
 
@@ -191,7 +194,11 @@ public:
     // ---------------------------------------------------------------- driving
     // Offers a key-down to the tap; true when it was swallowed (no tap: false).
     bool pressKey(std::uint16_t keyCode, std::uint64_t flags);
+    // The keyboard holds `flags` from now on, and the tap is told.
     void changeFlags(std::uint64_t flags, std::uint16_t keyCode = 0);
+    // The keyboard holds `flags` from now on, but the tap never hears of it (a release sent
+    // by a tool that the tap missed).
+    void setHeldFlagsUnseen(std::uint64_t flags) { heldFlags_ = flags; }
     void disableTap(bool byTimeout);
     void movePointer(Point p) { pointer_ = p; }
     void click(Point p, MouseButton button = MouseButton::left);
@@ -245,6 +252,7 @@ public:
     std::optional<Size> size(ElementRef element) override;
     std::optional<bool> isMinimized(ElementRef element) override;
     bool isParked(ElementRef element) override { return parkedOf(element); }
+    std::optional<Size> minimumSize(ElementRef element) override;
     std::optional<pid_t> processIdentifier(ElementRef element) override;
     std::optional<ElementRef> windowOf(ElementRef element) override;
     std::optional<Rect> frame(ElementRef element) override;
@@ -273,6 +281,7 @@ public:
     // KeyboardService
     std::expected<std::unique_ptr<KeyboardTap>, TapError> createTap(std::function<bool(const KeyEvent&)> handler) override;
     bool postKeyPress(std::uint16_t keyCode, KeyModifiers modifiers) override;
+    std::optional<std::uint64_t> heldModifierFlags() override { return heldFlags_; }
     // PointerService
     Point location() override { return pointer_; }
     Subscription monitorMouseDown(std::function<void(Point, MouseButton)> handler) override;
@@ -362,6 +371,8 @@ private:
     std::vector<SimWrite> writes_;
     bool hidesParkedWindows_ = false;
     Duration windowManagerDelay_{0};
+    Duration moveDelay_{0};
+    void applyFrameChange(ElementRef window, std::function<void(Rect&)> change);
     std::vector<Subscription> windowManagerTasks_;
     std::vector<OnScreenWindow> extraOnScreen_;
     std::map<pid_t, Image> icons_;
@@ -384,6 +395,7 @@ private:
     std::vector<std::function<void(ChildResult)>> pendingChildren_;
     std::optional<ChildResult> immediateChildResult_;
     std::vector<std::pair<std::uint16_t, KeyModifiers>> postedKeys_;
+    std::uint64_t heldFlags_ = 0;
     std::map<std::string, std::optional<std::string>> environment_;
     std::map<std::string, bool> executables_;
     LoginItemStatus loginStatus_ = LoginItemStatus::notRegistered;

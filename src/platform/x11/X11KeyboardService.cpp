@@ -376,6 +376,20 @@ void X11KeyboardService::handleRawKey(xcb_keycode_t keycode, bool pressed) {
     tap_->deliver(KeyEvent{KeyEventType::flagsChanged, vocabularyCode(keycode).value_or(0), flags});
 }
 
+std::optional<std::uint64_t> X11KeyboardService::heldModifierFlags() {
+    if (connection_.isBroken()) return std::nullopt;
+    xcb_connection_t* c = connection_.xcb();
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_.root()), nullptr));
+    if (!pointer) return std::nullopt;
+    const std::uint64_t held = flagsOf(pointer->mask);
+    // A release that never came as an event (keys sent through XTest while another client
+    // held a grab) leaves its key counted as held: the server knows better.
+    std::erase_if(heldModifierKeys_, [&](xcb_keycode_t key) { return (modifierFlagOfKey_[key] & held) == 0; });
+    heldFlags_ = 0;
+    for (auto key : heldModifierKeys_) heldFlags_ |= modifierFlagOfKey_[key];
+    return held;
+}
+
 std::expected<std::unique_ptr<KeyboardTap>, TapError> X11KeyboardService::createTap(std::function<bool(const KeyEvent&)> handler) {
     if (tap_) return std::unexpected(TapError::creationFailed);
     return std::make_unique<Tap>(*this, std::move(handler));

@@ -47,6 +47,9 @@ public:
     // One tap at a time; a second one is refused while the first exists.
     std::expected<std::unique_ptr<KeyboardTap>, TapError> createTap(std::function<bool(const KeyEvent&)> handler) override;
     bool postKeyPress(std::uint16_t keyCode, KeyModifiers modifiers) override;
+    // The server's modifier state (one round trip). Modifier keys it no longer holds are
+    // forgotten here too, so that the next press is a change again.
+    std::optional<std::uint64_t> heldModifierFlags() override;
 
     // The X modifier mask of a chord's modifiers; absent when the keyboard has no key for
     // one of them (no Super key in the modifier map, say).

@@ -303,6 +303,13 @@ std::optional<Size> X11WindowService::size(ElementRef element) {
     return frame ? std::optional<Size>(frame->size()) : std::nullopt;
 }
 
+std::optional<Size> X11WindowService::minimumSize(ElementRef element) {
+    auto p = desktop_.properties(static_cast<xcb_window_t>(element.value));
+    if (!p || !p->minimumSize) return std::nullopt;
+    const auto& e = p->extents;
+    return Size{p->minimumSize->width + e.left + e.right, p->minimumSize->height + e.top + e.bottom};
+}
+
 std::optional<Rect> X11WindowService::frame(ElementRef element) { return reportedFrame(static_cast<xcb_window_t>(element.value)); }
 
 std::optional<bool> X11WindowService::isMinimized(ElementRef element) {

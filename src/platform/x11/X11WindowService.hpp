@@ -48,6 +48,8 @@ public:
     std::optional<bool> isMinimized(ElementRef element) override;
     std::optional<std::string> title(ElementRef element) override;
     bool isParked(ElementRef element) override;
+    // WM_NORMAL_HINTS' minimum size of the client, with the frame's decoration around it.
+    std::optional<Size> minimumSize(ElementRef element) override;
     std::optional<pid_t> processIdentifier(ElementRef element) override;
     std::optional<ElementRef> windowOf(ElementRef element) override;
     std::optional<Rect> frame(ElementRef element) override;
