@@ -128,7 +128,7 @@ TEST(KeybindingEditorModel, HintAndSaveFollowTheRecordedChord) {
          "\u26A0\uFE0E Belegt durch \u201E" + Command::pseudo().summary() + "\u201C. Bitte ein anderes Kürzel wählen.", true, false},
         {"no modifier", KeyModifiers::none, 0, false, "\u26A0\uFE0E Ein Kürzel ohne Modifier würde normales Tippen abfangen.",
          false, false},
-        {"back to its own chord", option, 12, false, "Unverändert. SUPER entspricht derzeit \u2325.", false, false},
+        {"back to its own chord", option, 12, false, "Unverändert. SUPER entspricht derzeit Alt.", false, false},
         {"free", option | command, 36, false, "Wird als \u201Ebind = SUPER CMD, RETURN, exec, kitty\u201C gespeichert.", false, true},
         {"free, without SUPER", control | shift, 0, false, "Wird als \u201Ebind = CTRL SHIFT, A, exec, kitty\u201C gespeichert.",
          false, true},

@@ -173,8 +173,11 @@ TEST_F(KeyBindingsTabTest, AChordHeldElsewhereIsMarkedUnavailable) {
               "Nicht verf\u00FCgbar: ein anderes Programm (etwa der Fenstermanager) belegt dieses K\u00FCrzel.");
     EXPECT_EQ(text(view.countLabel()),
               std::to_string(total - 1) + " aktive Kürzel, 1 nicht verfügbar \u00B7 Doppelklick bearbeitet");
-    for (int i = 0; i < view.list()->topLevelItemCount(); ++i)
-        if (view.list()->topLevelItem(i) != terminal) EXPECT_FALSE(view.list()->topLevelItem(i)->font(0).strikeOut()) << i;
+    for (int i = 0; i < view.list()->topLevelItemCount(); ++i) {
+        if (view.list()->topLevelItem(i) != terminal) {
+            EXPECT_FALSE(view.list()->topLevelItem(i)->font(0).strikeOut()) << i;
+        }
+    }
 
     engine->unavailableChords.set({});
     EXPECT_EQ(text(view.countLabel()), std::to_string(total) + " aktive Kürzel \u00B7 Doppelklick bearbeitet");

@@ -146,6 +146,7 @@ TEST_F(SettingsWriteBackTest, EachControlRewritesExactlyItsOneLine) {
              auto* section = t.template tab<app::ApplicationSettingsTab>()->ignoredApps();
              section->newEntry()->setText("Steam, Xephyr");
              section->add();
+             QCoreApplication::sendPostedEvents();  // the rows follow the reloaded list
              section->removeButton("Steam")->click();
          },
          {"    ignore_apps ="}, {"    ignore_apps = Xephyr"}},
