@@ -7,7 +7,9 @@ class QTranslator;
 namespace mosaro::app {
 
 // Installs Qt's German translation into the running application and returns it (owned by
-// the application); null when the system has none, and Qt's texts then stay English.
+// the application); null when the system has none, and Qt's texts then stay English. With
+// it, shortcut columns name keys as KeyLabel does ("Super+Eingabe", not "Meta+Return"); the
+// returned translator takes that along when it is deleted.
 QTranslator* installQtGermanTexts();
 
 }  // namespace mosaro::app

@@ -195,7 +195,7 @@ void StatusMenu::rebuild() {
     const auto debugRows = static_cast<qsizetype>(rows.size());
     rows.push_back(MenuRow::separator());
     rows.push_back(button(QStringLiteral("Debug \u2014 Diagnose \u2026"), "stethoscope", [] { WindowPresenter::present(Scene::diagnostics); }));
-    rows.push_back(button(QStringLiteral("Debug \u2014 Mac-Einrichtung \u2026"), "checkmark.shield",
+    rows.push_back(button(QStringLiteral("Debug \u2014 Einrichtung \u2026"), "checkmark.shield",
                           [] { WindowPresenter::present(Scene::macSetup); }));
     rows.push_back(MenuRow::separator());
     if (UpdateController::shared().isAvailable()) {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include "core/config/KeybindingProfileKind.hpp"
+#include "core/keys/KeyLabel.hpp"
 #include "core/layout/LayoutKind.hpp"
+#include "core/support/FileIO.hpp"
 #include "core/support/Geometry.hpp"
 #include "engine/WindowManager.hpp"
 
@@ -26,7 +29,8 @@ std::vector<Row> applicationRows(WindowManager& engine, const DiagnosticsSources
                                  const std::optional<ProcessSnapshot>& self) {
     const ApplicationBundle bundle = sources.system.bundle();
     const std::string path = engine.platform().application.executablePath();
-    const bool outsideInstallation = self && !self->path.starts_with(bundle.installedLocation);
+    const bool outsideInstallation = self && !DiagnosticsCollector::isInstalledPath(self->path, bundle.installedLocation);
+    const auto entry = sources.system.desktopEntry();
     std::string uptime = dash;
     if (self && self->launchDate) {
         const std::chrono::duration<double> running = engine.platform().clock.wallNow() - *self->launchDate;
@@ -34,11 +38,11 @@ std::vector<Row> applicationRows(WindowManager& engine, const DiagnosticsSources
     }
     return {
         Row::make("Version", bundle.shortVersion.value_or(dash) + " (Build " + bundle.buildVersion.value_or(dash) + ")"),
-        Row::make("Bundle-Kennung", bundle.identifier.value_or(dash)),
-        Row::make("Signatur", CodeSignature::describeMainBundle()),
         Row::make("Ort", path.empty() ? std::string(dash) : path, outsideInstallation),
+        Row::make("Installation", DiagnosticsCollector::installation(path)),
+        Row::make("Desktop-Eintrag", entry.value_or("keiner")),
         Row::make("Laufzeit", uptime),
-        Row::make("macOS", sources.system.operatingSystemVersion()),
+        Row::make("System", sources.system.operatingSystemVersion()),
         Row::make("Architektur", DiagnosticsCollector::architecture()),
     };
 }
@@ -60,7 +64,7 @@ std::vector<Row> configurationRows(const WindowManager& engine) {
     const KeybindingTable& bindings = engine.bindings.get();
     std::string chords = std::to_string(bindings.count()) + " belegt";
     if (!bindings.failures().empty()) chords += ", " + std::to_string(bindings.failures().size()) + " fehlerhaft";
-    const std::string modifier = config.input.modKey.symbolic();
+    const std::string modifier = KeyLabel::modifiers(config.input.modKey);
     return {
         Row::make("Datei", engine.configFile().string()),
         Row::make("Warnungen", warnings == 0 ? std::string("keine") : std::to_string(warnings), warnings > 0),
@@ -119,6 +123,26 @@ std::string DiagnosticsCollector::duration(double interval) {
     if (seconds < 60) return std::to_string(seconds) + " s";
     if (seconds < 3600) return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
     return std::to_string(seconds / 3600) + " h " + std::to_string(seconds % 3600 / 60) + " min";
+}
+
+bool DiagnosticsCollector::isInstalledPath(std::string_view path, std::string_view installedLocation) {
+    if (!installedLocation.empty() && path.starts_with(installedLocation)) return true;
+    if (path.starts_with("/usr/") || path.starts_with("/opt/")) return true;
+    const std::string local = (fileio::homeDirectory() / ".local").string() + "/";
+    return path.starts_with(local);
+}
+
+std::string DiagnosticsCollector::installation(std::string_view executablePath) {
+    namespace fs = std::filesystem;
+    if (executablePath.empty()) return dash;
+    const fs::path folder = fs::path(executablePath).parent_path();
+    if (folder.filename() != "bin") return "nicht installiert";
+    const std::string prefix = folder.parent_path().string();
+    if (prefix == "/usr") return "Paket der Distribution (/usr)";
+    const std::string home = fileio::homeDirectory().string();
+    if (!home.empty() && home != "/" && (prefix == home || prefix.starts_with(home + "/")))
+        return "Pr\u00E4fix ~" + prefix.substr(home.size());
+    return "Pr\u00E4fix " + (prefix.empty() ? std::string("/") : prefix);
 }
 
 std::string DiagnosticsCollector::architecture() {

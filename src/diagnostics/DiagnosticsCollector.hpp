@@ -32,6 +32,14 @@ struct DiagnosticsCollector {
     static std::string duration(double seconds);
     // The processor the program was built for: "Intel (x86_64)", "ARM (aarch64)", …
     static std::string architecture();
+    // Whether a running copy lies where installed programs live on Linux: under the install
+    // prefix it was built for, ~/.local/, /usr/ (with /usr/local/) or /opt/. A copy elsewhere
+    // (a build folder) is worth a warning.
+    static bool isInstalledPath(std::string_view path, std::string_view installedLocation);
+    // The "Installation" row: "Präfix ~/.local" for a program in <prefix>/bin (the home
+    // folder written as "~"), "Paket der Distribution (/usr)" in /usr/bin, "nicht installiert"
+    // elsewhere, "—" for an unknown path.
+    static std::string installation(std::string_view executablePath);
     // The master window's application for the "Hauptfenster" row.
     static std::string masterDescription(const WindowManager& engine);
     // The newest window's application for the "Zuletzt geöffnet" row.

@@ -62,7 +62,7 @@ std::string DiagnosticsExport::plainText(const DiagnosticsReport& report, const 
 
     lines.push_back("PROZESSE (" + std::to_string(report.processes.size()) + ")");
     for (const ProcessSnapshot& p : report.processes) {
-        lines.push_back("  PID " + std::to_string(p.id) + (p.isSelf ? " (dieser)" : "") + " · " +
+        lines.push_back("  " + DiagnosticsReport::pidText(p.id) + (p.isSelf ? " (dieser)" : "") + " · " +
                         MemorySize::text(p.footprintBytes, locale.decimalSeparator) + " · " +
                         decimal(p.cpuSeconds, 1, locale) + " s CPU");
         lines.push_back("    " + p.path);
@@ -85,7 +85,7 @@ std::string DiagnosticsExport::plainText(const DiagnosticsReport& report, const 
 
     lines.push_back("NICHT VERWALTET (" + std::to_string(report.unmanaged.size()) + ")");
     for (const UnmanagedApplication& a : report.unmanaged) {
-        lines.push_back("  " + a.name + " (PID " + std::to_string(a.id) + ") — " + a.reason.text());
+        lines.push_back("  " + a.name + " (" + DiagnosticsReport::pidText(a.id) + ") — " + a.reason.text());
     }
 
     appendRows(lines, "ANWENDUNG", report.application);

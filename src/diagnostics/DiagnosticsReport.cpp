@@ -4,6 +4,10 @@
 
 namespace mosaro {
 
+std::string DiagnosticsReport::pidText(std::int64_t pid) {
+    return pid > 0 ? "PID " + std::to_string(pid) : std::string("PID unbekannt");
+}
+
 DiagnosticsReport::Row DiagnosticsReport::Row::make(std::string label, std::string value, bool isWarning) {
     static std::atomic<std::uint64_t> next{1};
     return Row{next.fetch_add(1, std::memory_order_relaxed), std::move(label), std::move(value), isWarning};

@@ -18,6 +18,9 @@
 namespace mosaro {
 
 struct DiagnosticsReport {
+    // "PID 4711", or "PID unbekannt" for an application without a known process (0 or less).
+    static std::string pidText(std::int64_t pid);
+
     // One German label and value; the value is "—" when it cannot be read.
     struct Row {
         // Unique within the run; keys the row in lists.

@@ -52,7 +52,7 @@ bool MacSetupRemedyAction::opensNothingHere(MacSetupRemedy remedy) {
 
 std::optional<std::string_view> MacSetupRemedyAction::note(MacSetupRemedy remedy) {
     if (!opensNothingHere(remedy)) return std::nullopt;
-    return "Diese Einstellung gibt es nur unter macOS – unter Linux öffnet der Knopf nichts.";
+    return "Diese Einstellung gibt es auf diesem System nicht – der Knopf öffnet nichts.";
 }
 
 void MacSetupRemedyAction::perform(MacSetupRemedy remedy, const Actions& actions) {

@@ -2,7 +2,11 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <vector>
 
 #include "core/support/FileIO.hpp"
 #include "core/support/MosaroLog.hpp"
@@ -48,11 +52,37 @@ std::string unquoted(std::string_view value) {
 ApplicationBundle LinuxSystemFacts::bundle() {
     ApplicationBundle b;
     b.shortVersion = nonEmpty(MOSARO_VERSION);
-    b.buildVersion = nonEmpty(MOSARO_BUILD_NUMBER);
+    b.buildVersion = buildNumber();
     b.identifier = std::string(MosaroLog::subsystem);
     b.installedLocation = std::string(MOSARO_INSTALL_PREFIX);
     if (b.installedLocation.empty() || b.installedLocation.back() != '/') b.installedLocation += '/';
     return b;
+}
+
+std::string LinuxSystemFacts::buildNumber() { return nonEmpty(MOSARO_BUILD_NUMBER).value_or("1"); }
+
+std::optional<std::string> LinuxSystemFacts::desktopEntry() {
+    namespace fs = std::filesystem;
+    const auto variable = [](const char* name) -> std::string {
+        const char* value = std::getenv(name);
+        return value ? std::string(value) : std::string();
+    };
+    std::vector<fs::path> folders;
+    const std::string dataHome = variable("XDG_DATA_HOME");
+    folders.push_back(dataHome.empty() ? fileio::homeDirectory() / ".local" / "share" : fs::path(dataHome));
+    std::string dataDirs = variable("XDG_DATA_DIRS");
+    if (text::isBlank(dataDirs)) dataDirs = "/usr/local/share:/usr/share";
+    for (std::size_t start = 0; start <= dataDirs.size();) {
+        const std::size_t colon = std::min(dataDirs.find(':', start), dataDirs.size());
+        if (colon > start) folders.emplace_back(dataDirs.substr(start, colon - start));
+        start = colon + 1;
+    }
+    for (const fs::path& folder : folders) {
+        const fs::path entry = folder / "applications" / "mosaro.desktop";
+        std::error_code ec;
+        if (fs::is_regular_file(entry, ec)) return entry.string();
+    }
+    return std::nullopt;
 }
 
 std::string LinuxSystemFacts::operatingSystemVersion() {

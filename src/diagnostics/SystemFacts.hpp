@@ -24,11 +24,19 @@ public:
     virtual ~SystemFacts() = default;
     virtual ApplicationBundle bundle() = 0;
     virtual std::string operatingSystemVersion() = 0;
+    // The desktop entry that starts Mosaro and handles its addresses, where one is installed.
+    virtual std::optional<std::string> desktopEntry() { return std::nullopt; }
 };
 
 class LinuxSystemFacts final : public SystemFacts {
 public:
     ApplicationBundle bundle() override;
+    // The first mosaro.desktop in the applications folders of $XDG_DATA_HOME (else
+    // ~/.local/share) and $XDG_DATA_DIRS (else /usr/local/share:/usr/share).
+    std::optional<std::string> desktopEntry() override;
+    // The build number this program was built with: the one a package build sets, else "1"
+    // (every view of the build shows this one).
+    static std::string buildNumber();
     // The distribution's name from /etc/os-release and the kernel release.
     std::string operatingSystemVersion() override;
 
@@ -36,11 +44,6 @@ public:
     // VERSION) of an os-release text, and the kernel release; "Linux" stands in for a
     // missing name, and an empty release is left out.
     static std::string operatingSystemText(std::string_view osRelease, std::string_view kernelRelease);
-};
-
-// Linux programs carry no code signature.
-struct CodeSignature {
-    static std::string describeMainBundle() { return "unsigniert"; }
 };
 
 }  // namespace mosaro

@@ -65,8 +65,11 @@ void ConfigFileEditor::transform(const fs::path& file, const Edit& edit) {
         const auto before = stampOf(file);
         const auto text = currentText(file);
         if (!text) return;
-        const std::string result = edit(*text);
+        std::string result = edit(*text);
         if (result == *text) return;
+        // Whatever the file ended with, the written text ends its last line, so that a line
+        // appended by `echo … >>` starts a line of its own.
+        if (!result.empty() && result.back() != '\n') result.push_back('\n');
         if (attempt == 0 && stampOf(file) != before) {
             MosaroLog::config.info("Config file changed while it was being edited \u2014 applying the edit to the new text");
             continue;

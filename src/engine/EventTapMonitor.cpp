@@ -7,7 +7,7 @@ namespace mosaro {
 std::string EventTapMonitor::description(Failure failure) {
     switch (failure) {
     case Failure::accessibilityDenied: return "Mosaro needs the Accessibility permission before it can read keyboard shortcuts.";
-    case Failure::tapCreationFailed: return "macOS refused to create the keyboard event tap.";
+    case Failure::tapCreationFailed: return "The system refused to create the keyboard event tap.";
     }
     return {};
 }
@@ -70,6 +70,9 @@ bool EventTapMonitor::decide(const platform::KeyEvent& event) {
     case platform::KeyEventType::tapDisabledByTimeout:
     case platform::KeyEventType::tapDisabledByUserInput:
         reenable();
+        return false;
+    case platform::KeyEventType::refusalsChanged:
+        if (refusalsChanged && tap_) refusalsChanged(tap_->refusedChords());
         return false;
     case platform::KeyEventType::flagsChanged:
         if (modifiersChanged) modifiersChanged(modifiers(event.flags));

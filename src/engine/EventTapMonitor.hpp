@@ -27,6 +27,8 @@ public:
 
     std::function<bool(KeyModifiers, std::uint16_t)> handler;
     std::function<void(KeyModifiers)> modifiersChanged;
+    // The tap's refused chords, whenever they change.
+    std::function<void(const std::vector<UnavailableChord>&)> refusalsChanged;
 
     // Installs the tap unless one is installed already.
     std::expected<void, Failure> start();

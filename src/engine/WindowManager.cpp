@@ -107,7 +107,7 @@ void WindowManager::perform(const Command& command, OperationSource source) {
     lastCommand.set(text);
     MosaroLog::dispatch.info("dispatch " + text);
     if (command.kind == Command::Kind::pseudo) {
-        MosaroLog::dispatch.error(text + " has no macOS equivalent \u2014 ignored.");
+        MosaroLog::dispatch.error(text + " is not supported by Mosaro \u2014 ignored.");
         return;
     }
     runUnder(source, [&] { execute(command); });

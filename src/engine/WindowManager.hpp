@@ -45,6 +45,7 @@
 #include "core/history/WindowOperationLog.hpp"
 #include "core/history/WindowOperationRecord.hpp"
 #include "core/keys/KeybindingTable.hpp"
+#include "core/keys/UnavailableChord.hpp"
 #include "core/layout/LayoutKind.hpp"
 #include "core/remote/StatusSnapshot.hpp"
 #include "core/support/Direction.hpp"
@@ -83,6 +84,9 @@ public:
     // ------------------------------------------------------------ observable state
     Observable<MosaroConfig> config{MosaroConfig::defaults()};
     Observable<KeybindingTable, NotifyPolicy::onEveryWrite> bindings;
+    // Bound chords that never reach Mosaro (another program holds them, or no key makes
+    // them), as the keyboard last reported them.
+    Observable<std::vector<UnavailableChord>> unavailableChords;
     Observable<WorkspaceState> state{WorkspaceState(10)};
     Observable<bool> isEnabled{true};
     Observable<bool> accessibilityGranted{false};

@@ -3,6 +3,7 @@
 
 #include "core/config/ConfigTextEditor.hpp"
 #include "core/keys/KeyCodeTable.hpp"
+#include "core/keys/KeyLabel.hpp"
 #include "core/keys/KeybindingProfile.hpp"
 #include "core/support/MosaroLog.hpp"
 #include "engine/ConfigFileEditor.hpp"
@@ -14,6 +15,9 @@ void WindowManager::startEventTap() {
     std::weak_ptr<WindowManager*> weak = self_;
     eventTap_.modifiersChanged = [weak](KeyModifiers modifiers) {
         if (auto self = weak.lock(); self && *self) (*self)->handleModifiers(modifiers);
+    };
+    eventTap_.refusalsChanged = [weak](const std::vector<UnavailableChord>& chords) {
+        if (auto self = weak.lock(); self && *self) (*self)->unavailableChords.set(chords);
     };
     eventTap_.handler = [weak](KeyModifiers modifiers, std::uint16_t keyCode) {
         auto self = weak.lock();
@@ -98,7 +102,8 @@ void WindowManager::saveBinding(const ResolvedBinding& binding, KeyModifiers mod
         MosaroLog::config.error("Cannot save binding: " + *refusal);
         return;
     }
-    MosaroLog::config.info(fmt::format("rebound {} to {}{}", binding.command.description(), modifiers.symbolic(), *newName));
+    MosaroLog::config.info(fmt::format("rebound {} to {}", binding.command.description(),
+                                       KeyLabel::chord(modifiers, keyCode, KeyLanguage::english)));
     reload(OperationSource::settings);
 }
 

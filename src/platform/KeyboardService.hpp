@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/keys/KeyModifiers.hpp"
+#include "core/keys/UnavailableChord.hpp"
 
 namespace mosaro::platform {
 
@@ -33,6 +34,7 @@ enum class KeyEventType {
     flagsChanged,
     tapDisabledByTimeout,    // the system switched the tap off: it answered too slowly
     tapDisabledByUserInput,  // the system switched the tap off on the user's request
+    refusalsChanged,         // the tap's `refusedChords` changed
 };
 
 struct KeyEvent {
@@ -63,6 +65,9 @@ public:
     virtual void setEnabled(bool enabled) = 0;
     // Backends that grab chords grab these; a tap that sees every key ignores it.
     virtual void setInterest(const KeyInterest& interest) = 0;
+    // The chords of the interest that cannot be had (another program grabbed them first, or
+    // no key makes them); a tap that sees every key has none.
+    virtual std::vector<UnavailableChord> refusedChords() const { return {}; }
 };
 
 class KeyboardService {

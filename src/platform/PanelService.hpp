@@ -136,7 +136,7 @@ enum class MenuLook { masterMenu, windowActions };
 // A small keyboard-driven menu: a header, rows, a divider and a hint line, on a rounded
 // plate. The panel's size is the engine's: it asks `PanelService::menuSize` first.
 struct MenuContent {
-    static constexpr std::string_view hintText = "\u2191 \u2193 ausw\u00e4hlen \u00b7 \u23ce ausf\u00fchren \u00b7 \u238b zur\u00fcck";
+    static constexpr std::string_view hintText = "Hoch/Herunter ausw\u00e4hlen \u00b7 Eingabe ausf\u00fchren \u00b7 Esc zur\u00fcck";
 
     MenuLook look = MenuLook::masterMenu;
     std::string title;

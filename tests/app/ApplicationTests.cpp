@@ -107,7 +107,7 @@ TEST_F(ApplicationTest, EveryScenesWindowHasItsTitleAndSizeRule) {
         {Scene::settings, QStringLiteral("Mosaro — Einstellungen"), {640, 520}},
         {Scene::cheatSheet, QStringLiteral("Keybindings"), {560, 520}},
         {Scene::diagnostics, QStringLiteral("Mosaro — Diagnose"), {760, 620}},
-        {Scene::macSetup, QStringLiteral("Mosaro — Mac-Einrichtung"), {560, 620}},
+        {Scene::macSetup, QStringLiteral("Mosaro — Einrichtung"), {560, 620}},
         {Scene::about, QStringLiteral("Über Mosaro"), {440, 0}},
         {Scene::userGuide, QStringLiteral("Mosaro — Anleitung"), {660, 560}},
     };

@@ -86,13 +86,33 @@ TEST_F(CheatSheetTest, HidingAndDestroyingEndLookupMode) {
     }
 }
 
+// A bound chord the window manager holds is looked up like any other, and the bar and the row
+// say that it never fires and why.
+TEST_F(CheatSheetTest, AChordHeldElsewhereIsShownAsUnavailable) {
+    auto& sheet = openSheet();
+    engine->unavailableChords.set(
+        {{KeyModifiers::option, *KeyCodeTable::code("Q"), UnavailableChord::Reason::heldByAnotherProgram}});
+    EXPECT_TRUE(sheet.list()->topLevelItem(0) != nullptr);
+    bool marked = false;
+    for (int i = 0; i < sheet.list()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = sheet.list()->topLevelItem(i);
+        if (item->text(0) == QStringLiteral("Alt+Q")) marked = item->text(1).endsWith(QStringLiteral("nicht verf\u00FCgbar"));
+    }
+    EXPECT_TRUE(marked);
+    press(Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(status(), "Alt+Q \u2192 Terminal   \u00B7   Nicht verf\u00FCgbar: ein anderes Programm (etwa der "
+                        "Fenstermanager) belegt dieses K\u00FCrzel.");
+    EXPECT_EQ(sheet.statusBar()->symbol(), QStringLiteral("exclamationmark.triangle"));
+    EXPECT_EQ(selectedShortcuts(sheet.list()), std::vector<std::string>{"Alt+Q"});
+}
+
 TEST_F(CheatSheetTest, ABoundCombinationSelectsItsRowAndTheBarSaysWhatItDoes) {
     auto& sheet = openSheet();
     EXPECT_FALSE(sheet.editButton()->isEnabled());
     press(Qt::Key_Q, Qt::AltModifier);
-    EXPECT_EQ(status(), "⌥Q \u2192 Terminal   \u00B7   Zeile ist markiert, \u201EBearbeiten \u2026\u201C legt sie um.");
+    EXPECT_EQ(status(), "Alt+Q \u2192 Terminal   \u00B7   Zeile ist markiert, \u201EBearbeiten \u2026\u201C legt sie um.");
     EXPECT_EQ(sheet.statusBar()->symbol(), QStringLiteral("checkmark.circle.fill"));
-    EXPECT_EQ(selectedShortcuts(sheet.list()), std::vector<std::string>{"⌥Q"});
+    EXPECT_EQ(selectedShortcuts(sheet.list()), std::vector<std::string>{"Alt+Q"});
     EXPECT_TRUE(sheet.editButton()->isEnabled());
     EXPECT_EQ(search(), "");  // consumed: nothing typed
 
@@ -101,7 +121,7 @@ TEST_F(CheatSheetTest, ABoundCombinationSelectsItsRowAndTheBarSaysWhatItDoes) {
     QTest::keyClicks(sheet.searchField(), QStringLiteral("fenster"));  // plain letters are typed
     EXPECT_EQ(search(), "fenster");
     press(Qt::Key_Z, Qt::AltModifier | Qt::ShiftModifier);
-    EXPECT_EQ(status(), "⌥⇧Z ist nicht belegt.");
+    EXPECT_EQ(status(), "Alt+Umschalt+Z ist nicht belegt.");
     EXPECT_EQ(sheet.statusBar()->symbol(), QStringLiteral("questionmark.circle"));
     EXPECT_TRUE(sheet.list()->selectedItems().isEmpty());
     EXPECT_EQ(sheet.selection(), std::nullopt);
@@ -110,13 +130,13 @@ TEST_F(CheatSheetTest, ABoundCombinationSelectsItsRowAndTheBarSaysWhatItDoes) {
 
     // A shifted letter is a lookup too, not a capital in the field.
     press(Qt::Key_N, Qt::ShiftModifier);
-    EXPECT_EQ(status(), "⇧N ist nicht belegt.");
+    EXPECT_EQ(status(), "Umschalt+N ist nicht belegt.");
     EXPECT_EQ(search(), "fenster");
 
     // A bound row the search hides: the search is cleared and the row selected.
     press(Qt::Key_1, Qt::AltModifier);
     EXPECT_EQ(search(), "");
-    EXPECT_EQ(selectedShortcuts(sheet.list()), std::vector<std::string>{"⌥1"});
+    EXPECT_EQ(selectedShortcuts(sheet.list()), std::vector<std::string>{"Alt+1"});
     EXPECT_EQ(sheet.list()->topLevelItemCount(), static_cast<int>(engine->bindings->count()));
     EXPECT_TRUE(sheet.editButton()->isEnabled());
 
@@ -132,12 +152,12 @@ TEST_F(CheatSheetTest, ABoundCombinationSelectsItsRowAndTheBarSaysWhatItDoes) {
 TEST_F(CheatSheetTest, TheSearchLooksAtShortcutAndActionOnly) {
     auto& sheet = openSheet();
     sheet.searchField()->setText(QStringLiteral("TERMINAL"));
-    EXPECT_EQ(column(sheet.list(), 0), std::vector<std::string>{"⌥Q"});
+    EXPECT_EQ(column(sheet.list(), 0), std::vector<std::string>{"Alt+Q"});
     sheet.searchField()->setText(QStringLiteral("movetoworkspace"));  // a dispatcher text
     EXPECT_EQ(sheet.list()->topLevelItemCount(), 0);
-    sheet.searchField()->setText(QStringLiteral("⌥⇧"));
+    sheet.searchField()->setText(QStringLiteral("Alt+Umschalt"));
     EXPECT_GT(sheet.list()->topLevelItemCount(), 10);
-    for (const auto& shortcut : column(sheet.list(), 0)) EXPECT_TRUE(shortcut.starts_with("⌥⇧")) << shortcut;
+    for (const auto& shortcut : column(sheet.list(), 0)) EXPECT_TRUE(shortcut.starts_with("Alt+Umschalt")) << shortcut;
 }
 
 TEST_F(CheatSheetTest, ASelectionTheSearchHidesIsKeptForWhenTheRowComesBack) {
@@ -149,7 +169,7 @@ TEST_F(CheatSheetTest, ASelectionTheSearchHidesIsKeptForWhenTheRowComesBack) {
     EXPECT_EQ(sheet.selected(), std::nullopt);
     EXPECT_FALSE(sheet.editButton()->isEnabled());
     sheet.searchField()->setText(QStringLiteral("term"));
-    EXPECT_EQ(selectedShortcuts(sheet.list()), std::vector<std::string>{"⌥Q"});
+    EXPECT_EQ(selectedShortcuts(sheet.list()), std::vector<std::string>{"Alt+Q"});
     EXPECT_TRUE(sheet.editButton()->isEnabled());
 }
 
@@ -168,7 +188,7 @@ TEST_F(CheatSheetTest, CommandQWAndMKeepTheirMeaning) {
     EXPECT_EQ(sheet.lookup(), std::nullopt);
     press(Qt::Key_K, Qt::MetaModifier);  // any other command chord is looked up instead
     EXPECT_EQ(triggered, 3);
-    EXPECT_EQ(status(), "⌘K ist nicht belegt.");
+    EXPECT_EQ(status(), "Super+K ist nicht belegt.");
 }
 
 TEST_F(CheatSheetTest, WhileTheEditorIsOpenKeysGoToTheSheet) {
@@ -176,7 +196,7 @@ TEST_F(CheatSheetTest, WhileTheEditorIsOpenKeysGoToTheSheet) {
     press(Qt::Key_Q, Qt::AltModifier);
     sheet.editButton()->click();
     ASSERT_NE(sheet.editor(), nullptr);
-    EXPECT_EQ(sheet.editor()->model().binding().shortcutLabel(), "⌥Q");
+    EXPECT_EQ(sheet.editor()->model().binding().shortcutLabel(), "Alt+Q");
     EXPECT_FALSE(sheet.handle(KeyModifiers::option, 8));
     EXPECT_EQ(sheet.selection(), std::optional<std::string>("4-12"));
 
@@ -185,25 +205,25 @@ TEST_F(CheatSheetTest, WhileTheEditorIsOpenKeysGoToTheSheet) {
     sheet.editor()->recordButton()->click();
     EXPECT_TRUE(*engine->isCapturingShortcut);
     QTest::keyClick(sheet.editor()->recorder(), Qt::Key_M, Qt::AltModifier | Qt::ShiftModifier);
-    EXPECT_EQ(sheet.editor()->recorder()->label(), QStringLiteral("⌥⇧M"));
+    EXPECT_EQ(sheet.editor()->recorder()->label(), QStringLiteral("Alt+Umschalt+M"));
     sheet.editor()->reject();
     activate(&sheet);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(sheet.editor(), nullptr);
     EXPECT_TRUE(*engine->isCapturingShortcut);  // lookup mode again
     press(Qt::Key_C, Qt::AltModifier);
-    EXPECT_EQ(selectedShortcuts(sheet.list()), std::vector<std::string>{"⌥C"});
+    EXPECT_EQ(selectedShortcuts(sheet.list()), std::vector<std::string>{"Alt+C"});
 }
 
 TEST_F(CheatSheetTest, HeaderNamesTheProfileAndWhatSuperStandsFor) {
     auto& sheet = openSheet();
-    EXPECT_EQ(text(sheet.profileLine()), "Profil: Hyprland (original) \u00B7 SUPER = ⌥");
+    EXPECT_EQ(text(sheet.profileLine()), "Profil: Hyprland (original) \u00B7 SUPER = Alt");
     std::string changed = contents();
     changed.replace(changed.find("mod_key = alt"), 13, "mod_key = ctrl+cmd");
     changed.replace(changed.find("profile = hyprland"), 18, "profile = omarchy");
     write(changed);
     engine->reload(OperationSource::configurationFile);
-    EXPECT_EQ(text(sheet.profileLine()), "Profil: Omarchy \u00B7 SUPER = ⌃⌘");
+    EXPECT_EQ(text(sheet.profileLine()), "Profil: Omarchy \u00B7 SUPER = Super+Strg");
     MosaroConfig withoutMain = *engine->config;  // no file gives an empty set, the value can
     withoutMain.input.modKey = KeyModifiers::none;
     engine->config.set(withoutMain);

@@ -273,6 +273,20 @@ TEST_F(DiagnosticsWindowTest, NamesAndProcessIdentifiersStandApart) {
     }
 }
 
+// Programs that run one process per window (xterm) show a card per process, and a window
+// whose process is unknown says so instead of showing a made-up number.
+TEST_F(DiagnosticsWindowTest, EachProcessHasItsOwnCard) {
+    ApplicationsTab tab;
+    DiagnosticsReport report = sampleReport();
+    report.inventory = {window("xterm", "a", 50), window("xterm", "b", 51), window("xterm", "c", 50), window("Xephyr", "", -1)};
+    report.unmanaged = {{.id = 0, .name = "Dienst", .reason = UnmanagedApplication::Reason::noWindows()}};
+    tab.setReport(report);
+    QStringList pids;
+    for (QLabel* pid : tab.findChildren<QLabel*>(QStringLiteral("groupPid"))) pids << pid->text();
+    EXPECT_EQ(pids, (QStringList{QStringLiteral("PID 50"), QStringLiteral("PID 51"), QStringLiteral("PID unbekannt")}));
+    EXPECT_EQ(tab.findChild<QLabel*>(QStringLiteral("unmanagedPid"))->text(), QStringLiteral("PID unbekannt"));
+}
+
 // Every group of a display's tree carries its symbol; none leaves an empty gap.
 TEST_F(DiagnosticsWindowTest, EverySectionOfTheDisplayTreeHasItsSymbol) {
     DisplaysTab tab;

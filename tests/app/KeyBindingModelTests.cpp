@@ -21,7 +21,7 @@ KeybindingSpec spec(std::string modifiers, std::string key, Command command, Ori
     return {std::move(modifiers), std::move(key), std::move(command), origin, std::move(note)};
 }
 
-// ⌥ stands for SUPER.
+// Alt stands for SUPER.
 const KeybindingTable& table() {
     static const KeybindingTable t(
         {
@@ -52,7 +52,7 @@ std::vector<std::string> ids(const std::vector<ResolvedBinding>& rows) {
 
 TEST(BindingRows, ColumnTexts) {
     const auto terminal = row(option, 12);
-    EXPECT_EQ(BindingRows::shortcut(terminal), "⌥Q");
+    EXPECT_EQ(BindingRows::shortcut(terminal), "Alt+Q");
     EXPECT_EQ(BindingRows::action(terminal), "Terminal");
     EXPECT_EQ(BindingRows::dispatcher(terminal), "exec kitty");
     EXPECT_EQ(BindingRows::source(terminal), "Profil");
@@ -73,9 +73,9 @@ TEST(BindingRows, SearchIsCaseAndDiacriticInsensitiveOverTheScopesTexts) {
     };
     const Case cases[] = {
         {"", Scope::shortcutAndAction, ids(all)},
-        {"⌘", Scope::shortcutActionAndDispatcher, {}},
-        {"⌥⇧", Scope::shortcutAndAction, {"5-12"}},
-        {"⌃", Scope::shortcutAndAction, {"2-14"}},
+        {"Super", Scope::shortcutActionAndDispatcher, {}},
+        {"Alt+Umschalt", Scope::shortcutAndAction, {"5-12"}},
+        {"Strg", Scope::shortcutAndAction, {"2-14"}},
         {"SCHLIEßEN", Scope::shortcutAndAction, {"4-8", "5-12"}},
         {"editeur", Scope::shortcutAndAction, {"2-14"}},                    // accents and case
         {"CAFE", Scope::shortcutActionAndDispatcher, {"2-14"}},             // through the dispatcher only
@@ -128,7 +128,7 @@ TEST(KeybindingEditorModel, HintAndSaveFollowTheRecordedChord) {
          "\u26A0\uFE0E Belegt durch \u201E" + Command::pseudo().summary() + "\u201C. Bitte ein anderes Kürzel wählen.", true, false},
         {"no modifier", KeyModifiers::none, 0, false, "\u26A0\uFE0E Ein Kürzel ohne Modifier würde normales Tippen abfangen.",
          false, false},
-        {"back to its own chord", option, 12, false, "Unverändert. SUPER entspricht derzeit \u2325.", false, false},
+        {"back to its own chord", option, 12, false, "Unverändert. SUPER entspricht derzeit Alt.", false, false},
         {"free", option | command, 36, false, "Wird als \u201Ebind = SUPER CMD, RETURN, exec, kitty\u201C gespeichert.", false, true},
         {"free, without SUPER", control | shift, 0, false, "Wird als \u201Ebind = CTRL SHIFT, A, exec, kitty\u201C gespeichert.",
          false, true},
@@ -174,7 +174,7 @@ TEST(KeybindingEditorModel, SummaryRowsAndTheResetOffer) {
     const KeybindingEditorModel profile(row(option, 12));
     EXPECT_EQ(profile.actionText(), "Terminal");
     EXPECT_EQ(profile.dispatcherText(), "exec kitty");
-    EXPECT_EQ(profile.previousChord(), "⌥Q");
+    EXPECT_EQ(profile.previousChord(), "Alt+Q");
     EXPECT_EQ(profile.sourceText(config), "Profil \u201EOmarchy\u201C");
     EXPECT_FALSE(profile.offersReset());
     const KeybindingEditorModel own(row(control, 14));
@@ -199,21 +199,21 @@ TEST(LookupStatus, FourStates) {
     EXPECT_EQ(waiting.messageTone, Tone::secondary);
     EXPECT_EQ(waiting.background, Tone::grey);
 
-    const auto free = LookupStatus::of(true, ShortcutLookupResult::unbound("⌥⇧Z"));
+    const auto free = LookupStatus::of(true, ShortcutLookupResult::unbound("Alt+Umschalt+Z"));
     EXPECT_EQ(free.symbol, "questionmark.circle");
-    EXPECT_EQ(free.message, "⌥⇧Z ist nicht belegt.");
+    EXPECT_EQ(free.message, "Alt+Umschalt+Z ist nicht belegt.");
     EXPECT_EQ(free.symbolTone, Tone::orange);
     EXPECT_EQ(free.messageTone, Tone::primary);
     EXPECT_EQ(free.background, Tone::orange);
 
-    const auto bound = LookupStatus::of(true, ShortcutLookupResult::match("4-12", "⌥Q", "Terminal"));
+    const auto bound = LookupStatus::of(true, ShortcutLookupResult::match("4-12", "Alt+Q", "Terminal"));
     EXPECT_EQ(bound.symbol, "checkmark.circle.fill");
-    EXPECT_EQ(bound.message, "⌥Q \u2192 Terminal   \u00B7   Zeile ist markiert, \u201EBearbeiten \u2026\u201C legt sie um.");
+    EXPECT_EQ(bound.message, "Alt+Q \u2192 Terminal   \u00B7   Zeile ist markiert, \u201EBearbeiten \u2026\u201C legt sie um.");
     EXPECT_EQ(bound.symbolTone, Tone::green);
     EXPECT_EQ(bound.background, Tone::green);
 
     // The icon follows the mode first; colour and background the result alone.
-    const auto stale = LookupStatus::of(false, ShortcutLookupResult::unbound("⌥Z"));
+    const auto stale = LookupStatus::of(false, ShortcutLookupResult::unbound("Alt+Z"));
     EXPECT_EQ(stale.symbol, "moon.zzz");
     EXPECT_EQ(stale.background, Tone::orange);
 }

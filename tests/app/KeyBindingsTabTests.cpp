@@ -49,16 +49,16 @@ TEST_F(KeyBindingsTabTest, ShowsEveryChordInTableOrderWithItsTexts) {
             if (view.list()->topLevelItem(i)->text(0).toStdString() == shortcut) return view.list()->topLevelItem(i);
         return nullptr;
     };
-    QTreeWidgetItem* mail = find("⌥⇧M");
+    QTreeWidgetItem* mail = find("Alt+Umschalt+M");
     ASSERT_NE(mail, nullptr);
     EXPECT_EQ(mail->text(1), QStringLiteral("Mail öffnen"));
     EXPECT_EQ(mail->text(2), QStringLiteral("exec open -a Mail"));
     EXPECT_EQ(mail->text(3), QStringLiteral("eigene"));
-    QTreeWidgetItem* terminal = find("⌥Q");
+    QTreeWidgetItem* terminal = find("Alt+Q");
     ASSERT_NE(terminal, nullptr);
     EXPECT_EQ(terminal->text(3), QStringLiteral("Profil"));
     // The pseudo dispatcher's action is dimmed, the others are not.
-    QTreeWidgetItem* pseudo = find("⌥P");
+    QTreeWidgetItem* pseudo = find("Alt+P");
     ASSERT_NE(pseudo, nullptr);
     EXPECT_NE(pseudo->foreground(1).color(), view.palette().color(QPalette::WindowText));
     EXPECT_EQ(terminal->foreground(1).style(), Qt::NoBrush);
@@ -68,11 +68,13 @@ TEST_F(KeyBindingsTabTest, SearchFiltersButTheCountIsTheWholeTable) {
     auto& view = makeTab();
     const std::size_t total = engine->bindings->count();
     view.searchField()->setText(QStringLiteral("movetoworkspace"));  // dispatcher text; the notes say "Move window to …"
-    EXPECT_EQ(column(view.list(), 0), // in key-code order
-              (std::vector<std::string>{"⌥⇧1", "⌥⇧2", "⌥⇧3", "⌥⇧4", "⌥⇧6", "⌥⇧5", "⌥⇧9", "⌥⇧7", "⌥⇧8", "⌥⇧0"}));
+    EXPECT_EQ(column(view.list(), 0),  // in the keyboard's order: 1 … 9, 0
+              (std::vector<std::string>{"Alt+Umschalt+1", "Alt+Umschalt+2", "Alt+Umschalt+3", "Alt+Umschalt+4",
+                                        "Alt+Umschalt+5", "Alt+Umschalt+6", "Alt+Umschalt+7", "Alt+Umschalt+8",
+                                        "Alt+Umschalt+9", "Alt+Umschalt+0"}));
     EXPECT_EQ(text(view.countLabel()), std::to_string(total) + " aktive Kürzel \u00B7 Doppelklick bearbeitet");
     view.searchField()->setText(QStringLiteral("TERMINAL"));
-    EXPECT_EQ(column(view.list(), 0), std::vector<std::string>{"⌥Q"});
+    EXPECT_EQ(column(view.list(), 0), std::vector<std::string>{"Alt+Q"});
     view.searchField()->setText(QStringLiteral("nichts dergleichen"));
     EXPECT_EQ(view.list()->topLevelItemCount(), 0);
     view.searchField()->clear();
@@ -152,6 +154,33 @@ TEST_F(KeyBindingsTabTest, AReloadFromTheFileUpdatesThePickerWithoutWritingBack)
     EXPECT_TRUE(view.profileButton(1)->isChecked());
     EXPECT_EQ(contents(), text);
     EXPECT_EQ(count("Reloading configuration"), 2u);  // the refresh wrote and reloaded nothing
+}
+
+// A chord another program holds stays listed, struck through, with the reason in its tool tip,
+// and is not counted as active.
+TEST_F(KeyBindingsTabTest, AChordHeldElsewhereIsMarkedUnavailable) {
+    auto& view = makeTab();
+    const std::size_t total = engine->bindings->count();
+    const KeyModifiers super = engine->config->input.modKey;
+    engine->unavailableChords.set({{super, *KeyCodeTable::code("Q"), UnavailableChord::Reason::heldByAnotherProgram}});
+    QTreeWidgetItem* terminal = nullptr;
+    for (int i = 0; i < view.list()->topLevelItemCount(); ++i)
+        if (view.list()->topLevelItem(i)->text(0) == QStringLiteral("Alt+Q")) terminal = view.list()->topLevelItem(i);
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_EQ(terminal->text(1), QStringLiteral("Terminal \u2014 nicht verf\u00FCgbar"));
+    EXPECT_TRUE(terminal->font(0).strikeOut());
+    EXPECT_EQ(terminal->toolTip(0).toStdString(),
+              "Nicht verf\u00FCgbar: ein anderes Programm (etwa der Fenstermanager) belegt dieses K\u00FCrzel.");
+    EXPECT_EQ(text(view.countLabel()),
+              std::to_string(total - 1) + " aktive Kürzel, 1 nicht verfügbar \u00B7 Doppelklick bearbeitet");
+    for (int i = 0; i < view.list()->topLevelItemCount(); ++i) {
+        if (view.list()->topLevelItem(i) != terminal) {
+            EXPECT_FALSE(view.list()->topLevelItem(i)->font(0).strikeOut()) << i;
+        }
+    }
+
+    engine->unavailableChords.set({});
+    EXPECT_EQ(text(view.countLabel()), std::to_string(total) + " aktive Kürzel \u00B7 Doppelklick bearbeitet");
 }
 
 }  // namespace

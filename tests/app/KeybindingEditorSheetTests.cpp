@@ -51,8 +51,8 @@ TEST_F(EditorSheetTest, OpensOnTheBindingsOwnChord) {
     engineWith();
     auto& editor = open(option, 12);
     EXPECT_EQ(editor.width(), 480);
-    EXPECT_EQ(recorderLabel(), "⌥Q");
-    EXPECT_EQ(hint(), "Unverändert. SUPER entspricht derzeit ⌥.");
+    EXPECT_EQ(recorderLabel(), "Alt+Q");
+    EXPECT_EQ(hint(), "Unverändert. SUPER entspricht derzeit Alt.");
     EXPECT_FALSE(editor.saveButton()->isEnabled());
     EXPECT_EQ(editor.resetButton(), nullptr);  // a binding of the profile
     EXPECT_EQ(editor.recordButton()->text(), QStringLiteral("Aufzeichnen"));
@@ -75,11 +75,11 @@ TEST_F(EditorSheetTest, RecordingSuspendsTheHotKeysUntilTheChordIsCaptured) {
     EXPECT_EQ(editor.recordButton()->text(), QStringLiteral("Abbrechen"));
     EXPECT_EQ(hint(), "Halten Sie die Modifier gedrückt und tippen Sie die Taste. \u238B bricht ab.");
 
-    // ⌥⇧C belongs to "Reload configuration".
+    // Alt+Umschalt+C belongs to "Reload configuration".
     QTest::keyClick(editor.recorder(), Qt::Key_C, Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_FALSE(*engine->isCapturingShortcut);
     EXPECT_FALSE(editor.model().isRecording);
-    EXPECT_EQ(recorderLabel(), "⌥⇧C");
+    EXPECT_EQ(recorderLabel(), "Alt+Umschalt+C");
     EXPECT_EQ(hint(), "\u26A0\uFE0E Belegt durch \u201EReload configuration\u201C. Bitte ein anderes Kürzel wählen.");
     EXPECT_FALSE(editor.saveButton()->isEnabled());
 
@@ -97,13 +97,13 @@ TEST_F(EditorSheetTest, RecordingSuspendsTheHotKeysUntilTheChordIsCaptured) {
     record();
     QTest::keyClick(editor.recorder(), Qt::Key_Escape);
     EXPECT_FALSE(*engine->isCapturingShortcut);
-    EXPECT_EQ(recorderLabel(), "⌥⌘Z");
+    EXPECT_EQ(recorderLabel(), "Super+Alt+Z");
     EXPECT_TRUE(editor.isVisible());  // Escape ended the recording, not the sheet
 
     // Back to its own chord: unchanged, not a conflict with itself.
     record();
     QTest::keyClick(editor.recorder(), Qt::Key_Q, Qt::AltModifier);
-    EXPECT_EQ(hint(), "Unverändert. SUPER entspricht derzeit ⌥.");
+    EXPECT_EQ(hint(), "Unverändert. SUPER entspricht derzeit Alt.");
     EXPECT_FALSE(editor.saveButton()->isEnabled());
 }
 
@@ -169,7 +169,7 @@ namespace {
 
 TEST_F(EditorSheetTest, SavingAProfileBindingUnbindsItsChordAndResettingBringsItBack) {
     engineWith();
-    auto& editor = open(option, 12);  // ⌥Q "Terminal" of the profile
+    auto& editor = open(option, 12);  // Alt+Q "Terminal" of the profile
     record();
     QTest::keyClick(editor.recorder(), Qt::Key_T, Qt::AltModifier | Qt::MetaModifier);
     ASSERT_TRUE(editor.saveButton()->isEnabled());

@@ -124,7 +124,7 @@ TEST_F(MacSetupTest, APassRevealsOneRowPerTickAndEndsWithTheHeadline) {
     MacSetupFacts hintsOnly = allGood();
     hintsOnly.tilingEnabled = false;
     hintsOnly.configurationWarnings = 2;
-    for (const Case& c : {Case{allGood(), QStringLiteral("Dein Mac ist bereit")}, Case{hintsOnly, QStringLiteral("Dein Mac ist bereit")},
+    for (const Case& c : {Case{allGood(), QStringLiteral("Dein System ist bereit")}, Case{hintsOnly, QStringLiteral("Dein System ist bereit")},
                           Case{oneProblem, QStringLiteral("1 Punkt braucht Aufmerksamkeit")},
                           Case{twoProblems, QStringLiteral("2 Punkte brauchen Aufmerksamkeit")}}) {
         int gathered = 0;
@@ -136,7 +136,7 @@ TEST_F(MacSetupTest, APassRevealsOneRowPerTickAndEndsWithTheHeadline) {
             },
             &clock);
         // Before the first pass: the idle run, finished with nothing to show.
-        EXPECT_EQ(window.headlineText(), QStringLiteral("Dein Mac ist bereit"));
+        EXPECT_EQ(window.headlineText(), QStringLiteral("Dein System ist bereit"));
         EXPECT_EQ(window.captionText(), QStringLiteral("Prüfe …"));
         window.show();
         EXPECT_EQ(gathered, 1);
@@ -204,7 +204,7 @@ TEST_F(MacSetupTest, ARemedyOfTheOtherPlatformShowsItsButtonDisabledWithANote) {
     ASSERT_NE(accessibility, nullptr);
     EXPECT_EQ(accessibility->text(), QStringLiteral("Bedienungshilfen öffnen"));  // no "&" to double
     EXPECT_FALSE(accessibility->isEnabled());
-    EXPECT_TRUE(textOf(window.row(0), "note").contains(QStringLiteral("nur unter macOS")));
+    EXPECT_TRUE(textOf(window.row(0), "note").contains(QStringLiteral("auf diesem System nicht")));
     QPushButton* configuration = remedyOf(9);
     ASSERT_NE(configuration, nullptr);
     EXPECT_EQ(configuration->text(), QStringLiteral("Konfiguration öffnen"));
@@ -270,7 +270,7 @@ TEST_F(MacSetupTest, AtItsMinimumSizeNoRowsOverlapAndNothingIsCut) {
     EXPECT_GE(window.listArea()->height(), 100);  // the list keeps a usable height
 
     QWidget* list = window.listArea()->widget();
-    ASSERT_EQ(window.rowCount(), 11);
+    ASSERT_EQ(window.rowCount(), 7);
     int rowBottom = -1;
     for (int i = 0; i < window.rowCount(); ++i) {
         QWidget* row = window.row(i);
@@ -308,25 +308,26 @@ TEST_F(MacSetupTest, OpensNoLargerThanTheScreen) {
     EXPECT_GE(window.height(), MacSetupWindow::minimumHeight);
 }
 
-// Rows about features Linux does not have neither pass nor fail: their dash, their ring and
-// one line saying so.
-TEST_F(MacSetupTest, RowsAboutMacOSFeaturesSayTheyDoNotExist) {
+// Checks of features Linux does not have are no rows at all: the count and the pass's length
+// follow the seven checks that remain.
+TEST_F(MacSetupTest, OnLinuxTheChecksOfMacOSFeaturesAreLeftOut) {
     auto& engine = makeEngine();
     MacSetupWindow window(engine, busyLinux, &clock);
     window.show();
-    clock.advance(platform::Duration(wholePass));
-    for (int i = 0; i < window.rowCount(); ++i) {
-        const MacSetupCheck& check = window.run().completed()[static_cast<std::size_t>(i)];
-        if (check.status != MacSetupStatus::notApplicable) continue;
-        EXPECT_EQ(textOf(window.row(i), "detail"), QStringLiteral("Gibt es unter Linux nicht"));
-        EXPECT_EQ(window.row(i)->findChild<QPushButton*>(QStringLiteral("remedy"))->isVisible(), false);
-        QStringList names;
-        for (QWidget* w : window.row(i)->findChildren<QWidget*>()) names << w->accessibleName();
-        EXPECT_TRUE(names.contains(QStringLiteral("entfällt")));
-        EXPECT_FALSE(names.contains(QStringLiteral("bestanden")));
-        EXPECT_FALSE(names.contains(QStringLiteral("nicht bestanden")));
+    ASSERT_EQ(window.rowCount(), 7);
+    EXPECT_EQ(window.headlineText(), QStringLiteral("Prüfe … 0 / 7"));
+    for (const MacSetupCheckKind kind : window.run().kinds()) {
+        EXPECT_NE(kind, MacSetupCheckKind::stageManager);
+        EXPECT_NE(kind, MacSetupCheckKind::systemTiling);
+        EXPECT_NE(kind, MacSetupCheckKind::separateSpaces);
+        EXPECT_NE(kind, MacSetupCheckKind::spacesOrder);
     }
+    clock.advance(platform::Duration(MacSetupWindow::revealInterval * 6 + 0.01));
+    EXPECT_EQ(window.headlineText(), QStringLiteral("Prüfe … 6 / 7"));
+    clock.advance(platform::Duration(MacSetupWindow::revealInterval));
+    EXPECT_TRUE(window.run().isFinished());
     EXPECT_EQ(window.headlineText(), QStringLiteral("3 Punkte brauchen Aufmerksamkeit"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Mosaro — Einrichtung"));
 }
 
 // The time of the caption in the program's locale: 24 hours in German, 12 with the day

@@ -201,7 +201,7 @@ TEST(MenuViews, EveryRowIsAnAccessibleItemThatSaysWhatItsEndShows) {
     ASSERT_EQ(menu->childCount(), static_cast<int>(ArrangeMenu::items().size()) + 1);
     QAccessibleInterface* back = menu->child(menu->childCount() - 1);
     EXPECT_EQ(back->text(QAccessible::Name), "Zurück");
-    EXPECT_EQ(back->text(QAccessible::Description), "Tastenkürzel \u238b");
+    EXPECT_EQ(back->text(QAccessible::Description), "Tastenkürzel Esc");
 }
 
 TEST(MenuViews, ThePanelDrawsTheMenuAtTheMeasuredSizeAndPassesRowClicksOn) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/QtTranslations.hpp"
+#include "core/keys/KeyLabel.hpp"
 #include "app/settings/ColorRow.hpp"
 #include "app/settings/ConfigTextField.hpp"
 #include "app/settings/GapSlider.hpp"
@@ -226,6 +228,33 @@ TEST(QtGermanTextsTest, TheColourPickerSpeaksGerman) {
     }
     QCoreApplication::removeTranslator(texts);
     delete texts;
+}
+
+// Menus draw shortcuts with Qt's own key names; with Qt's German texts they read exactly as
+// every other window of the program writes chords.
+TEST(QtGermanTextsTest, ShortcutColumnsNameKeysAsTheProgramDoes) {
+    QTranslator* texts = app::installQtGermanTexts();
+    ASSERT_NE(texts, nullptr) << "qt6-translations-l10n is missing";
+    const KeyModifiers shift = KeyModifiers::shift, control = KeyModifiers::control, option = KeyModifiers::option,
+                       command = KeyModifiers::command;
+    struct Case {
+        QKeyCombination qt;
+        KeyModifiers modifiers;
+        KeyCode key;
+    };
+    const Case cases[] = {
+        {Qt::CTRL | Qt::ALT | Qt::Key_1, control | option, *KeyCodeTable::code("1")},
+        {Qt::META | Qt::Key_Return, command, keycodes::returnKey},
+        {Qt::ALT | Qt::SHIFT | Qt::Key_Left, option | shift, keycodes::leftArrow},
+        {Qt::META | Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_Down, command | control | option | shift, keycodes::downArrow},
+        {Qt::ALT | Qt::Key_Backspace, option, *KeyCodeTable::code("BACKSPACE")},
+        {Qt::ALT | Qt::Key_PageUp, option, *KeyCodeTable::code("PAGE_UP")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QKeySequence(c.qt).toString(QKeySequence::NativeText).toStdString(), KeyLabel::chord(c.modifiers, c.key));
+    delete texts;
+    // Deleting Qt's German texts takes the key names along.
+    EXPECT_EQ(QKeySequence(Qt::META | Qt::Key_Return).toString(QKeySequence::NativeText), QStringLiteral("Meta+Return"));
 }
 
 TEST(WholeNumberTextTest, TheFractionIsCutOffAndHopelessValuesShowADash) {

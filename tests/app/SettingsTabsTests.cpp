@@ -137,7 +137,7 @@ TEST_F(SettingsTabsTest, TheLoginSwitchUsesTheLoginItemAndShowsTheApprovalHint) 
     EXPECT_FALSE(general()->launchAtLogin()->isChecked());
     EXPECT_FALSE(general()->approvalHint()->isHidden());
     EXPECT_EQ(general()->approvalHint()->text(),
-              QStringLiteral("In den Systemeinstellungen unter „Allgemein › Anmeldeobjekte“ freigeben."));
+              QStringLiteral("In der Sitzungsverwaltung der Arbeitsumgebung unter „Autostart“ freigeben."));
     general()->launchAtLogin()->click();
     EXPECT_EQ(loginStatus(), platform::LoginItemStatus::enabled);
     EXPECT_TRUE(general()->approvalHint()->isHidden());
@@ -319,15 +319,15 @@ protected:
 };
 
 TEST_F(IgnoredAppsTest, AddingAppendsToTheListAsTheConfigurationHoldsIt) {
-    open("general {\n    layout = dwindle\n}\n");  // no ignore_apps: the built-in list
-    EXPECT_EQ(shown(), (std::vector<std::string>{"System Settings"}));
+    open("general {\n    layout = dwindle\n    ignore_apps = Xephyr\n}\n");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Xephyr"}));
     section()->newEntry()->setText(QStringLiteral("  Safari\t"));
     EXPECT_TRUE(section()->addButton()->isEnabled());
     QTest::keyClick(section()->newEntry(), Qt::Key_Return);
-    EXPECT_EQ(text(), "general {\n    layout = dwindle\n    ignore_apps = System Settings, Safari\n}\n");
-    EXPECT_EQ(count("settings: general.ignore_apps = System Settings, Safari"), 1u);
+    EXPECT_EQ(text(), "general {\n    layout = dwindle\n    ignore_apps = Xephyr, Safari\n}\n");
+    EXPECT_EQ(count("settings: general.ignore_apps = Xephyr, Safari"), 1u);
     EXPECT_TRUE(section()->newEntry()->text().isEmpty());
-    EXPECT_EQ(shown(), (std::vector<std::string>{"System Settings", "Safari"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Xephyr", "Safari"}));
 
     // No duplicate check, no change of case; a comma makes two entries.
     section()->newEntry()->setText(QStringLiteral("Safari"));
@@ -336,7 +336,7 @@ TEST_F(IgnoredAppsTest, AddingAppendsToTheListAsTheConfigurationHoldsIt) {
     section()->add();
     section()->newEntry()->setText(QStringLiteral("Foo,Bar"));
     section()->add();
-    EXPECT_EQ(shown(), (std::vector<std::string>{"System Settings", "Safari", "Safari", "safari", "Foo", "Bar"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Xephyr", "Safari", "Safari", "safari", "Foo", "Bar"}));
     EXPECT_EQ(engine->registry().ignoredApplications().count("safari"), 1u);
 }
 

@@ -80,10 +80,10 @@ TEST_F(SettingsWriteBackTest, EachControlRewritesExactlyItsOneLine) {
          {"    hide_strategy = offscreen"}, {"    hide_strategy = minimize"}},
         {"focus follows mouse", [](auto& t) { t.click("general.focus_follows_mouse"); },
          {"    focus_follows_mouse = false"}, {"    focus_follows_mouse = true"}},
-        {"main modifier Hyper", [](auto& t) { t.pick("input.mod_key", "⌃⌥⌘ Hyper"); }, {"    mod_key = alt"}, {"    mod_key = ctrl+alt+cmd"}},
-        {"main modifier Command + Option", [](auto& t) { t.pick("input.mod_key", "⌘⌥ Command + Option"); },
+        {"main modifier Hyper", [](auto& t) { t.pick("input.mod_key", "Super+Strg+Alt (Hyper)"); }, {"    mod_key = alt"}, {"    mod_key = ctrl+alt+cmd"}},
+        {"main modifier Super + Alt", [](auto& t) { t.pick("input.mod_key", "Super+Alt"); },
          {"    mod_key = alt"}, {"    mod_key = alt+cmd"}},
-        {"mouse modifier", [](auto& t) { t.pick("input.mouse_mod_key", "⌃⌥ Control + Option"); },
+        {"mouse modifier", [](auto& t) { t.pick("input.mouse_mod_key", "Strg+Alt"); },
          {"    mouse_mod_key = alt"}, {"    mouse_mod_key = ctrl+alt"}},
         {"remote control off", [](auto& t) { t.click("general.remote_control"); },
          {"    remote_control = true"}, {"    remote_control = false"}},
@@ -141,11 +141,15 @@ TEST_F(SettingsWriteBackTest, EachControlRewritesExactlyItsOneLine) {
              section->newEntry()->setText("Steam");
              section->add();
          },
-         {"    ignore_apps = System Settings, Karabiner-Elements"}, {"    ignore_apps = System Settings, Karabiner-Elements, Steam"}},
+         {"    ignore_apps ="}, {"    ignore_apps = Steam"}},
         {"ignored application removed", [](auto& t) {
-             t.template tab<app::ApplicationSettingsTab>()->ignoredApps()->removeButton("System Settings")->click();
+             auto* section = t.template tab<app::ApplicationSettingsTab>()->ignoredApps();
+             section->newEntry()->setText("Steam, Xephyr");
+             section->add();
+             QCoreApplication::sendPostedEvents();  // the rows follow the reloaded list
+             section->removeButton("Steam")->click();
          },
-         {"    ignore_apps = System Settings, Karabiner-Elements"}, {"    ignore_apps = Karabiner-Elements"}},
+         {"    ignore_apps ="}, {"    ignore_apps = Xephyr"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

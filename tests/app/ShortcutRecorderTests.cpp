@@ -74,11 +74,11 @@ protected:
 TEST_F(RecorderTest, LabelFollowsTheHostsValues) {
     EXPECT_EQ(recorder->label(), QStringLiteral("Kein Kürzel"));
     recorder->setState(option | shift, 12, false);
-    EXPECT_EQ(recorder->label(), QStringLiteral("⌥⇧Q"));
+    EXPECT_EQ(recorder->label(), QStringLiteral("Alt+Umschalt+Q"));
     recorder->setState(control | option | shift | command, 36, false);
-    EXPECT_EQ(recorder->label(), QStringLiteral("⌃⌥⇧⌘\u21A9"));
+    EXPECT_EQ(recorder->label(), QStringLiteral("Super+Strg+Alt+Umschalt+Eingabe"));
     recorder->setState(option, 200, false);
-    EXPECT_EQ(recorder->label(), QStringLiteral("⌥0xc8"));
+    EXPECT_EQ(recorder->label(), QStringLiteral("Alt+0xc8"));
     recorder->setState(option, 12, true);
     EXPECT_EQ(recorder->label(), QStringLiteral("Taste drücken \u2026"));
     EXPECT_EQ(recorder->sizeHint(), QSize(180, 30));
@@ -92,7 +92,7 @@ TEST_F(RecorderTest, RecordingTakesTheFocusAndACaptureGivesItUp) {
     QTest::keyClick(recorder, Qt::Key_K, Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_EQ(captured, (std::vector<Chord>{{option | shift, 40}}));
     EXPECT_FALSE(recorder->hasFocus());
-    EXPECT_EQ(recorder->label(), QStringLiteral("⌥⇧K"));
+    EXPECT_EQ(recorder->label(), QStringLiteral("Alt+Umschalt+K"));
 }
 
 TEST_F(RecorderTest, EveryPressWithItsModifiersIsCaptured) {
@@ -124,7 +124,7 @@ TEST_F(RecorderTest, EveryPressWithItsModifiersIsCaptured) {
         EXPECT_FALSE(recording);
     }
     EXPECT_EQ(cancelled, 0);
-    EXPECT_EQ(quitTriggered, 0);  // ⌘Q was recorded, not run
+    EXPECT_EQ(quitTriggered, 0);  // Super+Q was recorded, not run
 }
 
 TEST_F(RecorderTest, EscapeAloneCancels) {
@@ -133,7 +133,7 @@ TEST_F(RecorderTest, EscapeAloneCancels) {
     EXPECT_EQ(cancelled, 1);
     EXPECT_TRUE(captured.empty());
     EXPECT_FALSE(recording);
-    EXPECT_EQ(recorder->label(), QStringLiteral("⌥Q"));
+    EXPECT_EQ(recorder->label(), QStringLiteral("Alt+Q"));
     EXPECT_FALSE(recorder->hasFocus());
 }
 
@@ -163,9 +163,9 @@ TEST_F(RecorderTest, AKeyWithoutANameIsCapturedByItsPlaceOrItsNumber) {
         QString label;
     };
     const Case cases[] = {
-        {Qt::Key_Odiaeresis, 47, {option, 41}, QStringLiteral("⌥;")},
-        {Qt::Key_Less, 94, {option, 10}, QStringLiteral("⌥0xa")},
-        {Qt::Key_Print, 107, {option, 0x16b}, QStringLiteral("⌥0x16b")},
+        {Qt::Key_Odiaeresis, 47, {option, 41}, QStringLiteral("Alt+;")},
+        {Qt::Key_Less, 94, {option, 10}, QStringLiteral("Alt+0xa")},
+        {Qt::Key_Print, 107, {option, 0x16b}, QStringLiteral("Alt+0x16b")},
     };
     for (const auto& c : cases) {
         captured.clear();

@@ -274,10 +274,10 @@ TEST_F(StatusMenuTest, DebugRowsShowOnlyWhileTheMainModifiersAreHeld) {
     ASSERT_TRUE(debugShown());
     const auto all = rows(&m);
     EXPECT_EQ(std::vector<std::string>(all.end() - 7, all.end()),
-              (std::vector<std::string>{"—", "Debug \u2014 Diagnose \u2026", "Debug \u2014 Mac-Einrichtung \u2026", "—",
+              (std::vector<std::string>{"—", "Debug \u2014 Diagnose \u2026", "Debug \u2014 Einrichtung \u2026", "—",
                                         "Über Mosaro \u2026", "—", "Mosaro beenden"}));
     choose(&m, QStringLiteral("Debug \u2014 Diagnose \u2026"));
-    choose(&m, QStringLiteral("Debug \u2014 Mac-Einrichtung \u2026"));
+    choose(&m, QStringLiteral("Debug \u2014 Einrichtung \u2026"));
     EXPECT_EQ(presented, (std::vector<std::string>{"mosaro.diagnostics", "mosaro.macsetup"}));
 
     held = KeyModifiers::shift;

@@ -86,7 +86,7 @@ TEST(UserGuideLoaderTest, TheCompiledGuideIsTheSourceFileAndHasOnlyKnownConstruc
 
 TEST(UserGuideLoaderTest, AMissingOrBrokenGuideGivesTheBuiltInPage) {
     EXPECT_EQ(UserGuideLoader::builtInPage(),
-              "# Anleitung nicht gefunden\n\nDie Datei `Anleitung.md` fehlt im App-Bundle.\n"
+              "# Anleitung nicht gefunden\n\nDie Datei `Anleitung.md` fehlt in der Installation.\n"
               "Die vollständige Anleitung liegt im Projekt unter `docs/Anleitung.md`.");
     EXPECT_EQ(UserGuideLoader::markdown(QStringLiteral("/nonexistent/Anleitung.md")), UserGuideLoader::builtInPage());
     const TempFile latin1(std::string("# F\xfc" "r alle\n"));
@@ -107,7 +107,7 @@ TEST(UserGuideWindowTest, WithoutTheGuideTheWindowShowsTheNotFoundPage) {
     QTextDocument rendered;
     rendered.setHtml(shownText(window.blockWidget(1)));
     const QString plain = rendered.toPlainText();
-    EXPECT_EQ(plain, QStringLiteral("Die Datei Anleitung.md fehlt im App-Bundle. Die vollständige Anleitung liegt im "
+    EXPECT_EQ(plain, QStringLiteral("Die Datei Anleitung.md fehlt in der Installation. Die vollständige Anleitung liegt im "
                                     "Projekt unter docs/Anleitung.md."));
     const auto families = [&](const QString& text) {
         QTextCursor cursor = rendered.find(text);

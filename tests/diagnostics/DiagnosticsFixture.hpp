@@ -37,9 +37,11 @@ class FakeSystemFacts final : public SystemFacts {
 public:
     ApplicationBundle application{"0.1.0", "42", "app.mosaro.Mosaro", "/usr/"};
     std::string operatingSystem = "Debian GNU/Linux 12 (bookworm), Kernel 6.1.0";
+    std::optional<std::string> entry = "/usr/share/applications/mosaro.desktop";
 
     ApplicationBundle bundle() override { return application; }
     std::string operatingSystemVersion() override { return operatingSystem; }
+    std::optional<std::string> desktopEntry() override { return entry; }
 };
 
 class DiagnosticsFixture : public EngineFixture {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "core/keys/KeybindingSpec.hpp"
@@ -82,7 +83,8 @@ TEST_F(ReportTest, SectionsHaveTheirRowsInOrder) {
         return out;
     };
     EXPECT_EQ(labels(report.application),
-              (std::vector<std::string>{"Version", "Bundle-Kennung", "Signatur", "Ort", "Laufzeit", "macOS", "Architektur"}));
+              (std::vector<std::string>{"Version", "Ort", "Installation", "Desktop-Eintrag", "Laufzeit", "System",
+                                        "Architektur"}));
     EXPECT_EQ(labels(report.permissions), (std::vector<std::string>{"Bedienungshilfen", "Kachelung", "Anmeldeobjekt"}));
     EXPECT_EQ(labels(report.configuration), (std::vector<std::string>{"Datei", "Warnungen", "Layout", "Profil",
                                                                       "Modifikator", "Tastenkürzel", "Abstände"}));
@@ -99,22 +101,20 @@ TEST_F(ReportTest, SectionsHaveTheirRowsInOrder) {
 TEST_F(ReportTest, ApplicationRows) {
     auto report = capture();
     EXPECT_EQ(value(report.application, "Version"), "0.1.0 (Build 42)");
-    EXPECT_EQ(value(report.application, "Bundle-Kennung"), "app.mosaro.Mosaro");
-    EXPECT_EQ(value(report.application, "Signatur"), "unsigniert");
     EXPECT_EQ(value(report.application, "Ort"), "/usr/bin/mosaro");
     EXPECT_FALSE(warns(report.application, "Ort"));
+    EXPECT_EQ(value(report.application, "Installation"), "Paket der Distribution (/usr)");
+    EXPECT_EQ(value(report.application, "Desktop-Eintrag"), "/usr/share/applications/mosaro.desktop");
     EXPECT_EQ(value(report.application, "Laufzeit"), "1 h 1 min");
-    EXPECT_EQ(value(report.application, "macOS"), "Debian GNU/Linux 12 (bookworm), Kernel 6.1.0");
+    EXPECT_EQ(value(report.application, "System"), "Debian GNU/Linux 12 (bookworm), Kernel 6.1.0");
     EXPECT_EQ(value(report.application, "Architektur"), DiagnosticsCollector::architecture());
 
-    // A copy run from a build folder is worth a look; a build without a number says so.
+    // A copy run from a build folder is worth a look; without a desktop entry the row says so.
     processes.processes[0].executablePath = "/home/u/mosaro/build/mosaro";
-    system.application.buildVersion.reset();
-    system.application.identifier.reset();
+    system.entry.reset();
     report = capture();
     EXPECT_TRUE(warns(report.application, "Ort"));
-    EXPECT_EQ(value(report.application, "Version"), "0.1.0 (Build —)");
-    EXPECT_EQ(value(report.application, "Bundle-Kennung"), "—");
+    EXPECT_EQ(value(report.application, "Desktop-Eintrag"), "keiner");
 
     // Without the own instance in the list: no warning and no uptime.
     processes.processes.clear();
@@ -158,7 +158,7 @@ TEST_F(ReportTest, ConfigurationRows) {
     EXPECT_FALSE(warns(report.configuration, "Warnungen"));
     EXPECT_EQ(value(report.configuration, "Layout"), "Master Rechts");
     EXPECT_EQ(value(report.configuration, "Profil"), "Omarchy");
-    EXPECT_EQ(value(report.configuration, "Modifikator"), "⌃⌥");
+    EXPECT_EQ(value(report.configuration, "Modifikator"), "Strg+Alt");
     EXPECT_EQ(value(report.configuration, "Tastenkürzel"), "0 belegt");
     EXPECT_FALSE(warns(report.configuration, "Tastenkürzel"));
     EXPECT_EQ(value(report.configuration, "Abstände"), "innen 6, außen 12");
@@ -248,6 +248,41 @@ TEST_F(ReportTest, TheCaptureCollectsInventoryDisplaysAndUnmanagedApplications) 
     EXPECT_EQ(report.displayDetails[0].managedWindowCount, 1);
     ASSERT_EQ(report.unmanaged.size(), 1u);
     EXPECT_EQ(report.unmanaged[0].name, "Leer");
+}
+
+// Installed programs live under ~/.local, /usr, /usr/local, /opt or the prefix the build was
+// made for; anything else (a build folder) is worth a warning.
+TEST(DiagnosticsCollector, InstallPathsFollowLinuxRules) {
+    const char* saved = std::getenv("HOME");
+    const std::string savedHome = saved ? saved : "";
+    ::setenv("HOME", "/home/u", 1);
+    struct Case {
+        std::string path;
+        bool installed;
+        std::string installation;
+    };
+    const std::vector<Case> cases = {
+        {"/home/u/.local/bin/mosaro", true, "Pr\u00E4fix ~/.local"},
+        {"/usr/bin/mosaro", true, "Paket der Distribution (/usr)"},
+        {"/usr/local/bin/mosaro", true, "Pr\u00E4fix /usr/local"},
+        {"/opt/mosaro/bin/mosaro", true, "Pr\u00E4fix /opt/mosaro"},
+        {"/srv/tools/bin/mosaro", true, "Pr\u00E4fix /srv/tools"},  // the prefix of the build
+        {"/home/u/mosaro/build/release/mosaro", false, "nicht installiert"},
+        {"/home/u/.localx/bin/mosaro", false, "Pr\u00E4fix ~/.localx"},
+        {"", false, "\u2014"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DiagnosticsCollector::isInstalledPath(c.path, "/srv/tools/"), c.installed) << c.path;
+        EXPECT_EQ(DiagnosticsCollector::installation(c.path), c.installation) << c.path;
+    }
+    if (saved) ::setenv("HOME", savedHome.c_str(), 1);
+    else ::unsetenv("HOME");
+}
+
+TEST(DiagnosticsReport, ProcessIdentifierText) {
+    EXPECT_EQ(DiagnosticsReport::pidText(4711), "PID 4711");
+    EXPECT_EQ(DiagnosticsReport::pidText(0), "PID unbekannt");
+    EXPECT_EQ(DiagnosticsReport::pidText(-1), "PID unbekannt");
 }
 
 TEST(LinuxSystemFacts, OperatingSystemText) {

@@ -104,19 +104,15 @@ TEST_F(MacSetupInspectorTest, OnLinuxNoCheckGivesAMacOSFinding) {
     for (const auto& fact : {facts.stageManagerEnabled, facts.systemEdgeTilingEnabled, facts.systemTopTilingEnabled,
                              facts.spacesSpanDisplays, facts.spacesReorderByUse})
         EXPECT_EQ(fact, false);  // off: the features do not exist here
-    int notApplicable = 0;
-    for (const MacSetupCheck& check : MacSetupEvaluator::checks(facts)) {
-        if (check.status == MacSetupStatus::notApplicable) {
-            ++notApplicable;
-            EXPECT_EQ(check.detail, "Gibt es unter Linux nicht");
-            continue;
-        }
-        // Whatever else the checks find, none of it is about macOS.
+    const std::vector<MacSetupCheck> checks = MacSetupEvaluator::checks(facts);
+    EXPECT_EQ(checks.size(), 7u);  // the four about macOS's desktop are left out
+    for (const MacSetupCheck& check : checks) {
+        // Whatever the checks find, none of it is about macOS.
+        EXPECT_NE(check.status, MacSetupStatus::notApplicable) << check;
         EXPECT_EQ(check.title.find("macOS"), std::string::npos) << check;
         EXPECT_EQ(check.detail.find("macOS"), std::string::npos) << check;
         EXPECT_NE(check.remedy, MacSetupRemedy::desktopAndDockSettings) << check;
     }
-    EXPECT_EQ(notApplicable, 4);
 }
 
 // Two copies of the program on two displays: each counts itself only.

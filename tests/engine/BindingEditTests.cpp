@@ -69,18 +69,18 @@ TEST_F(BindingEdits, SavingRewritesTheBindLinesOfBothChords) {
     const Case cases[] = {
         {"a profile binding is switched off by an unbind line", "J", "K",
          userBinds + lines({"unbind = SUPER, J", "bind = SUPER, K, togglesplit    # Toggle split orientation"}),
-         "rebound togglesplit to \u2325K"},
+         "rebound togglesplit to Alt+K"},
         {"a binding from the file loses its line and needs no unbind", "G", "I",
          configWith("hyprland", {"    bind = SUPER, U, togglefloating", "bindd = SUPER, H, Mitte, centerwindow",
                                  "bind = SUPER, I, centerwindow"}),
-         "rebound centerwindow to \u2325I"},
+         "rebound centerwindow to Alt+I"},
         {"a chord with a bind line of its own is replaced in place", "G", "U",
          configWith("hyprland", {"    bind = SUPER, U, centerwindow", "bindd = SUPER, H, Mitte, centerwindow"}),
-         "rebound centerwindow to \u2325U"},
+         "rebound centerwindow to Alt+U"},
         {"a bindd description becomes the note", "H", "L",
          configWith("hyprland", {"bind = SUPER, G, centerwindow", "    bind = SUPER, U, togglefloating",
                                  "bind = SUPER, L, centerwindow    # Mitte"}),
-         "rebound centerwindow to \u2325L"},
+         "rebound centerwindow to Alt+L"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,7 +109,7 @@ TEST_F(BindingEdits, ResettingRemovesTheLinesOfTheChordAndOfTheProfileDefault) {
         std::string start;
         const char* key;  // the binding reset
         std::string expected;
-        std::optional<Command> atDefault;  // what ⌥J runs afterwards
+        std::optional<Command> atDefault;  // what Alt+J runs afterwards
     };
     const Case cases[] = {
         {"a moved profile binding goes back", configWith("hyprland", {"unbind = SUPER, J", "bind = SUPER, K, togglesplit"}), "K",

@@ -76,7 +76,7 @@ TEST_F(ConfigEngineTest, FirstStartWritesTheDefaultFileAndRunsOnIt) {
     EXPECT_EQ(*e.config, ConfigParser{}.parse(DefaultConfigTemplate::contents));
     EXPECT_TRUE(e.configWarnings->empty());
     EXPECT_GT(e.bindings->count(), 0u);
-    EXPECT_TRUE(e.registry().ignoredApplications().contains("System Settings"));
+    EXPECT_TRUE(e.registry().ignoredApplications().empty());
 
     // A later start finds the file and writes nothing.
     const auto before = inode();

@@ -126,6 +126,18 @@ TEST_F(ConfigFileEditorTest, EditReplacesTheFileAtomically) {
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
 }
 
+// A file without a final line feed gets one with the first edit, so that a line appended by
+// `echo … >>` afterwards is a line of its own.
+TEST_F(ConfigFileEditorTest, AnEditedFileEndsWithALineFeed) {
+    put("general {\n    layout = master\n}");
+    ConfigRewriter::setValue(file, "grid", "layout", "general");
+    EXPECT_EQ(contents(), "general {\n    layout = grid\n}\n");
+    put("bind = SUPER, Q, exit");
+    ConfigRewriter::setValue(file, "grid", "layout", "general");
+    EXPECT_EQ(contents().back(), '\n');
+    EXPECT_EQ(contents().find("exit\n"), std::string("bind = SUPER, Q, exit").size() - 4);
+}
+
 TEST_F(ConfigFileEditorTest, AValueThatWouldNotReadBackIsRefused) {
     put("keybinds {\n    terminal = kitty\n}\n");
     const auto before = inode();

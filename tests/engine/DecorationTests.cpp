@@ -15,8 +15,8 @@ namespace {
 const Colour activeDefault{138.0 / 255, 173.0 / 255, 244.0 / 255, 1};
 const Colour newestDefault{166.0 / 255, 218.0 / 255, 149.0 / 255, 1};
 const std::string toolTip =
-    "Klick: n\u00e4chstes Fenster zum Hauptfenster \u00b7 \u2325 r\u00fcckw\u00e4rts \u00b7 \u21e7 zuletzt fokussiertes "
-    "\u00b7 Rechtsklick: Men\u00fc";
+    "Klick: n\u00e4chstes Fenster zum Hauptfenster \u00b7 Alt+Klick: r\u00fcckw\u00e4rts \u00b7 Umschalt+Klick: zuletzt "
+    "fokussiertes \u00b7 Rechtsklick: Men\u00fc";
 }  // namespace
 
 class DecorationTest : public mosaro::testing::WindowFlowFixture {
@@ -367,7 +367,7 @@ TEST_F(BadgeGestureTest, EachClickIsLoggedWithItsOutcome) {
     for (const auto& c : {
              Case{MouseButton::left, KeyModifiers::none, "primaryClick(\u2014 (0)) on w1             \u2192 openDashboard",
                   "dashboard: 2 tiles, layout master, thumbnails on"},
-             Case{MouseButton::left, KeyModifiers::command, "primaryClick(\u2318 (8)) on w1             \u2192 none"},
+             Case{MouseButton::left, KeyModifiers::command, "primaryClick(Super (8)) on w1             \u2192 none"},
              Case{MouseButton::left, KeyModifiers::control, "secondaryClick on w1             \u2192 openMenu"},
              Case{MouseButton::right, KeyModifiers::none, "secondaryClick on w1             \u2192 openMenu"},
          }) {
@@ -391,7 +391,7 @@ TEST_F(BadgeGestureTest, OptionClickRotatesBackwardsUnderTheBadgeSource) {
     badge().click(MouseButton::left, KeyModifiers::option);
     auto all = lines();
     ASSERT_GE(all.size(), 2u);
-    EXPECT_EQ(all[0], "windows: master badge: primaryClick(\u2325 (4)) on w1             \u2192 command(layoutmsg rollprev)");
+    EXPECT_EQ(all[0], "windows: master badge: primaryClick(Alt (4)) on w1             \u2192 command(layoutmsg rollprev)");
     EXPECT_EQ(all[1], "dispatch: dispatch layoutmsg rollprev");
     auto commands = recordsOf(WindowOperation::Kind::command);
     ASSERT_FALSE(commands.empty());
@@ -426,7 +426,7 @@ TEST_F(BadgeGestureTest, ShiftClickPromotesThePreviouslyFocusedWindow) {
     log.clear();
     badge().click(MouseButton::left, KeyModifiers::shift);
     ASSERT_FALSE(lines().empty());
-    EXPECT_EQ(lines()[0], "windows: master badge: primaryClick(\u21e7 (1)) on w1             \u2192 promoteLastFocused");
+    EXPECT_EQ(lines()[0], "windows: master badge: primaryClick(Shift (1)) on w1             \u2192 promoteLastFocused");
     EXPECT_EQ(model().activeWindows(), (std::vector<WindowID>{"w2", "w1"}));
     EXPECT_EQ(model().focused, std::optional<WindowID>("w2"));
     auto promoted = recordsOf(WindowOperation::Kind::promoted);
@@ -451,7 +451,7 @@ TEST_F(BadgeGestureTest, ShiftClickWhenThePreviousWindowIsTheMasterPromotesNothi
     log.clear();
     badge().click(MouseButton::left, KeyModifiers::shift);
     EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "windows: master badge: primaryClick(\u21e7 (1)) on w1             \u2192 promoteLastFocused",
+                           "windows: master badge: primaryClick(Shift (1)) on w1             \u2192 promoteLastFocused",
                            "dispatch: master badge: no previous window to promote",
                        }));
     EXPECT_EQ(*engine->state, before);

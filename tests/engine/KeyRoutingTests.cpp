@@ -22,7 +22,7 @@ KeybindingSpec spec(const char* modifiers, const char* key, Command command) {
 
 class KeyRouting : public EngineFixture {
 protected:
-    // Started and activated (the tap is installed), SUPER = option, ⌥J bound to togglesplit.
+    // Started and activated (the tap is installed), SUPER = option, Alt+J bound to togglesplit.
     WindowManager& started(std::vector<KeybindingSpec> specs = {spec("SUPER", "J", Command::toggleSplit())}) {
         auto& e = makeEngine();
         e.start();
@@ -133,7 +133,7 @@ TEST_F(KeyRouting, TheTapGrabsTheBoundChordsUnlessTilingIsOffOrAShortcutIsRecord
 TEST_F(KeyRouting, ARefusedTapIsLoggedOnce) {
     desktop.setTapCreationFails(true);
     makeEngine().start();
-    EXPECT_EQ(linesOf("hotkeys"), (std::vector<std::string>{"Could not install the event tap: macOS refused to create the keyboard event tap."}));
+    EXPECT_EQ(linesOf("hotkeys"), (std::vector<std::string>{"Could not install the event tap: The system refused to create the keyboard event tap."}));
     EXPECT_FALSE(desktop.hasTap());
 }
 
@@ -161,4 +161,31 @@ TEST_F(KeyRouting, AChordThatQuitsStopsTheEngineFromInsideTheTap) {
     e.start();
     e.bindings.set(KeybindingTable({spec("SUPER", "J", Command::toggleSplit())}, KeyModifiers::option));
     EXPECT_TRUE(desktop.pressKey(keyJ, eventflags::option));
+}
+
+// A chord the window manager holds never reaches Mosaro; the engine lists it as unavailable
+// while it is bound and held, and the list follows the bindings and the other program.
+TEST_F(KeyRouting, AChordHeldByAnotherProgramIsListedAsUnavailable) {
+    const KeyModifiers altShift = KeyModifiers::option | KeyModifiers::shift;
+    const KeyCode left = keycodes::leftArrow;
+    desktop.holdChordElsewhere(altShift, left);
+    desktop.holdChordElsewhere(KeyModifiers::control, keyQ);  // held, but Mosaro does not want it
+    auto& e = started({spec("SUPER", "J", Command::toggleSplit()), spec("SUPER SHIFT", "left", Command::moveFocus(Direction::left))});
+    const std::vector<UnavailableChord> held{{altShift, left, UnavailableChord::Reason::heldByAnotherProgram}};
+    EXPECT_EQ(*e.unavailableChords, held);
+    EXPECT_FALSE(desktop.pressKey(left, eventflags::option | eventflags::shift));
+    EXPECT_EQ(commandsRun(), 0u);
+    EXPECT_TRUE(desktop.pressKey(keyJ, eventflags::option));
+
+    // Recording a shortcut lets every grab go; what is known stays known meanwhile.
+    e.setCapturingShortcut(true);
+    EXPECT_EQ(*e.unavailableChords, held);
+    e.setCapturingShortcut(false);
+
+    desktop.releaseChordElsewhere(altShift, left);
+    EXPECT_TRUE(e.unavailableChords->empty());
+    desktop.holdChordElsewhere(altShift, left);
+    EXPECT_EQ(*e.unavailableChords, held);
+    e.bindings.set(KeybindingTable({spec("SUPER", "J", Command::toggleSplit())}, KeyModifiers::option));
+    EXPECT_TRUE(e.unavailableChords->empty());
 }

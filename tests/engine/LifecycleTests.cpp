@@ -60,7 +60,7 @@ TEST_F(LifecycleTest, PerformPseudoLogsTwoLinesAndExecutesNothing) {
     Command pseudo;  // the default command does nothing
     e.perform(pseudo, OperationSource::keyboard);
     EXPECT_EQ(*e.lastCommand, std::optional<std::string>("pseudo"));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"dispatch: dispatch pseudo", "dispatch: pseudo has no macOS equivalent \u2014 ignored."}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"dispatch: dispatch pseudo", "dispatch: pseudo is not supported by Mosaro \u2014 ignored."}));
     EXPECT_FALSE(e.lastPublishedStatus().has_value());
 }
 

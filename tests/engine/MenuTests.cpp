@@ -99,7 +99,7 @@ TEST_F(MenuTest, TheMasterMenuHangsUnderTheBadgeAndGrabsTheOverlayKeysOnlyWhileO
     EXPECT_EQ(content.subtitle, std::optional<std::string>("One"));
     EXPECT_EQ(content.rows.size(), 8u);
     EXPECT_EQ(content.selectedIndex, std::optional<std::size_t>(0));
-    EXPECT_EQ(content.hint, "\u2191 \u2193 ausw\u00e4hlen \u00b7 \u23ce ausf\u00fchren \u00b7 \u238b zur\u00fcck");
+    EXPECT_EQ(content.hint, "Hoch/Herunter ausw\u00e4hlen \u00b7 Eingabe ausf\u00fchren \u00b7 Esc zur\u00fcck");
     // The badge's display keeps the menu 8 points inside.
     const auto expected = OverlayGeometry::clamped(OverlayGeometry::naturalRect(badgeFrame(), desktop.menuSize(content)),
                                                    primaryUsable, 8);
@@ -430,7 +430,7 @@ TEST_F(MenuTest, TheArrangePageSkipsWhatCannotBeDoneAndEscapeWalksBack) {
     const auto& rows = actions().rows();
     ASSERT_EQ(rows.size(), ArrangeMenu::items().size() + 1);
     EXPECT_EQ(rows.back().title, "Zur\u00fcck");
-    EXPECT_EQ(rows.back().shortcut, std::optional<std::string>("\u238b"));
+    EXPECT_EQ(rows.back().shortcut, std::optional<std::string>("Esc"));
     std::vector<std::string> dividedBefore;
     std::vector<std::string> disabled;
     for (const auto& r : rows) {

@@ -155,6 +155,36 @@ TEST_F(InputTest, ChordsAreGrabbedInEveryLockVariantAndTheKeyboardOnlyWhileAnOve
     EXPECT_EQ(grabStatusForAnotherProgram(), XCB_GRAB_STATUS_SUCCESS) << "the tap's end gives the keyboard back";
 }
 
+// Stock openbox binds Alt+Shift and Ctrl+Alt with the arrows: the server refuses those grabs,
+// and the tap hears which chords are unavailable (and when that changes), not only the log.
+TEST_F(InputTest, ChordsTheWindowManagerHoldsAreReportedAsRefused) {
+    auto& keyboard = x11->keyboard();
+    int told = 0;
+    auto tap = keyboard.createTap([&told](const KeyEvent& e) {
+        if (e.type == KeyEventType::refusalsChanged) ++told;
+        return false;
+    });
+    ASSERT_TRUE(tap);
+    const KeyModifiers altShift = KeyModifiers::option | KeyModifiers::shift;
+    KeyInterest interest;
+    interest.chords = {{altShift, keycodes::leftArrow}, {KeyModifiers::option, code("H")},
+                       {KeyModifiers::control | KeyModifiers::option, keycodes::upArrow}};
+    (*tap)->setInterest(interest);
+    (*tap)->setEnabled(true);
+    const std::vector<UnavailableChord> refused{
+        {altShift, keycodes::leftArrow, UnavailableChord::Reason::heldByAnotherProgram},
+        {KeyModifiers::control | KeyModifiers::option, keycodes::upArrow, UnavailableChord::Reason::heldByAnotherProgram}};
+    EXPECT_EQ((*tap)->refusedChords(), refused);
+    EXPECT_EQ(told, 1);
+    (*tap)->setInterest(interest);  // the same interest: nothing new to tell
+    EXPECT_EQ(told, 1);
+
+    interest.chords = {{KeyModifiers::option, code("H")}};
+    (*tap)->setInterest(interest);
+    EXPECT_TRUE((*tap)->refusedChords().empty());
+    EXPECT_EQ(told, 2);
+}
+
 TEST_F(InputTest, ATakenChordIsSwallowedADeclinedOneAndAnUnboundOneReachTheFocusedClient) {
     auto& client = focusedClient();
     std::vector<KeyEvent> seen;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/keys/KeyCodeTable.hpp"
+#include "core/keys/KeyLabel.hpp"
 #include "platform/KeyNameTable.hpp"
 
 using namespace mosaro;
@@ -69,6 +70,6 @@ TEST(KeyNameTable, AKeyIsItsSymbolElseItsPlaceElseANumberOfItsOwn) {
         // Grabbing the code finds exactly that key.
         EXPECT_EQ(KeyNameTable::keysOf(c.code, c.keys), std::vector<KeyNameTable::XKeyCode>{c.key}) << c.what;
     }
-    EXPECT_EQ(KeyCodeTable::displayName(KeyNameTable::codes(german)[20].value()), "0x114");
+    EXPECT_EQ(KeyLabel::key(KeyNameTable::codes(german)[20].value()), "0x114");
     EXPECT_EQ(KeyNameTable::codes(german)[7], std::nullopt);  // no X key code
 }

@@ -13,6 +13,7 @@
 #include "app/SymbolIcon.hpp"
 #include "app/dashboard/DashboardCanvas.hpp"
 #include "app/dashboard/DashboardTileView.hpp"
+#include "core/keys/KeyLabel.hpp"
 
 namespace mosaro::app {
 
@@ -186,7 +187,11 @@ DashboardFooter::DashboardFooter(std::shared_ptr<DashboardModel> model, std::fun
     row->setSpacing(12);
     auto* column = new QVBoxLayout();
     column->setSpacing(2);
-    column->addWidget(label(QStringLiteral("\u2190 \u2192 \u2191 \u2193 ausw\u00e4hlen \u00b7 \u23ce aufnehmen und absetzen \u00b7 \u2318\u23ce fertig \u00b7 \u238b abbrechen"),
+    const QString keys = QStringLiteral("Pfeiltasten ausw\u00e4hlen \u00b7 %1 aufnehmen und absetzen \u00b7 %2 fertig \u00b7 %3 abbrechen")
+                             .arg(QString::fromStdString(KeyLabel::key(keycodes::returnKey)),
+                                  QString::fromStdString(KeyLabel::chord(KeyModifiers::command, keycodes::returnKey)),
+                                  QString::fromStdString(KeyLabel::key(keycodes::escape)));
+    column->addWidget(label(keys,
                             caption2Size, QFont::Normal, secondary(), this));
     if (!model_->showsThumbnails) {
         std::weak_ptr<DashboardModel> weak = model_;

@@ -184,7 +184,10 @@ void ApplicationsTab::rebuild() {
         };
         std::vector<Group> groups;
         for (const auto& entry : windows) {
-            auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.name == entry.application; });
+            // One card per process: programs such as xterm run one process per window.
+            auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+                return g.name == entry.application && g.pid == entry.processIdentifier;
+            });
             if (it == groups.end()) {
                 groups.push_back({entry.application, entry.processIdentifier, {}});
                 it = std::prev(groups.end());
@@ -207,7 +210,7 @@ void ApplicationsTab::rebuild() {
             font.setWeight(QFont::DemiBold);
             name->setFont(font);
             header->addWidget(name);
-            auto* pid = text(QStringLiteral("PID %1").arg(group.pid), FontSize::caption, TextStyle::tertiary);
+            auto* pid = text(q(DiagnosticsReport::pidText(group.pid)), FontSize::caption, TextStyle::tertiary);
             pid->setObjectName(QStringLiteral("groupPid"));
             header->addWidget(pid);
             header->addStretch(1);
@@ -249,13 +252,13 @@ void ApplicationsTab::rebuild() {
             auto* name = text(q(application.name));
             name->setObjectName(QStringLiteral("unmanagedName"));
             row->addWidget(name);
-            auto* pid = text(QStringLiteral("PID %1").arg(application.id), FontSize::caption, TextStyle::tertiary);
+            auto* pid = text(q(DiagnosticsReport::pidText(application.id)), FontSize::caption, TextStyle::tertiary);
             pid->setObjectName(QStringLiteral("unmanagedPid"));
             row->addWidget(pid);
             row->addStretch(1);
             row->addWidget(text(q(application.reason.text()), FontSize::caption, TextStyle::secondary));
             cardColumn->addLayout(row);
-            if (application.id != unmanaged.back().id) cardColumn->addWidget(divider());
+            if (&application != &unmanaged.back()) cardColumn->addWidget(divider());
         }
         othersColumn->addWidget(card);
     }

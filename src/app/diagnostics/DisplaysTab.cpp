@@ -120,7 +120,7 @@ void DisplaysTab::rebuild() {
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
     if (nodes_.empty()) {
-        auto* none = text(QStringLiteral("macOS meldet kein angeschlossenes Display."), FontSize::callout, TextStyle::secondary);
+        auto* none = text(QStringLiteral("Der X-Server meldet kein angeschlossenes Display."), FontSize::callout, TextStyle::secondary);
         none->setObjectName(QStringLiteral("noDisplay"));
         column->addWidget(none);
     }

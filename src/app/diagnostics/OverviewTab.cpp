@@ -22,7 +22,7 @@ QWidget* processCard(const ProcessSnapshot& process) {
     column->setSpacing(4);
 
     auto* top = new QHBoxLayout;
-    auto* pid = text(QStringLiteral("PID %1").arg(process.id));
+    auto* pid = text(q(DiagnosticsReport::pidText(process.id)));
     QFont font = pid->font();
     font.setWeight(QFont::Medium);
     pid->setFont(font);

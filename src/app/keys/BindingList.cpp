@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 #include "app/SymbolIcon.hpp"
 #include "app/keys/BindingRows.hpp"
 #include "app/keys/TextStyle.hpp"
@@ -68,7 +70,7 @@ std::optional<std::string> BindingList::idOf(const QTreeWidgetItem* item) const 
     return item->data(shortcutColumn, idRole).toString().toStdString();
 }
 
-void BindingList::setBindings(std::vector<ResolvedBinding> bindings) {
+void BindingList::setBindings(std::vector<ResolvedBinding> bindings, const std::vector<UnavailableChord>& unavailable) {
     bindings_ = std::move(bindings);
     refreshing_ = true;
     clear();
@@ -92,9 +94,20 @@ void BindingList::setBindings(std::vector<ResolvedBinding> bindings) {
         item->setToolTip(dispatcherColumn, item->text(dispatcherColumn));
         item->setFont(sourceColumn, sourceFont);
         item->setForeground(sourceColumn, tertiary);
+        if (const auto refused = UnavailableChord::find(unavailable, binding.modifiers, binding.keyCode)) {
+            QFont struck = shortcutFont;
+            struck.setStrikeOut(true);
+            item->setFont(shortcutColumn, struck);
+            item->setForeground(shortcutColumn, TextStyle::orange());
+            item->setText(actionColumn, item->text(actionColumn) + QStringLiteral(" \u2014 nicht verf\u00FCgbar"));
+            item->setForeground(actionColumn, TextStyle::orange());
+            for (int column = 0; column < columnCount(); ++column) item->setToolTip(column, qs(refused->reasonText()));
+        }
         items.append(item);
     }
     addTopLevelItems(items);
+    // Chords are written out ("Alt+Umschalt+Herunter"): the column grows to the longest one.
+    setColumnWidth(shortcutColumn, std::max(columnWidth(shortcutColumn), sizeHintForColumn(shortcutColumn)));
     selectRow();
     refreshing_ = false;
 }

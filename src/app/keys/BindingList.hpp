@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/keys/ResolvedBinding.hpp"
+#include "core/keys/UnavailableChord.hpp"
 
 class QMenu;
 
@@ -27,7 +28,9 @@ public:
     enum Column { shortcutColumn, actionColumn, dispatcherColumn, sourceColumn };
 
     // The rows; the row of the current selection is selected again when it is among them.
-    void setBindings(std::vector<ResolvedBinding> bindings);
+    // A row whose chord is among `unavailable` shows its chord struck through in orange, says
+    // "nicht verfügbar" after its action and the reason in its tool tips.
+    void setBindings(std::vector<ResolvedBinding> bindings, const std::vector<UnavailableChord>& unavailable = {});
     const std::vector<ResolvedBinding>& bindings() const { return bindings_; }
     // Selects the row of `id` (none, or an id no row has: nothing selected) and scrolls to it.
     void setSelection(const std::optional<std::string>& id);

@@ -13,7 +13,11 @@ LookupStatus LookupStatus::of(bool isActive, const std::optional<ShortcutLookupR
         status.symbolTone = Tone::accent;
         status.message = "Drücken Sie ein Tastenkürzel \u2014 die passende Zeile wird markiert. Solange dieses Fenster vorn ist, "
                          "lösen Kürzel nichts aus.";
-    } else if (const auto* match = lookup->asMatch()) {
+    } else if (const auto* match = lookup->asMatch(); match && !match->unavailable.empty()) {
+        status.symbol = "exclamationmark.triangle";
+        status.symbolTone = Tone::orange;
+        status.message = match->label + " \u2192 " + match->action + "   \u00B7   " + match->unavailable;
+    } else if (match) {
         status.symbol = "checkmark.circle.fill";
         status.symbolTone = Tone::green;
         status.message = match->label + " \u2192 " + match->action +
@@ -28,7 +32,8 @@ LookupStatus LookupStatus::of(bool isActive, const std::optional<ShortcutLookupR
         status.background = Tone::grey;
     } else {
         status.messageTone = Tone::primary;
-        status.background = lookup->asMatch() ? Tone::green : Tone::orange;
+        const auto* match = lookup->asMatch();
+        status.background = match && match->unavailable.empty() ? Tone::green : Tone::orange;
     }
     return status;
 }

@@ -17,13 +17,11 @@
 #include "app/UpdateController.hpp"
 #include "app/WindowPresenter.hpp"
 #include "app/settings/SettingsForm.hpp"
+#include "diagnostics/SystemFacts.hpp"
 #include "engine/WindowManager.hpp"
 
 #ifndef MOSARO_VERSION
 #define MOSARO_VERSION ""
-#endif
-#ifndef MOSARO_BUILD
-#define MOSARO_BUILD ""
 #endif
 
 namespace mosaro::app {
@@ -35,10 +33,7 @@ std::string AppInfo::version() {
     return value.empty() ? "0.6.0" : std::string(value);
 }
 
-std::string AppInfo::build() {
-    constexpr std::string_view value = MOSARO_BUILD;
-    return value.empty() ? "1" : std::string(value);
-}
+std::string AppInfo::build() { return LinuxSystemFacts::buildNumber(); }
 
 std::string AppInfo::copyright() { return "© 2025 Die Mosaro-Autoren"; }
 

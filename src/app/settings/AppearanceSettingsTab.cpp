@@ -43,7 +43,7 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
                                     "ändern — jedes Programm setzt ihn selbst und schreibt ihn jederzeit neu. Mosaro legt deshalb "
                                     "ein schwebendes Abzeichen über die Oberkante des Hauptfensters.\n\n"
                                     "Reagiert das Abzeichen auf Klicks, macht ein Linksklick das nächste Fenster zum Hauptfenster "
-                                    "(⌥ rückwärts, ⇧ das zuletzt fokussierte), ein Rechtsklick öffnet ein Menü. Es liegt dafür mitten "
+                                    "(mit Alt rückwärts, mit Umschalt das zuletzt fokussierte), ein Rechtsklick öffnet ein Menü. Es liegt dafür mitten "
                                     "auf der Titelleiste und verschluckt dort das Ziehen und den Doppelklick des Fensters — wer beides "
                                     "behalten will, schaltet dies ab."));
 
@@ -94,12 +94,12 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
     animations->addFooter(QStringLiteral("Der Fenstermanager bewegt Fenster ohne Animation; Mosaro interpoliert die Zielrahmen. Kurze "
                                          "Werte fühlen sich direkter an, lange kosten CPU."));
 
-    // Menüleiste.
-    FormSection* tray = addSection(QStringLiteral("Menüleiste"));
+    // Infobereich.
+    FormSection* tray = addSection(QStringLiteral("Infobereich"));
     trayIconLayout_ = new QLabel;
     trayIconLayout_->setTextFormat(Qt::PlainText);
     tray->addRow(QStringLiteral("Symbol"), trayIconLayout_);
-    tray->addNote(QStringLiteral("Das Symbol in der Menüleiste zeigt das aktive Layout und wird grau, sobald Tiling pausiert ist."));
+    tray->addNote(QStringLiteral("Das Symbol im Infobereich zeigt das aktive Layout und wird grau, sobald Tiling pausiert ist."));
 
     observer_ = manager_.config.observe([this](const MosaroConfig&) { refresh(); });
     refresh();

@@ -25,22 +25,22 @@ const KeyModifiers command = KeyModifiers::command;
 
 const ModifierSection::Entries& ModifierSection::mainEntries() {
     static const Entries entries{
-        {QStringLiteral("⌥ Option (empfohlen)"), option},
-        {QStringLiteral("⌃ Control"), control},
-        {QStringLiteral("⌘ Command"), command},
-        {QStringLiteral("⌃⌥ Control + Option"), control | option},
-        {QStringLiteral("⌘⌥ Command + Option"), option | command},
-        {QStringLiteral("⌃⌥⌘ Hyper"), control | option | command},
+        {QStringLiteral("Alt (empfohlen)"), option},
+        {QStringLiteral("Strg"), control},
+        {QStringLiteral("Super"), command},
+        {QStringLiteral("Strg+Alt"), control | option},
+        {QStringLiteral("Super+Alt"), option | command},
+        {QStringLiteral("Super+Strg+Alt (Hyper)"), control | option | command},
     };
     return entries;
 }
 
 const ModifierSection::Entries& ModifierSection::mouseEntries() {
     static const Entries entries{
-        {QStringLiteral("⌥ Option"), option},
-        {QStringLiteral("⌃ Control"), control},
-        {QStringLiteral("⌘ Command"), command},
-        {QStringLiteral("⌃⌥ Control + Option"), control | option},
+        {QStringLiteral("Alt"), option},
+        {QStringLiteral("Strg"), control},
+        {QStringLiteral("Super"), command},
+        {QStringLiteral("Strg+Alt"), control | option},
     };
     return entries;
 }
@@ -57,7 +57,7 @@ ModifierSection::ModifierSection(WindowManager& manager, QWidget* parent) : Form
          }});
     main->setObjectName(QStringLiteral("input.mod_key"));
     addRow(QStringLiteral("SUPER entspricht"), main);
-    addNote(QStringLiteral("Die Arbeitsumgebung belegt viele Kürzel mit ⌘ (Super) selbst. ⌥ (Alt) kollidiert am wenigsten."));
+    addNote(QStringLiteral("Die Arbeitsumgebung belegt viele Kürzel mit Super selbst. Alt kollidiert am wenigsten."));
     auto* mouse = new BoundPicker<KeyModifiers>(
         manager, mouseEntries(),
         {[engine] { return engine->config->input.mouseModKey; },
@@ -76,7 +76,7 @@ RemoteControlSection::RemoteControlSection(WindowManager& manager, QWidget* pare
         accessOf(binding(manager, [](const MosaroConfig& c) { return c.general.remoteControlEnabled; }, "remote_control", "general")));
     toggle->setObjectName(QStringLiteral("general.remote_control"));
     addWidget(toggle);
-    addNote(QStringLiteral("Andere Programme — allen voran das Raycast-Paket — lösen Mosaro-Befehle über Adressen wie "
+    addNote(QStringLiteral("Skripte, Tastenkürzel der Arbeitsumgebung und andere Programme lösen Mosaro-Befehle über Adressen wie "
                            "mosaro://dispatch/movefocus?arg=l aus. Abgeschaltet verwirft Mosaro jede eintreffende Adresse und "
                            "schreibt eine Zeile ins Protokoll."));
 

@@ -193,7 +193,7 @@ GeneralSettingsTab::GeneralSettingsTab(WindowManager& manager, QWidget* parent) 
     start->addWidget(launchAtLogin_);
     approvalHint_ = new SymbolLabel;
     approvalHint_->set("exclamationmark.triangle",
-                       QStringLiteral("In den Systemeinstellungen unter „Allgemein › Anmeldeobjekte“ freigeben."), settingsStyle::orange);
+                       QStringLiteral("In der Sitzungsverwaltung der Arbeitsumgebung unter „Autostart“ freigeben."), settingsStyle::orange);
     approvalHint_->textLabel()->setFont(settingsStyle::footnoteFont(approvalHint_));
     approvalHint_->textLabel()->setWordWrap(true);
     start->addWidget(approvalHint_);

@@ -103,6 +103,7 @@ KeyBindingsTab::KeyBindingsTab(WindowManager& manager, QWidget* parent) : QWidge
 
     configObserver_ = manager_.config.observe([this](const MosaroConfig&) { refreshProfile(); });
     bindingsObserver_ = manager_.bindings.observe([this](const KeybindingTable&) { refreshRows(); });
+    unavailableObserver_ = manager_.unavailableChords.observe([this](const std::vector<UnavailableChord>&) { refreshRows(); });
     refreshProfile();
     refreshRows();
 }
@@ -136,12 +137,18 @@ void KeyBindingsTab::refreshProfile() {
 
 void KeyBindingsTab::refreshRows() {
     list_->setSelection(selection_);
-    list_->setBindings(filteredBindings());
+    list_->setBindings(filteredBindings(), *manager_.unavailableChords);
     updateFooter();
 }
 
 void KeyBindingsTab::updateFooter() {
-    count_->setText(QString::number(manager_.bindings->count()) + QStringLiteral(" aktive Kürzel \u00B7 Doppelklick bearbeitet"));
+    std::size_t unavailable = 0;
+    for (const auto& chord : *manager_.unavailableChords)
+        if (manager_.bindings->binding(chord.modifiers, chord.keyCode)) ++unavailable;
+    const std::size_t active = manager_.bindings->count() - unavailable;
+    QString count = QString::number(active) + QStringLiteral(" aktive Kürzel");
+    if (unavailable > 0) count += QStringLiteral(", ") + QString::number(unavailable) + QStringLiteral(" nicht verfügbar");
+    count_->setText(count + QStringLiteral(" \u00B7 Doppelklick bearbeitet"));
     edit_->setEnabled(selected().has_value());
 }
 

@@ -70,6 +70,7 @@ private:
 
     platform::Subscription configObserver_;
     platform::Subscription bindingsObserver_;
+    platform::Subscription unavailableObserver_;
 };
 
 }  // namespace mosaro::app

@@ -139,6 +139,7 @@ CheatSheetWindow::CheatSheetWindow(WindowManager& manager)
 
     configObserver_ = manager_.config.observe([this](const MosaroConfig&) { refreshHeader(); });
     bindingsObserver_ = manager_.bindings.observe([this](const KeybindingTable&) { refreshRows(); });
+    unavailableObserver_ = manager_.unavailableChords.observe([this](const std::vector<UnavailableChord>&) { refreshRows(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { stopLookup(); });
     refreshHeader();
     refreshRows();
@@ -193,7 +194,7 @@ void CheatSheetWindow::setLookup(bool active) {
 bool CheatSheetWindow::handle(KeyModifiers modifiers, KeyCode keyCode) {
     if (!isLookupActive_ || editing_) return false;
     if (!ShortcutLookup::isLookupCandidate(modifiers, keyCode)) return false;
-    const ShortcutLookupResult result = ShortcutLookup::result(modifiers, keyCode, *manager_.bindings);
+    const ShortcutLookupResult result = ShortcutLookup::result(modifiers, keyCode, *manager_.bindings, *manager_.unavailableChords);
     lookup_ = result;
     if (const auto* match = result.asMatch()) {
         const auto rows = filtered();
@@ -251,7 +252,7 @@ void CheatSheetWindow::refreshHeader() {
 
 void CheatSheetWindow::refreshRows() {
     list_->setSelection(selection_);
-    list_->setBindings(filtered());
+    list_->setBindings(filtered(), *manager_.unavailableChords);
     refreshFooter();
 }
 

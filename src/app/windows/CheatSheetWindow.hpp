@@ -103,6 +103,7 @@ private:
 
     platform::Subscription configObserver_;
     platform::Subscription bindingsObserver_;
+    platform::Subscription unavailableObserver_;
 };
 
 }  // namespace mosaro::app

@@ -343,7 +343,7 @@ private:
 using setup::CheckRow;
 
 MacSetupWindow::MacSetupWindow(WindowManager& manager, FactsSource facts, platform::Scheduler* pace)
-    : SceneWindow(WindowPresenter::Scene::macSetup, QStringLiteral("Mosaro — Mac-Einrichtung")),
+    : SceneWindow(WindowPresenter::Scene::macSetup, QStringLiteral("Mosaro — Einrichtung")),
       manager_(manager),
       facts_(std::move(facts)),
       pace_(pace) {
@@ -362,10 +362,10 @@ MacSetupWindow::MacSetupWindow(WindowManager& manager, FactsSource facts, platfo
     // Header.
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
-    auto* debug = new QLabel(QStringLiteral("Debug · Mac-Einrichtung"), this);
+    auto* debug = new QLabel(QStringLiteral("Debug · Einrichtung"), this);
     debug->setFont(scaled(debug->font(), 0.85, QFont::Medium));
     setTextColour(debug, orange);
-    auto* title = new QLabel(QStringLiteral("Mac-Einrichtung"), this);
+    auto* title = new QLabel(QStringLiteral("Einrichtung"), this);
     title->setFont(scaled(title->font(), 1.6, QFont::DemiBold));
     auto* subtitle = new QLabel(QStringLiteral("Einstellungen und Berechtigungen, die eine Funktion still stoppen können."), this);
     subtitle->setWordWrap(true);

@@ -196,7 +196,7 @@ bool matches(const Block& block, std::string_view search) {
 std::string UserGuideLoader::builtInPage() {
     return "# Anleitung nicht gefunden\n"
            "\n"
-           "Die Datei `Anleitung.md` fehlt im App-Bundle.\n"
+           "Die Datei `Anleitung.md` fehlt in der Installation.\n"
            "Die vollständige Anleitung liegt im Projekt unter `docs/Anleitung.md`.";
 }
 

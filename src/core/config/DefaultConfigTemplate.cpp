@@ -38,7 +38,7 @@ general {
     single_window_fullscreen = false
 
     # Fernsteuerung über Adressen der Form mosaro://dispatch/<Befehl>, zum Beispiel
-    # aus Skripten oder dem Raycast-Paket, das genau diesen Weg nutzt.
+    # aus Skripten, Tastenkürzeln der Arbeitsumgebung oder anderen Programmen.
     # false: Mosaro verwirft jede Adresse, die von außen kommt.
     remote_control = true
 
@@ -54,7 +54,7 @@ general {
 
     # Applications Mosaro never touches. Add anything that manages its own
     # geometry (screen savers, installers, games).
-    ignore_apps = System Settings, Karabiner-Elements
+    ignore_apps =
 
     # Womit der Menübefehl „Konfiguration öffnen“ diese Datei öffnet.
     # Leer heißt: xdg-open, also das Programm, das die Arbeitsumgebung für
@@ -227,13 +227,14 @@ keybinds {
 #    windowrule = float|tile|ignore|workspace|master|center, <app name substring> [, arg]
 # ─────────────────────────────────────────────────────────────────────────
 
-windowrule = float, Calculator
-windowrule = float, Music
-windowrule = ignore, Karabiner-Elements
-# windowrule = workspace, Mail, 4
+windowrule = float, gnome-calculator
+windowrule = float, Pavucontrol
+windowrule = float, XCalc
+# windowrule = workspace, thunderbird, 4
 
 # Weitere Fenster dieses Programms (etwa eine neue E-Mail) schweben zentriert,
 # statt eine Kachel zu belegen; sein erstes Fenster wird normal gekachelt.
-windowrule = center, Mail)mosaro";
+windowrule = center, thunderbird
+)mosaro";
 
 }  // namespace mosaro

@@ -50,7 +50,7 @@ struct MosaroConfig {
         bool remoteControlEnabled = true;
         bool mcpServerEnabled = false;
         HideStrategy hideStrategy = HideStrategy::offscreen;
-        std::vector<std::string> ignoredApps{"System Settings"};
+        std::vector<std::string> ignoredApps;
         std::string configEditor;          // empty: the system's text editor
         bool operator==(const General&) const = default;
     };

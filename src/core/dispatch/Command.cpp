@@ -124,7 +124,7 @@ std::string Command::summary() const {
         case Kind::resizeActive: return "Resize by " + std::to_string(dx) + "\u00D7" + std::to_string(dy) + " pt";
         case Kind::toggleSplit: return "Toggle split orientation";
         case Kind::setLayout: return "Switch to " + str(configToken(layout)) + " layout";
-        case Kind::pseudo: return "Pseudo-tile (not supported on macOS)";
+        case Kind::pseudo: return "Pseudo-tile (not supported by Mosaro)";
         case Kind::workspace: return "Go to workspace " + target.description();
         case Kind::moveToWorkspace: return "Move window to workspace " + target.description();
         case Kind::moveToWorkspaceSilent: return "Move window to workspace " + target.description() + ", stay here";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/keys/KeyLabel.hpp"
 #include "core/support/Geometry.hpp"
 #include "core/support/HashCombine.hpp"
 
@@ -17,7 +18,7 @@ using Page = MasterMenu::Page;
 std::optional<std::int64_t> hundredths(double ratio) { return roundedInt64(ratio * 100); }
 
 Item backRow() {
-    return Item{"back", "Zurück", "chevron.left", Effect::back(), "⎋", false, false, true, false};
+    return Item{"back", "Zurück", "chevron.left", Effect::back(), KeyLabel::key(keycodes::escape), false, false, true, false};
 }
 
 std::vector<Item> rootItems(const MasterMenu::Context& context) {

@@ -17,7 +17,7 @@ namespace mosaro {
 
 struct WindowActionShortcuts {
     static std::optional<ResolvedBinding> binding(WindowAction action, const KeybindingTable& table);
-    // The binding's shortcut label, e.g. "⌥⇧Q".
+    // The binding's shortcut label, e.g. "Alt+Umschalt+Q".
     static std::optional<std::string> label(WindowAction action, const KeybindingTable& table);
     // Labels of the given actions; actions without a binding are missing.
     static std::map<WindowAction, std::string> labels(const std::vector<WindowAction>& actions,

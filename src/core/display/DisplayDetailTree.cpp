@@ -115,8 +115,8 @@ std::vector<Row> geometryRows(const DisplayDetails& d) {
     const std::string rotationText = rotation == 0 ? std::string("0° (nicht gedreht)") : whole(rotation) + "°";
     return {
         {"Rahmen (Accessibility)", rect(d.bounds)},
-        {"Rahmen (AppKit)", optionalRect(d.cocoaFrame)},
-        {"Sichtbar (AppKit)", optionalRect(d.cocoaVisibleFrame)},
+        {"Rahmen (X11)", optionalRect(d.cocoaFrame)},
+        {"Sichtbar (X11)", optionalRect(d.cocoaVisibleFrame)},
         {"Nutzbare Fläche", optionalRect(d.usableArea)},
         {"Reserviert", reservedText(d)},
         {"Kameraaussparung", camera},

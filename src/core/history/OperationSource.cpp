@@ -41,7 +41,7 @@ std::string_view displayName(OperationSource source) {
         case OperationSource::startup: return "Start";
         case OperationSource::windowAppeared: return "Fenster erschienen";
         case OperationSource::windowDisappeared: return "Fenster geschlossen";
-        case OperationSource::dockChanged: return "Dock";
+        case OperationSource::dockChanged: return "Taskleiste";
         case OperationSource::applicationActivated: return "App-Wechsel";
         case OperationSource::configurationFile: return "Konfigurationsdatei";
         case OperationSource::permissionGranted: return "Freigabe erteilt";

@@ -1,7 +1,5 @@
 #include "core/keys/KeyCodeTable.hpp"
 
-#include <fmt/format.h>
-
 #include "core/support/Text.hpp"
 
 namespace mosaro {
@@ -72,46 +70,6 @@ std::optional<KeyCode> KeyCodeTable::code(std::string_view name) {
 std::optional<std::string> KeyCodeTable::name(KeyCode code) {
     if (const auto it = reverse().find(code); it != reverse().end()) return it->second;
     return std::nullopt;
-}
-
-namespace {
-
-// Upper-cases the first character of every white-space separated word and lower-cases
-// all others; the white space itself is kept.
-std::string capitalised(std::string_view s) {
-    std::string out;
-    bool wordStart = true;
-    for (char32_t c : text::decode(s)) {
-        const std::string ch = text::encode(c);
-        if (text::isWhitespace(c)) {
-            out += ch;
-            wordStart = true;
-            continue;
-        }
-        out += wordStart ? text::uppercased(ch) : text::lowercased(ch);
-        wordStart = false;
-    }
-    return out;
-}
-
-}  // namespace
-
-std::string KeyCodeTable::displayName(std::string_view name) {
-    static const std::unordered_map<std::string, std::string> labels{
-        {"RETURN", "\u21A9"}, {"TAB", "\u21E5"}, {"SPACE", "Space"}, {"BACKSPACE", "\u232B"},
-        {"DELETE", "\u2326"}, {"ESCAPE", "\u238B"}, {"LEFT", "\u2190"}, {"RIGHT", "\u2192"},
-        {"UP", "\u2191"}, {"DOWN", "\u2193"}, {"PAGE_UP", "\u21DE"}, {"PAGE_DOWN", "\u21DF"},
-        {"END", "\u2198"}, {"COMMA", ","}, {"PERIOD", "."}, {"SLASH", "/"}, {"MINUS", "-"},
-        {"EQUAL", "="}, {"GRAVE", "`"}, {"BRACKETLEFT", "["}, {"BRACKETRIGHT", "]"},
-        {"SEMICOLON", ";"}, {"APOSTROPHE", "'"}, {"BACKSLASH", "\\"}, {"HOME", "\u2196"},
-    };
-    if (const auto it = labels.find(text::uppercased(name)); it != labels.end()) return it->second;
-    return capitalised(name);
-}
-
-std::string KeyCodeTable::displayName(KeyCode code) {
-    if (const auto n = name(code)) return displayName(*n);
-    return fmt::format("0x{:x}", code);
 }
 
 }  // namespace mosaro

@@ -35,13 +35,9 @@ struct KeyCodeTable {
     // The code of a key name: trimmed, upper-cased, one leading "KEY_" and then one "XK_"
     // removed, then canonical names and aliases. nullopt for an unknown name.
     static std::optional<KeyCode> code(std::string_view name);
-    // The canonical name of a code; nullopt for codes without a name.
+    // The canonical name of a code; nullopt for codes without a name. What a person reads
+    // for a key is KeyLabel's.
     static std::optional<std::string> name(KeyCode code);
-    // The short label of a key name as written (symbols for special keys, otherwise the
-    // name capitalised word by word; no trimming, no alias resolution).
-    static std::string displayName(std::string_view name);
-    // The label of a code's canonical name, or "0x" and the code in lower-case hex.
-    static std::string displayName(KeyCode code);
 };
 
 }  // namespace mosaro

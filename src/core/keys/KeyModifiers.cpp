@@ -1,5 +1,6 @@
 #include "core/keys/KeyModifiers.hpp"
 
+#include "core/keys/KeyLabel.hpp"
 #include "core/support/Text.hpp"
 
 namespace mosaro {
@@ -70,22 +71,15 @@ std::string KeyModifiers::configTokens(KeyModifiers superKey) const {
     return out;
 }
 
-std::string KeyModifiers::symbolic() const {
-    std::string out;
-    if (contains(control)) out += "\u2303";
-    if (contains(option)) out += "\u2325";
-    if (contains(shift)) out += "\u21E7";
-    if (contains(command)) out += "\u2318";
-    return out;
-}
-
 std::string KeyModifiers::description() const {
-    std::string s = symbolic();
+    std::string s = KeyLabel::modifiers(*this);
     return s.empty() ? "\u2014" : s;
 }
 
 std::ostream& operator<<(std::ostream& os, KeyModifiers modifiers) {
-    return os << modifiers.description() << " (" << modifiers.rawValue << ")";
+    // For logs and test output: the English names.
+    const std::string names = KeyLabel::modifiers(modifiers, KeyLanguage::english);
+    return os << (names.empty() ? "\u2014" : names) << " (" << modifiers.rawValue << ")";
 }
 
 }  // namespace mosaro

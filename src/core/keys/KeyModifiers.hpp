@@ -66,9 +66,8 @@ struct KeyModifiers {
     // The set as written in configuration lines: "SUPER" first when the set holds all of a
     // non-empty superKey, then CTRL, ALT, SHIFT, CMD for the rest; joined by one space.
     std::string configTokens(KeyModifiers superKey) const;
-    // The symbols ⌃ ⌥ ⇧ ⌘ of the members, in that order, without separators.
-    std::string symbolic() const;
-    // `symbolic`, or "—" for the empty set.
+    // The German names of the members joined by "+" (KeyLabel::modifiers), or "—" for the
+    // empty set.
     std::string description() const;
 };
 

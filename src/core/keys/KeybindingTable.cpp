@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/keys/KeyLabel.hpp"
+
 namespace mosaro {
 
 std::int64_t KeybindingTable::chord(KeyModifiers modifiers, KeyCode keyCode) {
@@ -31,7 +33,7 @@ KeybindingTable::KeybindingTable(const std::vector<KeybindingSpec>& specs, KeyMo
     for (const auto& [_, binding] : storage_) bindings_.push_back(binding);
     std::sort(bindings_.begin(), bindings_.end(), [](const ResolvedBinding& a, const ResolvedBinding& b) {
         if (a.modifiers.rawValue != b.modifiers.rawValue) return a.modifiers.rawValue < b.modifiers.rawValue;
-        return a.keyCode < b.keyCode;
+        return KeyLabel::order(a.keyCode) < KeyLabel::order(b.keyCode);
     });
 }
 

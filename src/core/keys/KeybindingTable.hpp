@@ -33,7 +33,8 @@ class KeybindingTable {
     // The binding of exactly this chord (one hash lookup), or nullopt.
     std::optional<ResolvedBinding> binding(KeyModifiers modifiers, KeyCode keyCode) const;
 
-    // One binding per chord, ascending by the modifiers' raw value, then by key code.
+    // One binding per chord, ascending by the modifiers' raw value, then by the keys' list
+    // order (KeyLabel::order: digits 1…9 and 0, letters, arrows, …).
     const std::vector<ResolvedBinding>& bindings() const { return bindings_; }
     // The specs that did not resolve, in input order.
     const std::vector<Failure>& failures() const { return failures_; }

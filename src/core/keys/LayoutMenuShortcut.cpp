@@ -1,5 +1,6 @@
 #include "core/keys/LayoutMenuShortcut.hpp"
 
+#include "core/keys/KeyLabel.hpp"
 #include "core/support/Text.hpp"
 
 namespace mosaro {
@@ -18,7 +19,8 @@ std::optional<LayoutMenuShortcut> LayoutMenuShortcut::make(LayoutKind layout, co
 }
 
 std::ostream& operator<<(std::ostream& os, const LayoutMenuShortcut& shortcut) {
-    return os << shortcut.modifiers.symbolic() << shortcut.key;
+    const std::string modifiers = KeyLabel::modifiers(shortcut.modifiers, KeyLanguage::english);
+    return os << modifiers << (modifiers.empty() ? "" : "+") << shortcut.key;
 }
 
 }  // namespace mosaro

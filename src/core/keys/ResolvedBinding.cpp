@@ -1,10 +1,12 @@
 #include "core/keys/ResolvedBinding.hpp"
 
+#include "core/keys/KeyLabel.hpp"
+
 namespace mosaro {
 
 std::string ResolvedBinding::id() const { return std::to_string(modifiers.rawValue) + "-" + std::to_string(keyCode); }
 
-std::string ResolvedBinding::shortcutLabel() const { return modifiers.symbolic() + KeyCodeTable::displayName(keyCode); }
+std::string ResolvedBinding::shortcutLabel() const { return KeyLabel::chord(modifiers, keyCode); }
 
 std::ostream& operator<<(std::ostream& os, const ResolvedBinding& binding) {
     return os << binding.shortcutLabel() << " [" << binding.id() << "] → " << binding.command;

@@ -20,7 +20,7 @@ struct ResolvedBinding {
 
     // Row identity: the modifiers' raw value and the key code in decimal, joined by "-".
     std::string id() const;
-    // The modifier symbols followed directly by the key's label, e.g. "⌥⇧Q".
+    // The chord as the key-binding views show it, e.g. "Alt+Umschalt+Q" (KeyLabel::chord).
     std::string shortcutLabel() const;
 
     bool operator==(const ResolvedBinding&) const = default;

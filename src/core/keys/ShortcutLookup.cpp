@@ -1,5 +1,7 @@
 #include "core/keys/ShortcutLookup.hpp"
 
+#include "core/keys/KeyLabel.hpp"
+
 namespace mosaro {
 
 namespace {
@@ -17,7 +19,9 @@ const std::string& ShortcutLookupResult::label() const {
 }
 
 std::ostream& operator<<(std::ostream& os, const ShortcutLookupResult& result) {
-    if (const auto* m = result.asMatch()) return os << "match(" << m->id << ", " << m->label << ", " << m->action << ")";
+    if (const auto* m = result.asMatch())
+        return os << "match(" << m->id << ", " << m->label << ", " << m->action << (m->unavailable.empty() ? "" : ", ")
+                  << m->unavailable << ")";
     return os << "unbound(" << result.label() << ")";
 }
 
@@ -27,15 +31,19 @@ bool ShortcutLookup::isLookupCandidate(KeyModifiers modifiers, KeyCode keyCode) 
     return true;
 }
 
-ShortcutLookupResult ShortcutLookup::result(KeyModifiers modifiers, KeyCode keyCode, const KeybindingTable& table) {
+ShortcutLookupResult ShortcutLookup::result(KeyModifiers modifiers, KeyCode keyCode, const KeybindingTable& table,
+                                            const std::vector<UnavailableChord>& unavailable) {
     std::string text = label(modifiers, keyCode);
-    if (const auto binding = table.binding(modifiers, keyCode))
-        return ShortcutLookupResult::match(binding->id(), std::move(text), binding->spec.displayDescription());
+    if (const auto binding = table.binding(modifiers, keyCode)) {
+        const auto refused = UnavailableChord::find(unavailable, modifiers, keyCode);
+        return ShortcutLookupResult::match(binding->id(), std::move(text), binding->spec.displayDescription(),
+                                           refused ? refused->reasonText() : std::string());
+    }
     return ShortcutLookupResult::unbound(std::move(text));
 }
 
 std::string ShortcutLookup::label(KeyModifiers modifiers, KeyCode keyCode) {
-    return modifiers.symbolic() + KeyCodeTable::displayName(keyCode);
+    return KeyLabel::chord(modifiers, keyCode);
 }
 
 }  // namespace mosaro

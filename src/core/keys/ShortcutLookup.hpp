@@ -9,15 +9,18 @@
 #include "core/keys/KeyCodeTable.hpp"
 #include "core/keys/KeyModifiers.hpp"
 #include "core/keys/KeybindingTable.hpp"
+#include "core/keys/UnavailableChord.hpp"
 
 namespace mosaro {
 
 struct ShortcutLookupResult {
-    // The chord is bound: the binding's row identity, the chord's label and its action text.
+    // The chord is bound: the binding's row identity, the chord's label and its action text;
+    // why the chord never fires when it is unavailable, else empty.
     struct Match {
         std::string id;
         std::string label;
         std::string action;
+        std::string unavailable;
         bool operator==(const Match&) const = default;
     };
     // Nothing is bound to the chord.
@@ -28,8 +31,8 @@ struct ShortcutLookupResult {
 
     std::variant<Match, Unbound> value;
 
-    static ShortcutLookupResult match(std::string id, std::string label, std::string action) {
-        return {Match{std::move(id), std::move(label), std::move(action)}};
+    static ShortcutLookupResult match(std::string id, std::string label, std::string action, std::string unavailable = {}) {
+        return {Match{std::move(id), std::move(label), std::move(action), std::move(unavailable)}};
     }
     static ShortcutLookupResult unbound(std::string label) { return {Unbound{std::move(label)}}; }
 
@@ -44,12 +47,13 @@ std::ostream& operator<<(std::ostream& os, const ShortcutLookupResult& result);
 
 struct ShortcutLookup {
     // Plain typing (no modifier) and the three command chords that keep their ordinary
-    // meaning in every window (⌘Q quit, ⌘W close, ⌘M minimise) are not looked up.
+    // meaning in every window (Super+Q quit, Super+W close, Super+M minimise) are not looked up.
     static bool isLookupCandidate(KeyModifiers modifiers, KeyCode keyCode);
-    // What the table holds for exactly this chord. Does not test candidacy.
-    static ShortcutLookupResult result(KeyModifiers modifiers, KeyCode keyCode, const KeybindingTable& table);
-    // The label every key-binding view shows for a chord: the modifier symbols followed
-    // directly by the key's label, e.g. "⌥⇧Q".
+    // What the table holds for exactly this chord, and whether a bound chord is among the
+    // unavailable ones. Does not test candidacy.
+    static ShortcutLookupResult result(KeyModifiers modifiers, KeyCode keyCode, const KeybindingTable& table,
+                                       const std::vector<UnavailableChord>& unavailable = {});
+    // The label every key-binding view shows for a chord, e.g. "Alt+Umschalt+Q".
     static std::string label(KeyModifiers modifiers, KeyCode keyCode);
 };
 

@@ -243,6 +243,7 @@ std::expected<void, std::string> StatusSnapshot::write(const std::filesystem::pa
     auto bytes = encoded();
     if (!bytes) return std::unexpected(bytes.error());
     // It names windows and their titles: for the owner's eyes only.
+    bytes->push_back('\n');  // a text file: the last line ends like every other
     return fileio::writeFileAtomically(directory / "status.json", *bytes, fileio::FileAccess::ownerOnly);
 }
 

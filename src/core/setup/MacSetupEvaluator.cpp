@@ -131,7 +131,11 @@ MacSetupCheck check(Kind kind, const MacSetupFacts& facts) {
 
 std::vector<MacSetupCheck> checks(const MacSetupFacts& facts) {
     std::vector<MacSetupCheck> result;
-    for (Kind kind : allCases<Kind>()) result.push_back(check(kind, facts));
+    for (Kind kind : allCases<Kind>()) {
+        // A check of a feature the system does not have is no row of the list.
+        if (!facts.macOSSettingsExist && isAboutMacOSSettings(kind)) continue;
+        result.push_back(check(kind, facts));
+    }
     return result;
 }
 
@@ -144,12 +148,7 @@ MacSetupStatus overallStatus(std::span<const MacSetupCheck> checks) {
 std::string headline(std::span<const MacSetupCheck> checks) {
     const auto problems =
         std::count_if(checks.begin(), checks.end(), [](const MacSetupCheck& c) { return c.status == Status::problem; });
-    if (problems == 0) {
-        // Checks of macOS features that do not exist here mean this is no Mac.
-        const bool elsewhere = std::any_of(checks.begin(), checks.end(),
-                                           [](const MacSetupCheck& c) { return c.status == Status::notApplicable; });
-        return elsewhere ? "Dein System ist bereit" : "Dein Mac ist bereit";
-    }
+    if (problems == 0) return "Dein System ist bereit";
     if (problems == 1) return "1 Punkt braucht Aufmerksamkeit";
     return std::to_string(problems) + " Punkte brauchen Aufmerksamkeit";
 }

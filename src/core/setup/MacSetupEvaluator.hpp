@@ -1,5 +1,5 @@
 #pragma once
-// Turns gathered facts into the eleven checks of the Mac setup assistant, their overall
+// Turns gathered facts into the checks of the setup assistant, their overall
 // status and the headline. Pure functions: gathering the facts is the application's job.
 
 #include <span>
@@ -20,7 +20,8 @@ struct Defaults {
     static constexpr bool spacesReorderByUse = true;
 };
 
-// The eleven checks, one per kind, in kind order.
+// The checks, one per kind, in kind order; the checks of desktop features the system does
+// not have (`macOSSettingsExist` false: Linux) are left out.
 std::vector<MacSetupCheck> checks(const MacSetupFacts& facts);
 MacSetupCheck check(MacSetupCheckKind kind, const MacSetupFacts& facts);
 

@@ -15,7 +15,7 @@ std::string WindowManageability::explanation(Rejection rejection) {
         case Rejection::modal: return "modaler Dialog";
         case Rejection::notResizable: return "Größe nicht änderbar";
         case Rejection::notMovable: return "Position nicht änderbar";
-        case Rejection::nativeFullscreen: return "im macOS-Vollbild";
+        case Rejection::nativeFullscreen: return "im Vollbild";
         case Rejection::tooSmall:
             // Built from the limits so the text can never disagree with the check.
             return fmt::format("kleiner als {:.0f}\u00D7{:.0f}", minimumWidth, minimumHeight);

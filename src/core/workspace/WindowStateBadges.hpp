@@ -11,11 +11,11 @@ struct WindowStateBadges {
     static constexpr std::string_view focused = "Fokus";
     static constexpr std::string_view newest = "neu";
     static constexpr std::string_view floating = "schwebend";
-    static constexpr std::string_view minimized = "im Dock";
+    static constexpr std::string_view minimized = "minimiert";
     static constexpr std::string_view untiled = "nicht gekachelt";
 
-    // The labels in display order. A minimized window says "im Dock" rather than
-    // "nicht gekachelt": being in the Dock is the more useful explanation.
+    // The labels in display order. A minimized window says "minimiert" rather than
+    // "nicht gekachelt": being minimized is the more useful explanation.
     static std::vector<std::string_view> badges(bool isMaster, bool isFocused, bool isNewest, bool isTiled,
                                                 bool isFloating, bool isMinimized);
 };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include "core/keys/KeyLabel.hpp"
 #include "core/layout/LayoutKind.hpp"
 #include "core/layout/OverlayGeometry.hpp"
 #include "core/support/MosaroLog.hpp"
@@ -253,7 +254,7 @@ std::vector<WindowMenuRow> WindowActionOverlay::rows(Page page, const std::vecto
     back.id = "back";
     back.title = "Zur\u00fcck";
     back.systemImage = "chevron.left";
-    back.shortcut = "\u238b";
+    back.shortcut = KeyLabel::key(keycodes::escape);
     back.separatorBefore = true;
     back.kind = WindowMenuRow::Kind::back();
     result.push_back(std::move(back));

@@ -32,7 +32,23 @@ public:
     }
     bool isEnabled() const override { return enabled_; }
     void setEnabled(bool enabled) override { enabled_ = enabled; }
-    void setInterest(const KeyInterest& interest) override { interest_ = interest; }
+    void setInterest(const KeyInterest& interest) override {
+        interest_ = interest;
+        updateRefusals();
+    }
+    std::vector<UnavailableChord> refusedChords() const override { return refused_; }
+    // The wanted chords another program holds; a change is told like the X server's
+    // refusal is: after the interest is taken in, and not while recording a shortcut.
+    void updateRefusals() {
+        if (!desktop_ || interest_.capturing) return;
+        std::vector<UnavailableChord> refused;
+        for (const auto& chord : interest_.chords)
+            if (std::ranges::find(desktop_->heldElsewhere_, chord) != desktop_->heldElsewhere_.end())
+                refused.push_back({chord.modifiers, chord.keyCode, UnavailableChord::Reason::heldByAnotherProgram});
+        if (refused == refused_) return;
+        refused_ = std::move(refused);
+        deliver(KeyEvent{KeyEventType::refusalsChanged, 0, 0});
+    }
 
     bool deliver(const KeyEvent& event) { return handler_ ? handler_(event) : false; }
     const KeyInterest& interest() const { return interest_; }
@@ -43,6 +59,7 @@ private:
     std::function<bool(const KeyEvent&)> handler_;
     bool enabled_ = true;
     KeyInterest interest_;
+    std::vector<UnavailableChord> refused_;
 };
 
 class SimDesktop::Observer final : public FrameObserver {
@@ -228,7 +245,25 @@ ElementRef SimDesktop::addButton(ElementRef window, std::string subrole, Rect fr
 // ------------------------------------------------------------------------------------------
 bool SimDesktop::pressKey(std::uint16_t keyCode, std::uint64_t flags) {
     if (!tap_ || !tap_->isEnabled()) return false;
+    KeyModifiers modifiers;
+    if (flags & eventflags::shift) modifiers |= KeyModifiers::shift;
+    if (flags & eventflags::control) modifiers |= KeyModifiers::control;
+    if (flags & eventflags::option) modifiers |= KeyModifiers::option;
+    if (flags & eventflags::command) modifiers |= KeyModifiers::command;
+    const KeyInterest::Chord chord{modifiers, keyCode};
+    if (!tap_->interest().overlayKeys && std::ranges::find(heldElsewhere_, chord) != heldElsewhere_.end()) return false;
     return tap_->deliver(KeyEvent{KeyEventType::keyDown, keyCode, flags});
+}
+
+void SimDesktop::holdChordElsewhere(KeyModifiers modifiers, std::uint16_t keyCode) {
+    const KeyInterest::Chord chord{modifiers, keyCode};
+    if (std::ranges::find(heldElsewhere_, chord) == heldElsewhere_.end()) heldElsewhere_.push_back(chord);
+    if (tap_) tap_->updateRefusals();
+}
+
+void SimDesktop::releaseChordElsewhere(KeyModifiers modifiers, std::uint16_t keyCode) {
+    std::erase(heldElsewhere_, KeyInterest::Chord{modifiers, keyCode});
+    if (tap_) tap_->updateRefusals();
 }
 
 void SimDesktop::changeFlags(std::uint64_t flags, std::uint16_t keyCode) {

@@ -164,6 +164,10 @@ public:
     void setAttributesReadable(ElementRef window, bool readable);
     void setObserverRefused(pid_t pid, bool refused);
     void setTapCreationFails(bool fails) { tapFails_ = fails; }
+    // Another program (the window manager) holds this chord: a tap that wants it has it
+    // refused, and a press of it reaches no tap unless an overlay holds the whole keyboard.
+    void holdChordElsewhere(KeyModifiers modifiers, std::uint16_t keyCode);
+    void releaseChordElsewhere(KeyModifiers modifiers, std::uint16_t keyCode);
     // A window manager in the manner of X11's, which keeps every window on screen: a window
     // sent beyond every screen edge is hidden instead (minimized in truth), answers the
     // position it was sent to as not minimized and counts as parked; a move back onto a
@@ -386,6 +390,7 @@ private:
 
     Tap* tap_ = nullptr;
     bool tapFails_ = false;
+    std::vector<KeyInterest::Chord> heldElsewhere_;
     Point pointer_{0, 0};
 
     bool capturePermission_ = true;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/keys/KeyCodeTable.hpp"
+#include "core/keys/KeyLabel.hpp"
 #include "core/support/MosaroLog.hpp"
 #include "platform/KeyNameTable.hpp"
 
@@ -66,6 +67,7 @@ public:
         }
         return true;
     }
+    std::vector<UnavailableChord> refusedChords() const override { return service_ ? service_->refused_ : std::vector<UnavailableChord>{}; }
     const KeyInterest& interest() const { return interest_; }
     void detach() { service_ = nullptr; }
 
@@ -198,24 +200,28 @@ void X11KeyboardService::regrab() {
         xcb_keycode_t keycode;
         std::uint16_t mask;
         std::string label;
+        KeyInterest::Chord chord;
     };
     std::vector<Wanted> wanted;
     std::set<std::pair<xcb_keycode_t, std::uint16_t>> keep;
+    std::optional<std::vector<UnavailableChord>> refused;
     if (tap_ && tap_->isEnabled() && !tap_->interest().capturing) {
+        refused.emplace();
         const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, numLockMask_, static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLockMask_)};
         for (const auto& chord : tap_->interest().chords) {
-            auto label = chord.modifiers.symbolic() + KeyCodeTable::displayName(chord.keyCode);
+            auto label = KeyLabel::chord(chord.modifiers, chord.keyCode, KeyLanguage::english);
             auto mask = maskOf(chord.modifiers);
             auto keycodes = keysOfCode(symbols_, chord.keyCode);
             if (!mask || keycodes.empty()) {
                 if (reportedConflicts_.insert(label).second)
                     MosaroLog::hotkeys.error(fmt::format("No key on this keyboard for the shortcut {}", label));
+                refused->push_back({chord.modifiers, chord.keyCode, UnavailableChord::Reason::noKey});
                 continue;
             }
             for (auto keycode : keycodes)
                 for (auto lock : locks) {
                     const auto m = static_cast<std::uint16_t>(*mask | lock);
-                    if (keep.emplace(keycode, m).second && !grabbed_.contains({keycode, m})) wanted.push_back(Wanted{keycode, m, label});
+                    if (keep.emplace(keycode, m).second && !grabbed_.contains({keycode, m})) wanted.push_back(Wanted{keycode, m, label, chord});
                 }
         }
     }
@@ -241,9 +247,17 @@ void X11KeyboardService::regrab() {
             std::free(error);
             if (reportedConflicts_.insert(wanted[i].label).second)
                 MosaroLog::hotkeys.error(fmt::format("The shortcut {} is taken by another program", wanted[i].label));
+            const auto& chord = wanted[i].chord;
+            if (refused && !UnavailableChord::find(*refused, chord.modifiers, chord.keyCode))
+                refused->push_back({chord.modifiers, chord.keyCode, UnavailableChord::Reason::heldByAnotherProgram});
             continue;
         }
         grabbed_.emplace(wanted[i].keycode, wanted[i].mask);
+    }
+    // Told after the grabs are settled; the tap's handler may set a new interest.
+    if (refused && *refused != refused_) {
+        refused_ = std::move(*refused);
+        if (tap_) tap_->deliver(KeyEvent{KeyEventType::refusalsChanged, 0, 0});
     }
 }
 

@@ -102,6 +102,9 @@ private:
 
     std::set<std::pair<xcb_keycode_t, std::uint16_t>> grabbed_;
     std::set<std::string> reportedConflicts_;
+    // The bound chords whose grab the server refused or that no key makes, as of the last
+    // regrab that grabbed chords.
+    std::vector<UnavailableChord> refused_;
 
     // The whole-keyboard grab of an open overlay.
     bool holdsKeyboard_ = false;

@@ -22,12 +22,15 @@ std::vector<std::string> lfLines(std::string_view text) {
 
 TEST(DefaultConfigTemplate, SizeAndLineShape) {
     const std::string_view text = DefaultConfigTemplate::contents;
-    EXPECT_EQ(text.size(), 10680u);
     EXPECT_TRUE(text::isValidUtf8(text));
-    EXPECT_NE(text.back(), '\n');
-    const std::vector<std::string> lines = lfLines(text);
+    // The last line ends like every other: `echo 'bind = …' >> mosaro.conf` starts a line.
+    ASSERT_EQ(text.back(), '\n');
+    EXPECT_NE(text[text.size() - 2], '\n');
+    std::vector<std::string> lines = lfLines(text);
+    ASSERT_EQ(lines.back(), "");
+    lines.pop_back();
     ASSERT_EQ(lines.size(), 231u);
-    EXPECT_EQ(text::splitLines(text).size(), 231u);  // no other line break hides in it
+    EXPECT_EQ(text::splitLines(text.substr(0, text.size() - 1)).size(), 231u);  // no other line break hides in it
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         EXPECT_EQ(line.find('\t'), std::string::npos) << "tab on line " << i + 1;
@@ -55,7 +58,7 @@ TEST(DefaultConfigTemplate, EverySettingLineStandsWhereItBelongs) {
         {37, "    remote_control = true"},
         {42, "    mcp_server = false"},
         {47, "    hide_strategy = offscreen"},
-        {51, "    ignore_apps = System Settings, Karabiner-Elements"},
+        {51, "    ignore_apps ="},
         {57, "    config_editor ="},
         {58, "}"},
         {68, "displays {"},
@@ -102,12 +105,13 @@ TEST(DefaultConfigTemplate, EverySettingLineStandsWhereItBelongs) {
         {182, "    editor       = gtk-launch \"$(xdg-mime query default text/plain)\""},
         {183, "    music        = rhythmbox"},
         {184, "}"},
-        {224, "windowrule = float, Calculator"},
-        {225, "windowrule = float, Music"},
-        {226, "windowrule = ignore, Karabiner-Elements"},
-        {231, "windowrule = center, Mail"},
+        {224, "windowrule = float, gnome-calculator"},
+        {225, "windowrule = float, Pavucontrol"},
+        {226, "windowrule = float, XCalc"},
+        {231, "windowrule = center, thunderbird"},
     };
-    const std::vector<std::string> lines = lfLines(DefaultConfigTemplate::contents);
+    std::vector<std::string> lines = lfLines(DefaultConfigTemplate::contents);
+    lines.pop_back();  // after the final line feed
     ASSERT_EQ(lines.size(), 231u);
     // Exactly these lines carry content once comments are stripped; all others are
     // empty or comments.
@@ -124,7 +128,7 @@ TEST(DefaultConfigTemplate, EverySettingLineStandsWhereItBelongs) {
         EXPECT_TRUE(lines[n - 1].find('#') != std::string::npos) << "comment expected on line " << n;
     }
     EXPECT_EQ(lines[17], "    # dwindle | master | master-left | master-right | centered | scrolling | grid");
-    EXPECT_EQ(lines[226], "# windowrule = workspace, Mail, 4");
+    EXPECT_EQ(lines[226], "# windowrule = workspace, thunderbird, 4");
     EXPECT_EQ(lines[2], "#  ~/.config/mosaro/mosaro.conf");
 }
 
@@ -132,12 +136,11 @@ TEST(DefaultConfigTemplate, ParsesToTheDefaultsPlusItsNamedDifferences) {
     const MosaroConfig parsed = ConfigParser{}.parse(DefaultConfigTemplate::contents);
     EXPECT_TRUE(parsed.warnings.empty()) << parsed;
     MosaroConfig expected = MosaroConfig::defaults();
-    expected.general.ignoredApps = {"System Settings", "Karabiner-Elements"};
     using Action = MosaroConfig::WindowRule::Action;
-    expected.rules = {{Action::float_, "Calculator", std::nullopt},
-                      {Action::float_, "Music", std::nullopt},
-                      {Action::ignore, "Karabiner-Elements", std::nullopt},
-                      {Action::center, "Mail", std::nullopt}};
+    expected.rules = {{Action::float_, "gnome-calculator", std::nullopt},
+                      {Action::float_, "Pavucontrol", std::nullopt},
+                      {Action::float_, "XCalc", std::nullopt},
+                      {Action::center, "thunderbird", std::nullopt}};
     EXPECT_EQ(parsed, expected);
 }
 

@@ -19,7 +19,7 @@ TEST(MosaroConfig, DefaultsCarryTheDocumentedValues) {
                                      .remoteControlEnabled = true,
                                      .mcpServerEnabled = false,
                                      .hideStrategy = C::HideStrategy::offscreen,
-                                     .ignoredApps = {"System Settings"},
+                                     .ignoredApps = {},
                                      .configEditor = ""}));
     EXPECT_EQ(d.dwindle, (C::Dwindle{.preserveSplit = false, .splitBias = 1.0}));
     EXPECT_EQ(d.master, (C::Master{.newStatus = MasterNewStatus::slave,

@@ -51,7 +51,7 @@ inline std::vector<CommandSample> commandSamples() {
         {C::toggleSplit(), "togglesplit", std::nullopt, "togglesplit", "Toggle split orientation"},
         {C::setLayout(LayoutKind::masterLeft), "layoutmsg", "master-left", "layoutmsg master-left",
          "Switch to master-left layout"},
-        {C::pseudo(), "pseudo", std::nullopt, "pseudo", "Pseudo-tile (not supported on macOS)"},
+        {C::pseudo(), "pseudo", std::nullopt, "pseudo", "Pseudo-tile (not supported by Mosaro)"},
         {C::workspace(WorkspaceTarget::index(3)), "workspace", "3", "workspace 3", "Go to workspace 3"},
         {C::moveToWorkspace(WorkspaceTarget::relative(1)), "movetoworkspace", "e+1", "movetoworkspace e+1",
          "Move window to workspace e+1"},

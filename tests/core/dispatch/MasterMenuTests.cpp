@@ -89,7 +89,7 @@ const Item& row(const std::vector<Item>& items, const std::string& id) {
     return missing;
 }
 
-const Item backRow{"back", "Zurück", "chevron.left", Effect::back(), "⎋", false, false, true, false};
+const Item backRow{"back", "Zurück", "chevron.left", Effect::back(), "Esc", false, false, true, false};
 
 TEST(MasterMenuRoot, RowsForATypicalMasterDisplay) {
     const std::vector<Item> expected{

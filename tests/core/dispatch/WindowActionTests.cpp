@@ -184,14 +184,14 @@ TEST(WindowActionShortcuts, FirstBindingInTableOrderWins) {
     const auto master = WindowActionShortcuts::binding(WA::swapWithMaster, table);
     ASSERT_TRUE(master.has_value());
     EXPECT_EQ(master->modifiers, KeyModifiers::option);
-    EXPECT_EQ(WindowActionShortcuts::label(WA::swapWithMaster, table), "⌥H");
-    EXPECT_EQ(WindowActionShortcuts::label(WA::closeWindow, table), "⌥J");  // J 38 before K 40
+    EXPECT_EQ(WindowActionShortcuts::label(WA::swapWithMaster, table), "Alt+H");
+    EXPECT_EQ(WindowActionShortcuts::label(WA::closeWindow, table), "Alt+J");  // J before K
 
-    const std::map<WA, std::string> expected{{WA::swapWithMaster, "⌥H"}, {WA::closeWindow, "⌥J"}};
+    const std::map<WA, std::string> expected{{WA::swapWithMaster, "Alt+H"}, {WA::closeWindow, "Alt+J"}};
     const auto all = allCases<WA>();
     EXPECT_EQ(WindowActionShortcuts::labels(std::vector<WA>(all.begin(), all.end()), table), expected);
-    const std::unordered_map<Command, std::string> byCommand{{Command::swapWithMaster(), "⌥H"},
-                                                             {Command::killActive(), "⌥J"}};
+    const std::unordered_map<Command, std::string> byCommand{{Command::swapWithMaster(), "Alt+H"},
+                                                             {Command::killActive(), "Alt+J"}};
     EXPECT_EQ(WindowActionShortcuts::labels(
                   std::vector<Command>{Command::swapWithMaster(), Command::killActive(), Command::reload()}, table),
               byCommand);
@@ -204,15 +204,15 @@ TEST(WindowActionShortcuts, CommandsMustBeEqualIncludingPayload) {
                                 {"ALT,C", Command::centerWindow()},
                                 {"CTRL,L", Command::snap(SnapPosition::left)},
                                 {"CTRL,R", Command::snap(SnapPosition::right)}});
-    EXPECT_EQ(WindowActionShortcuts::label(WA::nextWorkspace, table), "⌘N");
+    EXPECT_EQ(WindowActionShortcuts::label(WA::nextWorkspace, table), "Super+N");
     EXPECT_FALSE(WindowActionShortcuts::label(WA::previousWorkspace, table).has_value());
-    EXPECT_EQ(WindowActionShortcuts::label(WA::arrange, table), "⌥C");
+    EXPECT_EQ(WindowActionShortcuts::label(WA::arrange, table), "Alt+C");
 
     std::vector<Command> arrangeCommands;
     for (const auto& item : ArrangeMenu::items()) arrangeCommands.push_back(item.command());
-    const std::unordered_map<Command, std::string> expected{{Command::snap(SnapPosition::left), "⌃L"},
-                                                            {Command::snap(SnapPosition::right), "⌃R"},
-                                                            {Command::centerWindow(), "⌥C"}};
+    const std::unordered_map<Command, std::string> expected{{Command::snap(SnapPosition::left), "Strg+L"},
+                                                            {Command::snap(SnapPosition::right), "Strg+R"},
+                                                            {Command::centerWindow(), "Alt+C"}};
     EXPECT_EQ(WindowActionShortcuts::labels(arrangeCommands, table), expected);
 }
 

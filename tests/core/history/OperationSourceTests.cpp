@@ -29,7 +29,7 @@ TEST(OperationSource, TokensInitiatorsAndGermanNames) {
         {"startup", I::system, "Start"},
         {"windowAppeared", I::system, "Fenster erschienen"},
         {"windowDisappeared", I::system, "Fenster geschlossen"},
-        {"dockChanged", I::system, "Dock"},
+        {"dockChanged", I::system, "Taskleiste"},
         {"applicationActivated", I::system, "App-Wechsel"},
         {"configurationFile", I::system, "Konfigurationsdatei"},
         {"permissionGranted", I::system, "Freigabe erteilt"},

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "core/keys/KeyCodeTable.hpp"
+#include "core/keys/KeyLabel.hpp"
 #include "core/keys/KeyModifiers.hpp"
 #include "core/keys/KeybindingError.hpp"
 
@@ -38,23 +40,93 @@ TEST(KeyCodeTable, CodeForName) {
     for (const auto& [name, code] : cases) EXPECT_EQ(KeyCodeTable::code(name), code) << "'" << name << "'";
 }
 
-TEST(KeyCodeTable, NamesAndLabels) {
+TEST(KeyCodeTable, Names) {
     EXPECT_EQ(KeyCodeTable::name(36), "RETURN");
     EXPECT_EQ(KeyCodeTable::name(117), "DELETE");
     EXPECT_EQ(KeyCodeTable::name(10), std::nullopt);
+}
 
-    const std::vector<std::pair<KeyCode, std::string>> byCode = {
-        {36, "↩"}, {49, "Space"}, {12, "Q"}, {96, "F5"}, {82, "Kp_0"}, {76, "Kp_enter"}, {65, "0x41"},
-        {10, "0xa"}, {65535, "0xffff"}, {50, "`"}, {42, "\\"}, {115, "↖"}, {119, "↘"}, {116, "⇞"},
-        {48, "⇥"}, {51, "⌫"}, {117, "⌦"}, {53, "⎋"}, {123, "←"}, {126, "↑"}, {24, "="},
+// The key names of the windows follow what Qt's German shortcut texts write (with "Eingabe"
+// for Return); the log's are the English ones.
+TEST(KeyLabel, KeyNamesInBothLanguages) {
+    struct Case {
+        std::string key;  // as the configuration names it
+        std::string german;
+        std::string english;
     };
-    for (const auto& [code, label] : byCode) EXPECT_EQ(KeyCodeTable::displayName(code), label) << code;
+    const std::vector<Case> cases = {
+        {"Q", "Q", "Q"}, {"1", "1", "1"}, {"F5", "F5", "F5"}, {"F12", "F12", "F12"},
+        {"RETURN", "Eingabe", "Return"}, {"TAB", "Tab", "Tab"}, {"SPACE", "Leertaste", "Space"},
+        {"BACKSPACE", "R\u00FCcktaste", "Backspace"}, {"ESCAPE", "Esc", "Esc"}, {"DELETE", "Entf", "Del"},
+        {"HOME", "Pos1", "Home"}, {"END", "Ende", "End"}, {"PAGE_UP", "Bild aufw\u00E4rts", "PgUp"},
+        {"PAGE_DOWN", "Bild abw\u00E4rts", "PgDown"}, {"LEFT", "Links", "Left"}, {"RIGHT", "Rechts", "Right"},
+        {"UP", "Hoch", "Up"}, {"DOWN", "Herunter", "Down"}, {"GRAVE", "`", "`"}, {"BACKSLASH", "\\", "\\"},
+        {"EQUAL", "=", "="}, {"KP_0", "Zahlenblock 0", "Num 0"}, {"KP_ENTER", "Zahlenblock Enter", "Num Enter"},
+        {"KP_PLUS", "Zahlenblock +", "Num +"},
+    };
+    for (const auto& c : cases) {
+        const KeyCode code = KeyCodeTable::code(c.key).value();
+        EXPECT_EQ(KeyLabel::key(code), c.german) << c.key;
+        EXPECT_EQ(KeyLabel::key(code, KeyLanguage::english), c.english) << c.key;
+    }
+    // Every named key has a name of its own in both languages; codes without one show as hex.
+    std::set<std::string> german, english;
+    for (const auto& [name, code] : KeyCodeTable::canonical()) {
+        german.insert(KeyLabel::key(code));
+        english.insert(KeyLabel::key(code, KeyLanguage::english));
+    }
+    EXPECT_EQ(german.size(), KeyCodeTable::canonical().size());
+    EXPECT_EQ(english.size(), KeyCodeTable::canonical().size());
+    EXPECT_EQ(KeyLabel::key(65), "0x41");
+    EXPECT_EQ(KeyLabel::key(65535, KeyLanguage::english), "0xffff");
+}
 
-    const std::vector<std::pair<std::string, std::string>> byName = {
-        {"return", "↩"}, {"enter", "Enter"}, {"esc", "Esc"}, {"Return ", "Return "}, {"page_down", "⇟"},
-        {"kp_plus", "Kp_plus"}, {"hello WORLD", "Hello World"}, {"", ""}, {"\u00E9t\u00C9", "\u00C9t\u00E9"},
+TEST(KeyLabel, ChordsJoinModifiersInQtsOrder) {
+    const KeyModifiers shift = KeyModifiers::shift, control = KeyModifiers::control, option = KeyModifiers::option,
+                       command = KeyModifiers::command;
+    struct Case {
+        KeyModifiers modifiers;
+        std::string key;
+        std::string german;
+        std::string english;
     };
-    for (const auto& [name, label] : byName) EXPECT_EQ(KeyCodeTable::displayName(name), label) << name;
+    const std::vector<Case> cases = {
+        {control | option, "1", "Strg+Alt+1", "Ctrl+Alt+1"},
+        {command, "RETURN", "Super+Eingabe", "Super+Return"},
+        {option | shift, "LEFT", "Alt+Umschalt+Links", "Alt+Shift+Left"},
+        {KeyModifiers(15), "A", "Super+Strg+Alt+Umschalt+A", "Super+Ctrl+Alt+Shift+A"},
+        {KeyModifiers::none, "F5", "F5", "F5"},
+        {KeyModifiers(16 | 4), "Q", "Alt+Q", "Alt+Q"},  // bits beyond the four mean nothing
+    };
+    for (const auto& c : cases) {
+        const KeyCode code = KeyCodeTable::code(c.key).value();
+        EXPECT_EQ(KeyLabel::chord(c.modifiers, code), c.german) << c.key;
+        EXPECT_EQ(KeyLabel::chord(c.modifiers, code, KeyLanguage::english), c.english) << c.key;
+    }
+    EXPECT_EQ(KeyLabel::modifiers(KeyModifiers::none), "");
+}
+
+// Lists of keys read like the keyboard: digits 1…9 then 0, letters, arrows, then the rest;
+// unnamed codes last.
+TEST(KeyLabel, ListOrder) {
+    std::vector<KeyCode> codes;
+    for (const auto& [name, code] : KeyCodeTable::canonical()) codes.push_back(code);
+    codes.push_back(10);
+    codes.push_back(200);
+    std::ranges::sort(codes, {}, [](KeyCode c) { return KeyLabel::order(c); });
+    std::vector<std::string> labels;
+    for (KeyCode c : codes) labels.push_back(KeyLabel::key(c, KeyLanguage::english));
+    const std::vector<std::string> start{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "A", "B", "C"};
+    EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 13), start);
+    const auto at = [&](std::string_view label) { return std::ranges::find(labels, label) - labels.begin(); };
+    EXPECT_EQ(at("Z") + 1, at("Left"));
+    EXPECT_EQ(at("Left") + 1, at("Right"));
+    EXPECT_EQ(at("Up") + 1, at("Down"));
+    EXPECT_LT(at("Down"), at("Return"));
+    EXPECT_LT(at("F9"), at("F10"));
+    EXPECT_LT(at("F12"), at("Num 1"));
+    EXPECT_EQ(labels[labels.size() - 2], "0xa");
+    EXPECT_EQ(labels.back(), "0xc8");
 }
 
 TEST(KeyModifiers, SetOperations) {
@@ -124,11 +196,9 @@ TEST(KeyModifiers, TextForms) {
     };
     for (const auto& c : cases) EXPECT_EQ(c.set.configTokens(c.superKey), c.tokens) << c.set << " super " << c.superKey;
 
-    EXPECT_EQ(all.symbolic(), "⌃⌥⇧⌘");
-    EXPECT_EQ((shift | option).symbolic(), "⌥⇧");
-    EXPECT_EQ(KeyModifiers::none.symbolic(), "");
     EXPECT_EQ(KeyModifiers::none.description(), "—");
-    EXPECT_EQ(command.description(), "⌘");
+    EXPECT_EQ(command.description(), "Super");
+    EXPECT_EQ((shift | option).description(), "Alt+Umschalt");
 }
 
 TEST(KeybindingError, Messages) {

@@ -61,7 +61,7 @@ TEST(KeybindingProfileSpecs, HyprlandRowsAtTheirPositions) {
         {2, row("SUPER", "M", Command::exit(), "Quit Mosaro")},
         {3, row("SUPER", "E", Command::exec("T-files"), "File manager")},
         {5, row("SUPER", "R", Command::exec("T-launch"), "App launcher")},
-        {6, row("SUPER", "P", Command::pseudo(), "Pseudo-tile (no macOS equivalent)")},
+        {6, row("SUPER", "P", Command::pseudo(), "Pseudo-tile (not supported by Mosaro)")},
         {8, row("SUPER", "left", Command::moveFocus(Direction::left), "Focus left")},
         {12, row("SUPER", "S", Command::toggleSpecialWorkspace("magic"), "Scratchpad")},
         {13, row("SUPER SHIFT", "S", Command::moveToSpecialWorkspace("magic"), "Move window to scratchpad")},

@@ -47,12 +47,12 @@ TEST(KeybindingSpec, EqualityComparesAllFieldsTextsExactly) {
 TEST(ResolvedBinding, IdAndLabel) {
     const ResolvedBinding b{KeyModifiers::shift | KeyModifiers::option, 12, Command::exit(), spec("", "q", Command::exit())};
     EXPECT_EQ(b.id(), "5-12");
-    EXPECT_EQ(b.shortcutLabel(), "⌥⇧Q");
+    EXPECT_EQ(b.shortcutLabel(), "Alt+Umschalt+Q");
     EXPECT_EQ((ResolvedBinding{KeyModifiers::none, 96, Command::reload(), spec("", "F5", Command::reload())}).shortcutLabel(),
               "F5");
     EXPECT_EQ((ResolvedBinding{KeyModifiers::command, 105, Command::reload(), spec("", "x", Command::reload())})
                   .shortcutLabel(),
-              "⌘0x69");
+              "Super+0x69");
 }
 
 TEST(KeybindingTable, ResolvesSortsAndRecordsFailures) {
@@ -95,6 +95,19 @@ TEST(KeybindingTable, ResolvesSortsAndRecordsFailures) {
     // Raw values whose bits would wrap around in the chord number find nothing.
     EXPECT_FALSE(table.binding(KeyModifiers(std::int64_t{1} << 48), 96));
     EXPECT_FALSE(table.binding(KeyModifiers(-1), 96));
+}
+
+// Within one modifier set the keys come in the keyboard's order, not by key code (where 5
+// lies after 6 and 0 after 9).
+TEST(KeybindingTable, KeysOfOneModifierSetInListOrder) {
+    std::vector<KeybindingSpec> specs;
+    for (const char* key : {"return", "0", "left", "6", "a", "5", "1", "9", "b"}) specs.push_back(spec("SUPER", key, Command::reload()));
+    specs.push_back(spec("SUPER SHIFT", "1", Command::reload()));
+    const KeybindingTable table(specs, KeyModifiers::option);
+    std::vector<std::string> labels;
+    for (const auto& b : table.bindings()) labels.push_back(b.shortcutLabel());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Alt+1", "Alt+5", "Alt+6", "Alt+9", "Alt+0", "Alt+A", "Alt+B", "Alt+Links",
+                                                "Alt+Eingabe", "Alt+Umschalt+1"}));
 }
 
 TEST(KeybindingTable, LaterSpecForTheSameChordWins) {

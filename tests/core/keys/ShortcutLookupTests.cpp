@@ -37,29 +37,40 @@ TEST(ShortcutLookup, ResultNamesTheBindingOrSaysTheChordIsFree) {
                                  spec("CTRL", "Return", Command::reload())},
                                 option);
     // A note is the action; without one the command's summary is.
-    EXPECT_EQ(ShortcutLookup::result(option, 12, table), ShortcutLookupResult::match("4-12", "⌥Q", "Terminal"));
+    EXPECT_EQ(ShortcutLookup::result(option, 12, table), ShortcutLookupResult::match("4-12", "Alt+Q", "Terminal"));
     EXPECT_EQ(ShortcutLookup::result(option | shift, 8, table),
-              ShortcutLookupResult::match("5-8", "⌥⇧C", Command::killActive().summary()));
-    EXPECT_EQ(ShortcutLookup::result(control, 36, table), ShortcutLookupResult::match("2-36", "⌃\u21A9", Command::reload().summary()));
+              ShortcutLookupResult::match("5-8", "Alt+Umschalt+C", Command::killActive().summary()));
+    EXPECT_EQ(ShortcutLookup::result(control, 36, table), ShortcutLookupResult::match("2-36", "Strg+Eingabe", Command::reload().summary()));
     // Exactly this chord: a superset of the modifiers is another chord.
-    EXPECT_EQ(ShortcutLookup::result(option | command, 12, table), ShortcutLookupResult::unbound("⌥⌘Q"));
-    EXPECT_EQ(ShortcutLookup::result(control | option | shift | command, 0, table), ShortcutLookupResult::unbound("⌃⌥⇧⌘A"));
-    EXPECT_EQ(ShortcutLookup::result(command, 200, table), ShortcutLookupResult::unbound("⌘0xc8"));
+    EXPECT_EQ(ShortcutLookup::result(option | command, 12, table), ShortcutLookupResult::unbound("Super+Alt+Q"));
+    EXPECT_EQ(ShortcutLookup::result(control | option | shift | command, 0, table), ShortcutLookupResult::unbound("Super+Strg+Alt+Umschalt+A"));
+    EXPECT_EQ(ShortcutLookup::result(command, 200, table), ShortcutLookupResult::unbound("Super+0xc8"));
     // Equality compares the case and every payload.
-    EXPECT_NE(ShortcutLookupResult::match("4-12", "⌥Q", "Terminal"), ShortcutLookupResult::match("4-12", "⌥Q", "Terminal "));
-    EXPECT_NE(ShortcutLookupResult::match("4-12", "⌥Q", ""), ShortcutLookupResult::unbound("⌥Q"));
+    EXPECT_NE(ShortcutLookupResult::match("4-12", "Alt+Q", "Terminal"), ShortcutLookupResult::match("4-12", "Alt+Q", "Terminal "));
+    EXPECT_NE(ShortcutLookupResult::match("4-12", "Alt+Q", ""), ShortcutLookupResult::unbound("Alt+Q"));
+
+    // A bound chord another program holds says why it never fires; an unbound one stays free.
+    const std::vector<UnavailableChord> held{{option, 12, UnavailableChord::Reason::heldByAnotherProgram},
+                                             {control, 36, UnavailableChord::Reason::noKey},
+                                             {command, 200, UnavailableChord::Reason::heldByAnotherProgram}};
+    EXPECT_EQ(ShortcutLookup::result(option, 12, table, held),
+              ShortcutLookupResult::match("4-12", "Alt+Q", "Terminal", held[0].reasonText()));
+    EXPECT_EQ(ShortcutLookup::result(control, 36, table, held).asMatch()->unavailable,
+              "Nicht verf\u00FCgbar: diese Tastatur hat keine Taste daf\u00FCr.");
+    EXPECT_EQ(ShortcutLookup::result(option | shift, 8, table, held).asMatch()->unavailable, "");
+    EXPECT_EQ(ShortcutLookup::result(command, 200, table, held), ShortcutLookupResult::unbound("Super+0xc8"));
 }
 
 TEST(LayoutMenuShortcut, TheFirstBindingOfALayoutGivesItsCharacterAndModifiers) {
     const KeybindingTable table(
         {
             spec("SUPER CTRL", "1", Command::setLayout(LayoutKind::dwindle)),
-            // Master: the first binding in table order (⌥, before ⌥⇧) is written as a word.
+            // Master: the first binding in table order (Alt, before Alt+Umschalt) is written as a word.
             spec("SUPER SHIFT", "2", Command::setLayout(LayoutKind::master)),
             spec("SUPER", "Return", Command::setLayout(LayoutKind::master)),
             spec("SUPER", "G", Command::setLayout(LayoutKind::grid)),
             spec("SUPER SHIFT", "x", Command::setLayout(LayoutKind::scrolling)),
-            // Centered: ⌃ (2) comes before ⌥ (4) in table order.
+            // Centered: Strg (2) comes before Alt (4) in table order.
             spec("SUPER", "c", Command::setLayout(LayoutKind::centered)),
             spec("CTRL", "z", Command::setLayout(LayoutKind::centered)),
             spec("CMD", "Ä", Command::setLayout(LayoutKind::masterLeft)),

@@ -102,7 +102,7 @@ TEST_F(StatusFile, WriteCreatesDirectoryReplacesFileAndReadsBack) {
     EXPECT_EQ(StatusSnapshot::read(file), full());
     ASSERT_TRUE(minimal().write());
     EXPECT_EQ(StatusSnapshot::read(file), minimal());
-    EXPECT_EQ(*fileio::readFile(file), *minimal().encoded());
+    EXPECT_EQ(*fileio::readFile(file), *minimal().encoded() + "\n");  // a text file ends its last line
     // A failed encode leaves the previous file in place.
     StatusSnapshot bad = full();
     bad.masterRatio = NAN;

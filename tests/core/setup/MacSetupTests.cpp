@@ -38,12 +38,12 @@ TEST(MacSetupEvaluator, UnreadableSettingsTakeTheirDefaults) {
               "Ein Fenster, das du an den Rand und an die Menüleiste ziehst, ordnet macOS selbst an und Mosaro setzt "
               "es danach zurück.");
     EXPECT_EQ(MacSetupEvaluator::overallStatus(checks), Status::hint);
-    EXPECT_EQ(MacSetupEvaluator::headline(checks), "Dein Mac ist bereit");
+    EXPECT_EQ(MacSetupEvaluator::headline(checks), "Dein System ist bereit");
 }
 
-// On Linux the macOS desktop features are off, and the checks about them neither pass nor
-// fail: no row offers a remedy that cannot exist here, and none changes the headline.
-TEST(MacSetupEvaluator, WithoutMacOSSettingsTheirChecksSayTheyDoNotExist) {
+// On Linux the macOS desktop features do not exist, and the checks about them are left out of
+// the list: the rest keep their order, and a check asked for alone neither passes nor fails.
+TEST(MacSetupEvaluator, WithoutMacOSSettingsTheirChecksAreLeftOut) {
     for (const bool edgeTiling : {false, true}) {
         MacSetupFacts facts = readyFacts();
         facts.macOSSettingsExist = false;
@@ -53,23 +53,24 @@ TEST(MacSetupEvaluator, WithoutMacOSSettingsTheirChecksSayTheyDoNotExist) {
         facts.spacesSpanDisplays = false;
         facts.spacesReorderByUse = std::nullopt;
         const std::vector<MacSetupCheck> checks = MacSetupEvaluator::checks(facts);
-        ASSERT_EQ(checks.size(), 11u);
+        std::vector<Kind> kinds;
         for (const MacSetupCheck& c : checks) {
-            const bool aboutMacOS = c.kind == Kind::stageManager || c.kind == Kind::systemTiling ||
-                                    c.kind == Kind::separateSpaces || c.kind == Kind::spacesOrder;
-            if (aboutMacOS) {
-                EXPECT_EQ(c, (MacSetupCheck{c.kind, Status::notApplicable, std::string(label(c.kind)),
-                                            "Gibt es unter Linux nicht", std::nullopt}));
-            } else {
-                EXPECT_EQ(c.status, Status::ok) << c;
-                EXPECT_EQ(c.title.find("macOS"), std::string::npos) << c;
-                EXPECT_EQ(c.detail.find("macOS"), std::string::npos) << c;
-            }
+            kinds.push_back(c.kind);
+            EXPECT_EQ(c.status, Status::ok) << c;
+            EXPECT_EQ(c.title.find("macOS"), std::string::npos) << c;
+            EXPECT_EQ(c.detail.find("macOS"), std::string::npos) << c;
         }
-        EXPECT_EQ(MacSetupEvaluator::overallStatus(checks), Status::ok);
+        EXPECT_EQ(kinds, (std::vector<Kind>{Kind::accessibility, Kind::eventTap, Kind::tilingActive, Kind::otherWindowManagers,
+                                            Kind::singleInstance, Kind::configuration, Kind::loginItem}));
+        EXPECT_EQ(MacSetupEvaluator::check(Kind::stageManager, facts),
+                  (MacSetupCheck{Kind::stageManager, Status::notApplicable, "Stage Manager", "Gibt es unter Linux nicht",
+                                 std::nullopt}));
+        EXPECT_EQ(MacSetupEvaluator::headline(checks), "Dein System ist bereit");
         MacSetupRun run(checks);
+        EXPECT_EQ(run.progressText(), "0 / 7");
         while (run.advance()) {
         }
+        EXPECT_EQ(run.progressText(), "7 / 7");
         EXPECT_EQ(run.overallStatus(), Status::ok);
     }
 }
@@ -177,8 +178,8 @@ TEST(MacSetupEvaluator, HeadlineCountsProblemsOnly) {
         Status overall;
     };
     const std::vector<Case> cases = {
-        {{}, "Dein Mac ist bereit", Status::ok},
-        {{Status::hint, Status::hint}, "Dein Mac ist bereit", Status::hint},
+        {{}, "Dein System ist bereit", Status::ok},
+        {{Status::hint, Status::hint}, "Dein System ist bereit", Status::hint},
         {{Status::notApplicable, Status::ok}, "Dein System ist bereit", Status::ok},
         {{Status::hint, Status::problem, Status::hint, Status::hint, Status::hint}, "1 Punkt braucht Aufmerksamkeit",
          Status::problem},

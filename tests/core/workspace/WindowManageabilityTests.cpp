@@ -57,7 +57,7 @@ TEST(WindowManageability, TokensAndGermanExplanations) {
         {"modal", "modaler Dialog"},
         {"notResizable", "Größe nicht änderbar"},
         {"notMovable", "Position nicht änderbar"},
-        {"nativeFullscreen", "im macOS-Vollbild"},
+        {"nativeFullscreen", "im Vollbild"},
         {"tooSmall", "kleiner als 120\u00D790"},
     };
     const auto cases = allCases<R>();
@@ -89,9 +89,9 @@ TEST(WindowStateBadges, LabelsInOrder) {
     };
     const std::vector<Case> cases = {
         {false, false, false, false, false, false, {"nicht gekachelt"}},
-        {false, false, false, false, false, true, {"im Dock"}},
+        {false, false, false, false, false, true, {"minimiert"}},
         {true, true, false, true, false, false, {"Hauptfenster", "Fokus"}},
-        {false, false, false, false, true, true, {"schwebend", "im Dock"}},
+        {false, false, false, false, true, true, {"schwebend", "minimiert"}},
         {false, false, false, false, true, false, {"schwebend"}},
         {true, true, true, false, false, false, {"Hauptfenster", "Fokus", "neu", "nicht gekachelt"}},
         {false, false, false, true, false, false, {}},
