@@ -186,6 +186,9 @@ public:
     // application to its window presenter. Unset: those commands do nothing.
     std::function<void(WindowScene)> presentWindow;
     void presentMasterMenu(const WindowID& window);
+    // The usable area a menu opened from `anchor` is kept in: that of the display the anchor
+    // overlaps most (else the nearest one).
+    Rect menuArea(const Rect& anchor) const;
     void presentActionOverlay(const Rect& buttonFrame, platform::ElementRef window);
     void presentActionOverlayForFocusedWindow();
     void presentDashboard();

@@ -87,17 +87,8 @@ void WindowManager::presentMasterMenu(const WindowID& window) {
     const Rect anchor = badge->frameInAX();
     auto context = masterMenuContext(window);
 
-    std::optional<Rect> area;
-    for (const auto& usable : displayLayout_.usableAreas()) {
-        if (usable.intersects(anchor)) {
-            area = usable;
-            break;
-        }
-    }
-    if (!area) area = DisplayLayout::usableArea(displayLayout_.mainScreen());
-
     std::weak_ptr<WindowManager*> weak = self_;
-    masterMenu_.show(anchor, std::move(context), *area, [weak, window](const MasterMenu::Effect& effect) {
+    masterMenu_.show(anchor, std::move(context), menuArea(anchor), [weak, window](const MasterMenu::Effect& effect) {
         auto self = weak.lock();
         if (!self || !*self) return;
         auto& engine = **self;
@@ -179,6 +170,12 @@ void WindowManager::performMasterMenuEffect(const MasterMenu::Effect& effect, co
     }
 }
 
+Rect WindowManager::menuArea(const Rect& anchor) const {
+    const auto areas = displayLayout_.usableAreas();
+    if (areas.empty()) return DisplayLayout::usableArea(displayLayout_.mainScreen());
+    return areas[DisplayAssignment::displayIndex(anchor, areas)];
+}
+
 // ------------------------------------------------------------------------------ window actions
 void WindowManager::presentActionOverlay(const Rect& buttonFrame, platform::ElementRef element) {
     auto window = registry_.window(element);
@@ -217,6 +214,7 @@ void WindowManager::presentActionOverlay(const Rect& buttonFrame, platform::Elem
     actionOverlay_.arrangeDisabled = ArrangeMenu::disabledItems(screenCount, framesBeforeSnap_.contains(window->id()));
     actionOverlay_.actions = std::move(actions);
     actionOverlay_.buttonFrame = buttonFrame;
+    actionOverlay_.usableArea = menuArea(buttonFrame);
     actionOverlay_.switchPage(WindowActionOverlay::Page::root, std::nullopt);
     minimizeButtonWatcher_.overlayFrameInAX = actionOverlay_.frameInAX();
 }

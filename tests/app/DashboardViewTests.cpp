@@ -309,6 +309,26 @@ TEST_F(DashboardViewTest, ThumbnailsReplaceTheSchematicFace) {
     EXPECT_TRUE(view().canvas()->thumbnail("a").isNull());
 }
 
+// Under a compositor the panel blends with what lies below, which nothing blurs here: the
+// plate hides it, so that white text behind it and black give the same header and footer.
+TEST_F(DashboardViewTest, ThePlateHidesWhatLiesBehindItsText) {
+    open();
+    auto& v = view();
+    const auto drawnOver = [&](QColor behind) {
+        QImage image(v.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(behind);
+        v.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage overWhite = drawnOver(Qt::white);
+    const QImage overBlack = drawnOver(Qt::black);
+    // The middle of the header's top strip and of the footer's bottom strip.
+    for (const QPoint at : {QPoint(v.width() / 2, 4), QPoint(v.width() / 2, v.height() - 5)}) {
+        const QColor a = overWhite.pixelColor(at), b = overBlack.pixelColor(at);
+        EXPECT_EQ(a, b) << at.x() << "," << at.y();
+    }
+}
+
 TEST_F(DashboardViewTest, ADraggedTileStopsAtTheCanvasEdge) {
     open();
     auto* canvas = view().canvas();

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <chrono>
@@ -318,6 +319,22 @@ TEST_F(DiagnosticsWindowTest, EverySectionOfTheDisplayTreeHasItsSymbol) {
     }
     for (const char* group : {"Identität", "Zustand", "Geometrie", "Auflösung", "Farbe", "Mosaro", "Verfügbare Modi"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(group))) << group;
+}
+
+// Each opening captures afresh once the window has had its first paint, on Qt's own loop.
+TEST_F(DiagnosticsWindowTest, OpeningTheWindowCapturesOnceFromTheEventLoop) {
+    int captures = 0;
+    DiagnosticsWindow window(*engine, [&] {
+        ++captures;
+        return sampleReport();
+    });
+    window.show();
+    EXPECT_EQ(captures, 0);  // not inside the showing
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.showsProgress(); }, 30000));
+    EXPECT_EQ(captures, 1);
+    window.hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captures == 2; }, 30000));
 }
 
 // At the window's default width all five history columns, "Details" among them, are in view.

@@ -1,7 +1,7 @@
 // The setup assistant on Linux: the facts gathered from the engine and the user's processes,
 // the remedies (a settings page of the other platform opens nothing), and the window's pass
-// revealed one row per tick of the virtual clock, its banner and caption texts (the time in
-// the program's locale), the restart of a pass, the rows about features Linux does not
+// revealed one row per tick of the virtual clock (and to its end on Qt's own timers), its
+// banner and caption texts (the time in the program's locale), the restart of a pass, the rows about features Linux does not
 // have, and the layout at the window's minimum size.
 
 #include <gtest/gtest.h>
@@ -14,12 +14,14 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <ctime>
 
 #include <string>
 #include <vector>
 
+#include "app/QtScheduler.hpp"
 #include "app/windows/MacSetupWindow.hpp"
 #include "core/setup/MacSetupEvaluator.hpp"
 #include "diagnostics/MacSetupInspector.hpp"
@@ -159,6 +161,37 @@ TEST_F(MacSetupTest, APassRevealsOneRowPerTickAndEndsWithTheHeadline) {
         EXPECT_TRUE(window.captionText().startsWith(QStringLiteral("Alles geprüft · ")));
         EXPECT_TRUE(window.refreshButton()->isEnabled());
     }
+}
+
+// Given no scheduler, the window paces itself on the engine's, which in the application is
+// Qt's event loop: a pass reveals every row and ends, and "Erneut prüfen" runs a new one to
+// its end.
+TEST_F(MacSetupTest, OnTheApplicationsTimersAPassRunsToItsEndAndRefreshingRunsAnother) {
+    app::QtScheduler qt;
+    const auto sim = desktop.platform();
+    WindowManager onQt(platform::Platform{sim.windows, sim.displays, sim.workspace, sim.keyboard, sim.pointer, sim.capture, sim.opener,
+                                          sim.processes, sim.loginItem, sim.sound, sim.application, qt, qt, sim.panels},
+                       configDirectory);
+    int gathered = 0;
+    MacSetupWindow window(onQt, [&] {
+        ++gathered;
+        return allGood();
+    });
+    const auto finished = [&] { return window.captionText().startsWith(QStringLiteral("Alles geprüft · ")); };
+    window.show();
+    EXPECT_FALSE(window.refreshButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor(finished, 30000)) << window.headlineText().toStdString();
+    EXPECT_TRUE(window.run().isFinished());
+    EXPECT_EQ(window.run().completed().size(), window.run().kinds().size());
+    ASSERT_TRUE(window.refreshButton()->isEnabled());
+
+    window.refreshButton()->click();
+    EXPECT_EQ(gathered, 2);
+    EXPECT_FALSE(finished());
+    EXPECT_FALSE(window.refreshButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor(finished, 30000)) << window.headlineText().toStdString();
+    EXPECT_TRUE(window.refreshButton()->isEnabled());
+    EXPECT_EQ(gathered, 2);
 }
 
 TEST_F(MacSetupTest, ReturningToTheApplicationOrRefreshingRestartsThePassAndClosingCancelsIt) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <locale>
 
+#include "app/QtScheduler.hpp"
 #include "app/SettingsFixture.hpp"
 #include "app/settings/AppearanceSettingsTab.hpp"
 #include "app/settings/ApplicationSettingsTab.hpp"
@@ -365,6 +366,31 @@ TEST_F(GapSliderGestureTest, WheelTurnsWriteOnceAfterThePause) {
     EXPECT_FALSE(gap->draft());
     EXPECT_EQ(lineChange(before, text()).removed, (std::vector<std::string>{"    gaps_in  = 6"}));
     EXPECT_EQ(lineChange(before, text()).added, (std::vector<std::string>{"    gaps_in = " + std::to_string(s->value())}));
+    EXPECT_NE(s->value(), 6);
+}
+
+// The pause after the wheel on Qt's own timer, as the application runs it: the turns write
+// once when it has passed.
+TEST_F(GapSliderGestureTest, OnQtsTimerTheWheelPauseEndsTheEdit) {
+    app::QtScheduler qt;
+    app::GapSlider slider(QStringLiteral("Zwischen Fenstern"),
+                          numberBinding(*engine, [](const MosaroConfig& c) { return c.general.gapsIn; }, "gaps_in", "general"), 0, 40,
+                          qt);
+    slider.show();
+    QApplication::setActiveWindow(&slider);
+    QSlider* s = slider.slider();
+    s->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(s->hasFocus());
+    const QPointF at(s->width() / 2.0, s->height() / 2.0);
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent wheel(at, s->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(s, &wheel);
+    }
+    ASSERT_TRUE(slider.draft());
+    EXPECT_EQ(reloads(), reloadsBefore);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !slider.draft(); }, 30000));
+    EXPECT_EQ(reloads(), reloadsBefore + 1);
+    EXPECT_EQ(added(), (std::vector<std::string>{"    gaps_in = " + std::to_string(s->value())}));
     EXPECT_NE(s->value(), 6);
 }
 

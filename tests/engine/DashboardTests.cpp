@@ -7,6 +7,7 @@
 
 #include "LayoutTestAccess.hpp"
 #include "engine/overlays/DashboardOverlay.hpp"
+#include "support/HeldCapture.hpp"
 
 using namespace mosaro;
 using namespace mosaro::platform;
@@ -436,6 +437,26 @@ TEST_F(DashboardOverlayTest, WhereCapturesShowOnlyVisiblePartsThePicturesComeFir
     clock.advance(platform::Duration(1));
     EXPECT_FALSE(panel().isVisible());
     EXPECT_FALSE(overlay.isVisible());
+}
+
+// Pictures still missing when the panel must show would be taken through it: those that
+// come for covered windows are dropped, and only the windows it leaves free are taken on.
+TEST_F(DashboardOverlayTest, AfterTheWaitOnlyTheWindowsThePanelLeavesFreeAreTaken) {
+    desktop.setCapturesOnlyVisibleParts(true);
+    const Rect aside{1100, 700, 300, 150};
+    desktop.addWindow(pid, SimWindowSpec::at(aside, "d"));
+    infos.push_back({WindowID("d"), "Dokument d", "Editor", pid, aside});
+    mosaro::testing::HeldCapture held(desktop);
+    DashboardOverlay slow{desktop, held, desktop, clock};
+    slow.show(infos, std::nullopt, usable, LayoutKind::dwindle, {}, {});
+    ASSERT_FALSE(aside.intersects(slow.panel().frame()));
+    clock.advance(DashboardOverlay::revealDelay);
+    ASSERT_TRUE(slow.panel().isVisible());
+    held.release();
+    clock.runDue();
+    for (const char* covered : {"a", "b", "c"}) EXPECT_EQ(slow.thumbnails().image(WindowID(covered)), nullptr) << covered;
+    EXPECT_NE(slow.thumbnails().image(WindowID("d")), nullptr);
+    EXPECT_FALSE(slow.thumbnails().isLoading());
 }
 
 TEST_F(DashboardOverlayTest, AClickOutsideThePanelClosesItAClickInsideDoesNot) {

@@ -512,3 +512,66 @@ TEST_F(MenuTest, TheMenuGrowsOverTheSystemPopoverAtItsButton) {
     EXPECT_EQ(actions().frameInAX(), std::optional<Rect>(covering));
     EXPECT_EQ(actionPanel().frame(), covering);
 }
+
+// The window-action menu opens whole on the display of its window wherever the window is,
+// on both of its pages, as the master menu does: the screens of a laptop and a desktop
+// (their panels at the bottom), windows in each corner and at the bottom edge.
+TEST_F(MenuTest, TheActionMenuStaysInsideTheUsableAreaOfItsWindowsDisplay) {
+    // (A managed window is at least 120 × 90.)
+    const auto screen = [](Rect frame, double bottomPanel) {
+        Screen s = SimDesktop::screen(frame, "Bildschirm");
+        s.visibleFrame.height -= bottomPanel;
+        return s;
+    };
+    const Screen fullHD = screen({0, 0, 1920, 1080}, 28);
+    const Screen laptop = screen({0, 0, 1366, 768}, 28);
+    const Screen laptopRight = screen({1920, 0, 1366, 768}, 28);
+    struct Case {
+        const char* what;
+        std::vector<Screen> screens;
+        Rect window;
+        bool natural;  // the menu fits where it hangs below the button
+    };
+    const std::vector<Case> cases{
+        {"top left", {fullHD}, {100, 100, 800, 600}, true},
+        {"lower half", {fullHD}, {600, 911, 800, 130}, false},
+        {"laptop, middle", {laptop}, {300, 400, 600, 300}, false},
+        {"laptop, on the bottom edge", {laptop}, {200, 650, 500, 90}, false},
+        {"laptop, bottom right corner", {laptop}, {1226, 620, 140, 120}, false},
+        {"second display, bottom", {fullHD, laptopRight}, {2000, 650, 700, 90}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.reset();
+        desktop.setScreens(c.screens, false);
+        std::string text = masterLayoutConfig() + "\nwindowrule = float, Viewer\n";
+        ASSERT_TRUE(fileio::writeFileAtomically(configDirectory / "mosaro.conf", text).has_value());
+        const auto viewer = desktop.addApplication("Viewer");
+        const auto element = open(viewer, c.window, "Bild");
+        auto& e = startEngine();
+        const WindowID id = idOf(element);
+        changeState([&](WorkspaceState& s) { s.focus(id); });
+        ASSERT_EQ(windowOf(element)->frameOrZero(), c.window);  // it floats where it was put
+
+        e.perform(Command::showWindowActions(), OperationSource::keyboard);
+        ASSERT_TRUE(actionPanel().isVisible());
+        const Rect button = actions().buttonFrame;
+        EXPECT_TRUE(c.window.contains(button.origin()));
+        const Rect area = c.screens.back().visibleFrame;  // the window's display
+        const auto inside = [&](const Rect& menu) {
+            EXPECT_GE(menu.minX(), area.minX() + 8) << menu;
+            EXPECT_GE(menu.minY(), area.minY() + 8) << menu;
+            EXPECT_LE(menu.maxX(), area.maxX() - 8) << menu;
+            EXPECT_LE(menu.maxY(), area.maxY() - 8) << menu;
+        };
+        inside(actionPanel().frame());
+        EXPECT_EQ(actionPanel().frame() == OverlayGeometry::naturalRect(button, actions().contentSize()), c.natural);
+        EXPECT_EQ(watcherFrame(), std::optional<Rect>(actionPanel().frame()));
+
+        // The taller arrange page is placed by the same rule.
+        actions().switchPage(WindowActionOverlay::Page::arrange, std::nullopt);
+        inside(actionPanel().frame());
+        actions().hide();
+        desktop.closeWindow(element);
+    }
+}

@@ -243,19 +243,15 @@ DashboardView::DashboardView(std::shared_ptr<DashboardModel> model, std::functio
 
 DashboardView::~DashboardView() = default;
 
-void DashboardView::setTranslucent(bool translucent) {
-    translucent_ = translucent;
-    update();
-}
-
 void DashboardView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius, cornerRadius);
-    QColor material = QApplication::palette().color(QPalette::Window);
-    material.setAlphaF(translucent_ ? 0.86f : 1.0f);
-    p.fillPath(shape, material);
+    // The plate is opaque, also where the panel blends with what lies below (only its rounded
+    // edge does): nothing blurs the windows behind it here, and their titles would show
+    // through the header's and footer's text.
+    p.fillPath(shape, QApplication::palette().color(QPalette::Window));
     p.strokePath(shape, QPen(textColour(0.22), 0.5));
 }
 

@@ -104,8 +104,6 @@ public:
     DashboardHeader* header() const { return header_; }
     DashboardCanvas* canvas() const { return canvas_; }
     DashboardFooter* footer() const { return footer_; }
-    // Whether the panel behind is blended with what lies below (else it is drawn opaque).
-    void setTranslucent(bool translucent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -115,7 +113,6 @@ private:
     DashboardHeader* header_ = nullptr;
     DashboardCanvas* canvas_ = nullptr;
     DashboardFooter* footer_ = nullptr;
-    bool translucent_ = true;
 };
 
 }  // namespace mosaro::app

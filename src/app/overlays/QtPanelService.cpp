@@ -184,7 +184,6 @@ public:
         const bool fresh = !windowHandle();
         if (fresh) create();
         applyInputTransparency();
-        if (dashboard_) dashboard_->setTranslucent(blends());
         if (fresh) clearMask();
         updateMask();
         show();
@@ -242,7 +241,6 @@ private:
         }
         if (!content || !content->model || dashboard_) return;
         dashboard_ = new DashboardView(content->model, content->finish, content->cancel, this);
-        dashboard_->setTranslucent(blends());
         const QSize size(dashboard_->width(), dashboard_->sizeHint().height());
         dashboard_->resize(size);
         dashboard_->show();

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -346,7 +345,7 @@ MacSetupWindow::MacSetupWindow(WindowManager& manager, FactsSource facts, platfo
     : SceneWindow(WindowPresenter::Scene::macSetup, QStringLiteral("Mosaro — Einrichtung")),
       manager_(manager),
       facts_(std::move(facts)),
-      pace_(pace) {
+      pace_(pace ? pace : &manager.platform().scheduler) {
     if (!facts_) {
         facts_ = [this] {
             ProcProcessSource processes;
@@ -446,15 +445,6 @@ MacSetupWindow::MacSetupWindow(WindowManager& manager, FactsSource facts, platfo
     }
     resize(size);
 
-    if (!pace_) {
-        // The reveal keeps its pace exactly: a precise timer, not one the system may move.
-        auto* timer = new QTimer(this);
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-        connect(timer, &QTimer::timeout, this, [this] { reveal(); });
-        paceTimer_ = timer;
-    }
-
     // Coming back to the application starts a new pass; the activation that follows the
     // window's own opening is no return and leaves the first pass running.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -485,12 +475,8 @@ void MacSetupWindow::showEvent(QShowEvent* event) {
 }
 
 void MacSetupWindow::scheduleReveal() {
-    if (pace_) {
-        pending_ = pace_->schedule(platform::Duration(revealInterval), [this] { reveal(); });
-        return;
-    }
-    paceTimer_->start(static_cast<int>(revealInterval * 1000));
-    pending_ = platform::Subscription([timer = paceTimer_] { timer->stop(); });
+    // The subscription of the reveal that runs now is spent; replacing it cancels nothing.
+    pending_ = pace_->schedule(platform::Duration(revealInterval), [this] { reveal(); });
 }
 
 void MacSetupWindow::startPass() {

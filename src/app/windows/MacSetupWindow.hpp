@@ -25,7 +25,6 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QTimer;
 class QVBoxLayout;
 
 namespace mosaro {
@@ -45,8 +44,8 @@ public:
     using FactsSource = std::function<MacSetupFacts()>;
 
     // `facts` gathers the facts of one pass; by default from the engine and /proc. `pace`
-    // times the reveals; by default a precise timer of Qt's event loop (tests give their
-    // virtual clock).
+    // times the reveals; by default the engine's scheduler (in the application the precise
+    // timers of Qt's event loop).
     explicit MacSetupWindow(WindowManager& manager, FactsSource facts = {}, platform::Scheduler* pace = nullptr);
     ~MacSetupWindow() override;
 
@@ -84,7 +83,6 @@ private:
     WindowManager& manager_;
     FactsSource facts_;
     platform::Scheduler* pace_;
-    QTimer* paceTimer_ = nullptr;
     MacSetupRun run_;
     std::optional<platform::WallTime> checkedAt_;
     platform::Subscription pending_;  // the next reveal of the running pass

@@ -31,6 +31,10 @@ Rect OverlayGeometry::clamped(const Rect& rect, const Rect& bounds, double margi
             clampedStart(rect.minY(), rect.height, bounds.minY(), bounds.height, margin), rect.width, rect.height};
 }
 
+Rect OverlayGeometry::menuRect(const Rect& anchor, Size contentSize, const Rect& usableArea) {
+    return clamped(naturalRect(anchor, contentSize), usableArea, menuMargin);
+}
+
 bool OverlayGeometry::isPopover(const Rect& window, const Rect& button, double tolerance) {
     if (window.isEmpty()) return false;
     return std::abs(window.minX() - button.minX()) < tolerance && window.minY() >= button.minY() - 40 &&

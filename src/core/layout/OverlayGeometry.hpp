@@ -19,6 +19,12 @@ struct OverlayGeometry {
     // Moved (never resized) to lie `margin` inside the bounds; a rectangle too large for
     // the bounds starts at the near edge plus the margin. Empty bounds change nothing.
     static Rect clamped(const Rect& rect, const Rect& bounds, double margin);
+    // How far a menu keeps from the edges of its display's usable area.
+    static constexpr double menuMargin = 8;
+    // Where a menu hangs below `anchor` (a badge, a title-bar button): its natural place,
+    // moved `menuMargin` inside the usable area of the anchor's display, so that it opens
+    // whole whichever corner of the screen its anchor is in.
+    static Rect menuRect(const Rect& anchor, Size contentSize, const Rect& usableArea);
     // Whether an on-screen window is the system pop-over of the button: left edges within
     // the tolerance, top between 40 points above the button and the tolerance below it.
     static bool isPopover(const Rect& window, const Rect& button, double tolerance);

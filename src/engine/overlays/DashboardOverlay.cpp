@@ -98,11 +98,14 @@ void DashboardModel::retain(const std::set<WindowID>& present) {
     if (*dropTarget && !present.contains(**dropTarget)) dropTarget.set(std::nullopt);
 }
 
-bool DashboardModel::loadThumbnails(std::function<void()> onFinished) {
+bool DashboardModel::loadThumbnails(std::function<void()> onFinished, const std::optional<Rect>& sparing) {
     if (!showsThumbnails || !thumbnails) return false;
     std::vector<WindowThumbnailProvider::Request> requests;
     for (const auto& id : session->order()) {
-        if (const auto* i = info(id)) requests.push_back({i->id, i->processIdentifier, i->frame, i->title});
+        const auto* i = info(id);
+        if (!i) continue;
+        if (sparing && (thumbnails->image(id) || i->frame.intersects(*sparing))) continue;
+        requests.push_back({i->id, i->processIdentifier, i->frame, i->title});
     }
     std::weak_ptr<DashboardModel> weak = weak_from_this();
     return thumbnails->load(
@@ -185,6 +188,9 @@ void DashboardOverlay::show(const std::vector<DashboardWindowInfo>& windows, con
 void DashboardOverlay::reveal() {
     revealing_ = false;
     revealTask_.reset();
+    // What is still being taken would be taken through the panel: the load goes on with
+    // the windows the panel leaves free (a new load drops what the old one still brings).
+    if (thumbnails_->isLoading()) model_->loadThumbnails({}, panel_->frame());
     panel_->show();
 }
 

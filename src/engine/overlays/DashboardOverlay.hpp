@@ -95,8 +95,9 @@ public:
     void retain(const std::set<WindowID>& present);
     // Starts taking the pictures of the shown windows, in the order of the tiles, when
     // pictures may be taken; `onFinished` runs once every window has been tried. True when
-    // pictures are being taken.
-    bool loadThumbnails(std::function<void()> onFinished = {});
+    // pictures are being taken. With `sparing`, only the windows that have no picture yet
+    // and whose frames stay clear of that rectangle are taken.
+    bool loadThumbnails(std::function<void()> onFinished = {}, const std::optional<Rect>& sparing = std::nullopt);
 
 private:
     static std::map<WindowID, DashboardWindowInfo> keyed(const std::vector<DashboardWindowInfo>& windows);
@@ -139,7 +140,9 @@ public:
     // The margin kept from the usable area's edges.
     static constexpr double margin = 8;
     // Where a capture shows only the visible parts of a window, the panel waits this long at
-    // most for the pictures before it covers the windows.
+    // most for the pictures before it covers the windows. The pictures still missing then
+    // are taken only of the windows the panel leaves uncovered; the others keep their
+    // schematic faces (a picture taken through the panel would show the panel).
     static constexpr platform::Duration revealDelay{0.3};
 
 private:

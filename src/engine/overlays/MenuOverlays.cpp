@@ -12,7 +12,6 @@
 namespace mosaro {
 
 namespace {
-constexpr double clampMargin = 8;
 constexpr double popoverBleed = 2;
 
 std::string sizeText(Size s) { return fmt::format("{}x{}", s.width, s.height); }
@@ -116,7 +115,7 @@ void MasterMenuOverlay::rebuild() {
 void MasterMenuOverlay::place() {
     if (!content_) return;
     auto size = panels_->menuSize(*content_);
-    auto rect = OverlayGeometry::clamped(OverlayGeometry::naturalRect(anchor_, size), usableArea_, clampMargin);
+    auto rect = OverlayGeometry::menuRect(anchor_, size, usableArea_);
     frameInAX_ = rect;
     panel_->setFrame(rect);
 }
@@ -287,9 +286,9 @@ platform::MenuContent WindowActionOverlay::content(const std::vector<WindowMenuR
 std::string WindowActionOverlay::title() const { return page_ == Page::arrange ? std::string(arrangeTitle) : windowTitle; }
 
 Rect WindowActionOverlay::placement() const {
-    auto natural = OverlayGeometry::naturalRect(buttonFrame, contentSize_);
+    auto onScreen = OverlayGeometry::menuRect(buttonFrame, contentSize_, usableArea);
     auto popover = SystemTilingPopover::frame(*windows_, buttonFrame);
-    return OverlayGeometry::coveringRect(natural, popover, popoverBleed);
+    return OverlayGeometry::coveringRect(onScreen, popover, popoverBleed);
 }
 
 void WindowActionOverlay::switchPage(Page page, const std::optional<std::string>& selecting) {

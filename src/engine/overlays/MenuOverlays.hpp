@@ -131,9 +131,11 @@ public:
     WindowActionOverlay(const WindowActionOverlay&) = delete;
     WindowActionOverlay& operator=(const WindowActionOverlay&) = delete;
 
-    // Written by the engine before it opens the menu.
+    // Written by the engine before it opens the menu. The menu is kept inside `usableArea`,
+    // the usable area of the button's display (empty: anywhere).
     std::string windowTitle;
     Rect buttonFrame;
+    Rect usableArea;
     std::vector<WindowAction> actions;
     std::map<WindowAction, std::string> shortcuts;
     std::set<WindowAction> disabled;
@@ -146,7 +148,7 @@ public:
     std::function<void()> onVisibilityChange;
 
     // Builds the rows of a page, selects the row `selecting` (else the first enabled one),
-    // places the panel under the button and shows it.
+    // places the panel under the button, inside the usable area, and shows it.
     void switchPage(Page page, const std::optional<std::string>& selecting);
     void activate(const WindowMenuRow& row);
     void moveSelection(std::int64_t step);
