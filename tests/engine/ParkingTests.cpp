@@ -343,4 +343,30 @@ TEST_F(ParkingTest, AWindowTheDesktopSaysItParkedCountsAsParked) {
     EXPECT_EQ(desktop.frameOf(b), tileB);
 }
 
+// The window manager does not show a window the engine un-minimized: once the wait for its
+// return is over it counts as minimized, so its tile is given to the others and later
+// switches neither hide nor show it again.
+TEST_F(ParkingTest, AWindowLeftMinimizedAfterItsReturnCountsAsMinimizedOnceTheWaitEnds) {
+    const pid_t app = desktop.addApplication("Editor");
+    open(app);
+    const auto stuck = open(app);
+    startEngine();
+    useStrategy(HideStrategy::minimize);
+    showWorkspace(2);
+    ASSERT_TRUE(desktop.minimizedOf(stuck));
+    desktop.setIgnoresWrites(stuck, true);
+    showWorkspace(1);
+    ASSERT_TRUE(desktop.minimizedOf(stuck));
+    tick();
+    EXPECT_TRUE(engine->currentFrames().contains(idOf(stuck))) << "still on its way back";
+
+    for (int i = 0; i < 4; ++i) tick();  // longer than the wait for a return
+    EXPECT_FALSE(engine->currentFrames().contains(idOf(stuck)));
+    EXPECT_EQ(engine->currentFrames().size(), 1u);
+    desktop.clearWrites();
+    showWorkspace(2);
+    showWorkspace(1);
+    EXPECT_TRUE(desktop.writes(stuck).empty()) << desktop.writeKinds(stuck);
+}
+
 }  // namespace
