@@ -111,7 +111,8 @@ TEST_F(IdentityTest, ReplacedLiveTheWindowsKeepTheirWorkspacesAndQuittingShowsTh
     if (HasFatalFailure()) return;
     for (auto next : {WindowManagerKind::xfwm4, WindowManagerKind::icewm}) {
         SCOPED_TRACE(nameOf(next));
-        ASSERT_TRUE(server->replaceWindowManager(next));
+        auto replaced = server->replaceWindowManager(next);
+        ASSERT_TRUE(replaced) << replaced.error();
         EXPECT_TRUE(waitFor([&] { return membership() == arranged && shownAsArranged(); }, 20))
             << describe(membership()) << " instead of " << describe(arranged);
     }
@@ -129,38 +130,23 @@ TEST_F(IdentityTest, AWindowManagerKilledForAWhileFindsEveryWindowAsItWasWhenItS
     waitFor([] { return false; }, 2);
     EXPECT_EQ(membership(), arranged);
 
-    ASSERT_TRUE(server->startWindowManager(WindowManagerKind::openbox));
+    auto started = server->startWindowManager(WindowManagerKind::icewm);
+    ASSERT_TRUE(started) << started.error();
+    const std::string back = "windows: An EWMH window manager is running now; managing its windows.";
+    const auto before = count(back);
+    ASSERT_TRUE(waitFor([&] { return count(back) == before + 1; })) << ::testing::PrintToString(log.lines());
     EXPECT_TRUE(waitFor([&] { return membership() == arranged && shownAsArranged(); }, 20))
         << describe(membership()) << " instead of " << describe(arranged);
     EXPECT_EQ(count(gone), 1u);
-    EXPECT_EQ(count("windows: An EWMH window manager is running now; managing its windows."), 1u);
+    // Managing goes on: a switch hides workspace 1 and shows workspace 2.
+    perform("workspace, 2");
+    EXPECT_TRUE(waitFor([&] {
+        for (std::size_t i = 0; i < windows.size(); ++i)
+            if (probe->isIconic(windows[i]) != (i < 3)) return false;
+        return true;
+    }, 15));
     engine->stop();
     expectAllGivenBack();
-}
-
-// Thirty windows in dwindle get tiles far below the size a new window needs to be taken in;
-// a run started after the engine was killed takes every one of them back.
-TEST_F(IdentityTest, EveryWindowOfAKilledRunIsTakenBackWhateverItsSize) {
-    for (int i = 0; i < 3; ++i)
-        for (auto w : launch({"--windows", "10", "--title", "T" + std::to_string(i)}).windows) windows.push_back(w);
-    startEngine();
-    ASSERT_TRUE(waitFor([&] { return engine->currentFrames().size() == 30; }, 20));
-    ASSERT_TRUE(waitFor([&] {
-        for (auto w : windows)
-            if (!hasProperty(w, "_MOSARO_MANAGED")) return false;
-        return true;
-    }));
-    std::size_t small = 0;
-    for (const auto& [id, f] : engine->currentFrames()) small += f.width < 120 || f.height < 90;
-    ASSERT_GT(small, 0u) << "no tile is below the size a new window needs";
-    const auto before = membership();
-
-    engine.reset();  // killed: nothing given back, nothing released
-    log.clear();
-    startEngine();
-    EXPECT_EQ(engine->registry().count(), 30u);
-    EXPECT_EQ(membership(), before);
-    EXPECT_EQ(count("windows: Re-adopted 30 window(s) from their memos (workspace, floating, place)."), 1u);
 }
 
 // Minimized by the user before the engine started, and the last of them the workspace's

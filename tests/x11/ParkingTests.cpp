@@ -162,6 +162,34 @@ TEST_F(ParkingTest, WindowsHiddenByAKilledRunAreShownAgainByTheNext) {
     next->stop(SIGTERM);
 }
 
+// Thirty windows in dwindle get tiles far below the size a new window needs to be taken in;
+// a run started after the last one was killed takes every one of them back.
+TEST_F(ParkingTest, EveryWindowOfAKilledRunIsTakenBackWhateverItsSize) {
+    std::vector<xcb_window_t> windows;
+    for (int i = 0; i < 3; ++i)
+        for (auto w : launch({"--windows", "10", "--title", "T" + std::to_string(i)}).windows) windows.push_back(w);
+    auto driver = startDriver();
+    ASSERT_TRUE(driver);
+    ASSERT_TRUE(waitFor([&] {
+        std::size_t small = 0;
+        for (auto w : windows) {
+            if (!probe->cardinals(w, "_MOSARO_MANAGED")) return false;
+            auto f = frame(w);
+            small += f && (f->width < 120 || f->height < 90);
+        }
+        return small > 0;
+    }, 20)) << "the thirty windows were not all managed, or none was tiled small";
+    driver->stop(SIGKILL);
+
+    auto next = startDriver();
+    ASSERT_TRUE(next);
+    const std::string all = "30 windows \u00b7 workspace 1 \u00b7 Dwindle";
+    // Taken in when it starts, before it says it is ready.
+    next->write("status\n");
+    EXPECT_TRUE(waitFor([&] { return next->hasLine(all); })) << ::testing::PrintToString(next->lines());
+    next->stop(SIGTERM);
+}
+
 // Any client may write the root's client list. Ids that name no window, and ids listed twice,
 // never reach the engine, and the whole list is read in a few batches, not id by id.
 TEST_F(ParkingTest, AForgedClientListOfSixtyFiveThousandIdsIsReadInOneGo) {

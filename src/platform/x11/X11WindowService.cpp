@@ -272,6 +272,7 @@ WindowAttributes X11WindowService::attributesOf(xcb_window_t window, const std::
     a.isMinimized = desktop_.isIconic(*p) && !parked;
     a.isSizeSettable = !(p->minimumSize && p->maximumSize && *p->minimumSize == *p->maximumSize);
     a.isPositionSettable = true;
+    if (p->memo) a.memo = WindowMemo{p->memo->workspace, p->memo->floating, p->memo->order, desktop_.toEngine(p->memo->frame)};
     return a;
 }
 
@@ -545,6 +546,7 @@ xcb_window_t X11WindowService::runningWindowManager() {
 }
 
 void X11WindowService::noteWindowManager() {
+    watchCheckWindow();
     const xcb_window_t running = runningWindowManager();
     if (windowManagerSeen_ == running) return;
     // Without a window manager there are no managed clients to list; the client list it
@@ -560,12 +562,20 @@ void X11WindowService::noteWindowManager() {
         MosaroLog::windows.info("Another EWMH window manager has taken over; managing its windows.");
     }
     windowManagerSeen_ = running;
-    // Its check window's end is the news of its own end (the root keeps the property).
-    if (running != XCB_NONE) {
-        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_.xcb(), running, XCB_CW_EVENT_MASK, &mask);
-        connection_.flush();
-    }
+}
+
+void X11WindowService::watchCheckWindow() {
+    // The window the root names: its end is the news of the window manager's end (the root
+    // keeps the property), and one that starts may name it on the root before the window
+    // names itself.
+    auto onRoot = connection_.cardinals(connection_.root(), connection_.ewmh()._NET_SUPPORTING_WM_CHECK);
+    const xcb_window_t named = onRoot && !onRoot->empty() ? (*onRoot)[0] : XCB_NONE;
+    if (named == checkWindow_) return;
+    checkWindow_ = named;
+    if (named == XCB_NONE) return;
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_.xcb(), named, XCB_CW_EVENT_MASK, &mask);
+    connection_.flush();
 }
 
 std::optional<std::uint64_t> X11WindowService::windowManager() {
@@ -583,7 +593,7 @@ void X11WindowService::awaitWindowManager(Duration limit) {
 std::optional<WindowMemo> X11WindowService::memo(ElementRef element) {
     auto p = desktop_.properties(static_cast<xcb_window_t>(element.value));
     if (!p || !p->memo) return std::nullopt;
-    return WindowMemo{p->memo->workspace, p->memo->floating, p->memo->order, desktop_.toEngine(p->memo->frame)};
+    return attributesOf(static_cast<xcb_window_t>(element.value), std::nullopt).memo;
 }
 
 std::optional<Rect> X11WindowService::hiddenMark(ElementRef element) {
@@ -628,7 +638,7 @@ void X11WindowService::listen(const xcb_generic_event_t& event) {
     const auto type = event.response_type & 0x7f;
     if (type == XCB_DESTROY_NOTIFY) {
         // The window manager's check window goes with it (the root keeps the property).
-        if (windowManagerSeen_ && reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == *windowManagerSeen_)
+        if (checkWindow_ != XCB_NONE && reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == checkWindow_)
             noteWindowManager();
         return;
     }
@@ -646,7 +656,10 @@ void X11WindowService::listen(const xcb_generic_event_t& event) {
     }
     if (type != XCB_PROPERTY_NOTIFY) return;
     const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-    if (e.window != connection_.root()) return;
+    if (e.window != connection_.root()) {
+        if (e.window == checkWindow_ && e.atom == connection_.ewmh()._NET_SUPPORTING_WM_CHECK) noteWindowManager();
+        return;
+    }
     const auto& atoms = connection_.ewmh();
     if (e.atom == atoms._NET_ACTIVE_WINDOW) {
         auto active = desktop_.activeWindow();

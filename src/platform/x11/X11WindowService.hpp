@@ -133,6 +133,9 @@ private:
     xcb_window_t runningWindowManager();
     bool windowManagerRunning() { return runningWindowManager() != XCB_NONE; }
     void noteWindowManager();
+    // Follows the check window the root names (see noteWindowManager).
+    void watchCheckWindow();
+    xcb_window_t checkWindow_ = XCB_NONE;
 
     X11Desktop& desktop_;
     X11Connection& connection_;
