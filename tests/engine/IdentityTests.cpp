@@ -37,8 +37,10 @@ protected:
             s.swap(idOf(a), idOf(tiny));
         });
         relayout();
-        desktop.userMove(tiny, {80, 90, 60, 40});  // the window manager let it shrink
+        desktop.userMove(tiny, {80, 90, 60, 40});  // the window manager let it shrink and keeps it so
+        desktop.setIgnoresWrites(tiny, true);
         relayout();
+        ASSERT_EQ(desktop.frameOf(tiny).size(), (Size{60, 40}));
         ASSERT_TRUE(hidden(away));
     }
     bool hidden(ElementRef w) {
