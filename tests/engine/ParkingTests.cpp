@@ -369,4 +369,24 @@ TEST_F(ParkingTest, AWindowLeftMinimizedAfterItsReturnCountsAsMinimizedOnceTheWa
     EXPECT_TRUE(desktop.writes(stuck).empty()) << desktop.writeKinds(stuck);
 }
 
+// Quitting waits (a bounded while) for a window manager that shows windows late, and leaves
+// no shown window off every screen.
+TEST_F(ParkingTest, QuitWaitsForTheWindowManagerAndLeavesNoWindowOffScreen) {
+    desktop.setHidesParkedWindows(true);
+    desktop.setWindowManagerDelay(Duration(0.5));
+    const pid_t app = desktop.addApplication("Editor");
+    const auto a = open(app, {0, 25, 700, 800});
+    const auto b = open(app, {720, 25, 700, 800});
+    startEngine();
+    moveToWorkspace(b, 2);
+    relayout();
+    clock.advance(Duration(1));
+    ASSERT_TRUE(desktop.minimizedOf(b));
+    desktop.userMove(a, {5000, 3000, 700, 800});  // lost beyond the screens
+
+    engine->stop();
+    EXPECT_FALSE(desktop.minimizedOf(b)) << "shown before quitting ends";
+    EXPECT_FALSE(desktop.frameOf(a).intersection(primary).isEmpty()) << desktop.frameOf(a);
+}
+
 }  // namespace
