@@ -70,6 +70,12 @@ bool MosaroApp::open(std::vector<std::string> urls) { return queue_->deliver(std
 void MosaroApp::quit() {
     if (quitting_) return;
     quitting_ = true;
+    // Switches still queued would only keep the window manager busy while the windows are
+    // being shown again.
+    if (auto dropped = queue_->pending(); dropped > 0) {
+        queue_->clear();
+        MosaroLog::dispatch.info(fmt::format("quitting \u2014 {} queued URL(s) dropped", dropped));
+    }
     manager_->perform(Command::exit(), OperationSource::statusMenu);
     // The exit command asks for termination itself; asking again costs nothing and ends the
     // loop whatever the command did.

@@ -61,4 +61,11 @@ void URLDeliveryQueue::runSlice() {
     scheduleSlice();
 }
 
+void URLDeliveryQueue::clear() {
+    slice_.reset();
+    std::deque<std::string>().swap(queue_);
+    bytes_ = 0;
+    peakBytes_ = 0;
+}
+
 }  // namespace mosaro::app

@@ -30,6 +30,8 @@ public:
     // Appends the URLs in their order; false (and nothing appended) when they do not fit.
     bool deliver(std::vector<std::string> urls);
     std::size_t pending() const { return queue_.size(); }
+    // Drops every URL still waiting (the application is quitting).
+    void clear();
     // The bytes of the URLs waiting.
     std::size_t pendingBytes() const { return bytes_; }
 

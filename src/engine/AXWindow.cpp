@@ -16,6 +16,13 @@ bool AXWindow::isNativeFullscreen() const { return service_->attributes(element_
 bool AXWindow::isMinimized() const { return service_->isMinimized(element_).value_or(false); }
 std::optional<Size> AXWindow::minimumSize() const { return service_->minimumSize(element_); }
 bool AXWindow::isParkedByPlatform() const { return service_->isParked(element_); }
+std::optional<platform::WindowMemo> AXWindow::readMemo() const { return service_->memo(element_); }
+std::optional<Rect> AXWindow::hiddenMark() const { return service_->hiddenMark(element_); }
+
+void AXWindow::writeMemo(const std::optional<platform::WindowMemo>& value) {
+    service_->setMemo(element_, value);
+    memo = value;
+}
 
 Rect AXWindow::frameOrZero() const {
     auto p = position().value_or(Point{0, 0});

@@ -30,6 +30,8 @@ public:
     std::optional<Rect> restoreFrame;
     // True while the engine itself keeps the window minimized to hide it.
     bool wasMinimizedByMosaro = false;
+    // The memo the window carries as this engine last wrote or read it.
+    std::optional<platform::WindowMemo> memo;
 
     std::string title() const;                 // "" when unreadable
     std::optional<Point> position() const;
@@ -38,6 +40,11 @@ public:
     bool isMinimized() const;                  // false when unreadable
     std::optional<Size> minimumSize() const;   // the smallest frame it accepts, when known
     bool isParkedByPlatform() const;           // the backend hid it as sent off screen
+    std::optional<platform::WindowMemo> readMemo() const;
+    // The frame it was shown at before the engine (this run or an earlier one) hid it.
+    std::optional<Rect> hiddenMark() const;
+    // Stores the memo on the window (nullopt removes it) and remembers it in `memo`.
+    void writeMemo(const std::optional<platform::WindowMemo>& value);
     // Position and size with every unreadable component 0.
     Rect frameOrZero() const;
     WindowTraits traits() const;

@@ -48,6 +48,7 @@ void WindowManager::start() {
 void WindowManager::activate() {
     if (isActivated_) return;
     isActivated_ = true;
+    windowManager_ = platform_.windows.windowManager();
     auto delta = registry_.refresh();
     adopt(delta.added, false);
     startEventTap();
@@ -77,6 +78,12 @@ void WindowManager::stop() {
     actionOverlay_.hide();
     masterMenu_.hide();
     restoreAllWindows();
+    // What the registry does not know (any more) but carries the hidden mark is shown too,
+    // and no window keeps a memo that would have a later run take it back.
+    if (auto shown = platform_.windows.releaseWindows(); shown > 0)
+        MosaroLog::windows.info(fmt::format("{} hidden window(s) the registry no longer knew shown again", shown));
+    for (const auto& window : registry_.all()) window->memo.reset();
+    settleRestoredWindows();
     // The last published status reaches the disk and no writer thread outlives the stop;
     // a later publish starts a new one.
     statusWriter_.reset();

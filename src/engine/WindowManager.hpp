@@ -228,7 +228,13 @@ private:
     std::map<WindowID, Rect> bringFloatingWindowsOnScreen();
     void hideTransientOverlays();
     // adoption
-    void adopt(const std::vector<AXWindowRef>& windows, bool justAppeared);
+    // `byMemo`: a window that carries a memo takes back the membership it names.
+    void adopt(const std::vector<AXWindowRef>& windows, bool justAppeared, bool byMemo = true);
+    // Takes a window back into the workspace, floating state and place its memo names (it
+    // was managed before the window manager or this engine let go of it); false without one.
+    bool adoptFromMemo(AXWindow& window);
+    // Brings every managed window's memo up to date (written only where it changed).
+    void writeMemos();
     WorkspaceState::InsertPosition newWindowPosition() const;
     bool applicationHasManagedWindow(const AXWindow& besides) const;
     void recordAdoption(const AXWindow& window, const std::optional<MosaroConfig::WindowRule>& rule);
@@ -237,6 +243,11 @@ private:
     // Bumped by every start of the loop: a tick of an older loop ends it.
     std::uint64_t supervisionGeneration_ = 0;
     void startSupervision();
+    // The window manager last seen running (see WindowService::windowManager); absent while
+    // none runs, and then the windows keep their membership until one runs again.
+    std::optional<std::uint64_t> windowManager_ = 0;
+    // False while no window manager runs; on its return the desktop is taken in anew.
+    bool followWindowManager();
     void scheduleSupervisionTick();
     void supervisionTick();
     void reconcile(const std::vector<AXWindowRef>& added, const std::vector<WindowID>& removed);
@@ -248,12 +259,20 @@ private:
     // `visible`: the windows to show, in any order.
     void park(std::vector<WindowID> visible);
     void restoreAllWindows();
+    // After restoreAllWindows on quitting: lets the window manager settle what is in flight
+    // (bounded), then writes again every frame that did not arrive and moves every window
+    // left outside the screens back onto one.
+    void settleRestoredWindows();
     // Whether the window sits where parking put it: at the parking spot of the current
     // screens, or still at the place it was parked at before the screens changed.
     bool isAtParkingSpot(const AXWindow& window, const Rect& frame, std::span<const Rect> screens) const;
     // Moves a parked window back to its remembered frame (onto the nearest screen when that
     // frame lies on none of today's screens).
-    void bringBack(const AXWindow& window, std::span<const Rect> screens);
+    // Answers the frame written (none when it has no remembered frame).
+    std::optional<Rect> bringBack(const AXWindow& window, std::span<const Rect> screens);
+    // The windows restoreAllWindows showed again, with the frame each was sent to (none for
+    // one only un-minimized): what settleRestoredWindows waits for.
+    std::map<WindowID, std::optional<Rect>> shownAgain_;
     // Where each window parked off-screen was left (its position as read after the move).
     std::map<WindowID, Point> parkedAt_;
     // Windows the engine has just shown again (moved back from the parking spot or

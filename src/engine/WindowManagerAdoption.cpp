@@ -1,8 +1,17 @@
 // Adoption of new windows under the window rules: which workspace a window enters, where in
 // its list, whether it floats (centred when its application already has a window), and the
 // frame it is brought back to after parking.
+//
+// A window managed before carries a memo (workspace, floating, place, last shown frame) on
+// the desktop, written after every layout pass: when the window manager is replaced or
+// restarted, or this process ends without letting go (killed), the window is taken back as
+// it was, whatever the rules say. A window that carries the hidden mark was hidden by this
+// engine (or an earlier run), whoever manages it now, and is the engine's to show again.
 #include <fmt/format.h>
 
+#include <limits>
+
+#include "core/display/ParkingSpot.hpp"
 #include "core/layout/DisplayAssignment.hpp"
 #include "core/support/MosaroLog.hpp"
 #include "core/support/Numbers.hpp"
@@ -29,9 +38,74 @@ std::optional<std::int64_t> ruleWorkspace(const Rule& rule, std::int64_t count) 
 
 }  // namespace
 
-void WindowManager::adopt(const std::vector<AXWindowRef>& windows, bool justAppeared) {
+bool WindowManager::adoptFromMemo(AXWindow& window) {
+    auto memo = window.readMemo();
+    if (!memo) return false;
+    window.memo = memo;
+    const WindowID& id = window.id();
+    const std::int64_t target =
+        memo->workspace >= 1 && memo->workspace <= state->workspaceCount() ? memo->workspace : state->activeWorkspace;
+    state.modify([&](WorkspaceState& s) {
+        if (!s.insert(id, target, false, WorkspaceState::InsertPosition::back)) return;
+        // Its place: before the first window of the list that its memo puts after it.
+        auto& list = s.windowsByWorkspace[target];
+        list.pop_back();
+        auto before = std::find_if(list.begin(), list.end(), [&](const WindowID& other) {
+            auto w = registry_[other];
+            return w && w->memo && w->memo->workspace == target && w->memo->order > memo->order;
+        });
+        list.insert(before, id);
+        if (memo->floating) s.floating.insert(id);
+    });
+    return true;
+}
+
+void WindowManager::writeMemos() {
+    const auto& s = *state;
+    for (const auto& [workspace, list] : s.windowsByWorkspace) {
+        const bool shown = workspace == s.activeWorkspace;
+        // Orders only grow along the list; a window keeps the order it has while that holds,
+        // so that a window gone for a while (its window manager restarting) finds its place
+        // between the others again.
+        std::int64_t last = std::numeric_limits<std::int64_t>::min();
+        for (const auto& id : list) {
+            auto window = registry_[id];
+            if (!window) continue;
+            platform::WindowMemo memo;
+            memo.workspace = workspace;
+            memo.floating = s.floating.contains(id);
+            const bool keeps = window->memo && window->memo->workspace == workspace && window->memo->order > last;
+            memo.order = keeps ? window->memo->order : (last == std::numeric_limits<std::int64_t>::min() ? 0 : last + 1);
+            last = memo.order;
+            if (auto frame = currentFrames_.find(id); shown && frame != currentFrames_.end()) {
+                memo.frame = frame->second;
+            } else if (!shown && !window->wasMinimizedByMosaro && window->restoreFrame) {
+                memo.frame = *window->restoreFrame;
+            } else {
+                memo.frame = window->frameOrZero();
+            }
+            if (window->memo != memo) window->writeMemo(memo);
+        }
+    }
+}
+
+void WindowManager::adopt(const std::vector<AXWindowRef>& windows, bool justAppeared, bool byMemo) {
+    std::size_t readopted = 0;
     for (const auto& window : windows) {
         const WindowID& id = window->id();
+        // Hidden by this engine or an earlier run (the mark tells), whoever manages it now:
+        // it returns to the frame it was hidden from, and a minimized one is ours to show.
+        const auto mark = window->hiddenMark();
+        const bool hiddenByMosaro =
+            mark && (window->isMinimized() || window->isParkedByPlatform() ||
+                     ParkingSpot::isParked(window->frameOrZero(), displayLayout_.fullAreas()));
+        if (byMemo && adoptFromMemo(*window)) {
+            ++readopted;
+            window->restoreFrame = hiddenByMosaro ? *mark : window->frameOrZero();
+            if (hiddenByMosaro && window->isMinimized()) window->wasMinimizedByMosaro = true;
+            recordAdoption(*window, std::nullopt);
+            continue;
+        }
         const bool hasManagedWindow = justAppeared && applicationHasManagedWindow(*window);
         auto resolution = SecondaryWindowPlacement::resolve(window->applicationName(), hasManagedWindow, config->rules);
         const std::optional<Rule>& rule = resolution.rule;
@@ -70,9 +144,12 @@ void WindowManager::adopt(const std::vector<AXWindowRef>& windows, bool justAppe
                     fmt::format("windowrule master: {} takes the free master slot", window->applicationName()));
         }
 
-        window->restoreFrame = window->frameOrZero();
+        window->restoreFrame = hiddenByMosaro ? *mark : window->frameOrZero();
+        if (hiddenByMosaro && window->isMinimized()) window->wasMinimizedByMosaro = true;
         recordAdoption(*window, rule);
     }
+    if (readopted > 0)
+        MosaroLog::windows.info(fmt::format("Re-adopted {} window(s) from their memos (workspace, floating, place).", readopted));
     if (!state->focused) {
         const auto& list = state->activeWindows();
         if (!list.empty()) focus(list.back());

@@ -141,7 +141,9 @@ void WindowManager::execute(const Command& command) {
     case Kind::workspace:
         if (mutate(state, [&](WorkspaceState& s) { return s.switchTo(command.target); })) {
             relayout();
-            if (auto window = focusedWindow()) window->raiseAndActivate();
+            // Activating a minimized window shows it: one the user minimized stays so, even
+            // when it is the workspace's focused window.
+            if (auto window = focusedWindow(); window && !countsAsMinimized(*window)) window->raiseAndActivate();
         }
         break;
 

@@ -80,7 +80,7 @@ void WindowManager::loadConfiguration(bool createIfMissing) {
         // fullscreen window or special workspaces. The window rules apply again to every
         // known window, in identifier order.
         state.set(WorkspaceState(loaded.general.workspaceCount));
-        adopt(registry_.all(), false);
+        adopt(registry_.all(), false, false);  // the model starts afresh: memos name the old one
     }
 
     if (!configWatcher_) {

@@ -224,6 +224,7 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
             visible.insert(visible.end(), it->second.begin(), it->second.end());
     }
     park(std::move(visible));
+    writeMemos();
 
     updateMasterBadges(badges);
     watchDecoratedWindows();

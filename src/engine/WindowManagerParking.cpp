@@ -11,6 +11,7 @@
 #include "core/display/ParkingSpot.hpp"
 #include "core/layout/DisplayAssignment.hpp"
 #include "core/layout/OverlayGeometry.hpp"
+#include "core/support/MosaroLog.hpp"
 #include "engine/WindowManager.hpp"
 
 namespace mosaro {
@@ -65,9 +66,9 @@ bool WindowManager::isAtParkingSpot(const AXWindow& window, const Rect& frame, s
     return it != parkedAt_.end() && it->second == frame.origin();
 }
 
-void WindowManager::bringBack(const AXWindow& window, std::span<const Rect> screens) {
+std::optional<Rect> WindowManager::bringBack(const AXWindow& window, std::span<const Rect> screens) {
     parkedAt_.erase(window.id());
-    if (!window.restoreFrame) return;
+    if (!window.restoreFrame) return std::nullopt;
     Rect target = *window.restoreFrame;
     // A remembered frame on a screen that is gone (or itself at the parking spot) would
     // leave the window where nobody can reach it: it goes onto the nearest screen instead.
@@ -80,6 +81,7 @@ void WindowManager::bringBack(const AXWindow& window, std::span<const Rect> scre
     const bool hiddenByPlatform = window.isParkedByPlatform();
     window.setFrame(target);
     if (hiddenByPlatform) noteReturning(window.id());
+    return target;
 }
 
 void WindowManager::park(std::vector<WindowID> visible) {
@@ -170,22 +172,87 @@ void WindowManager::park(std::vector<WindowID> visible) {
 void WindowManager::restoreAllWindows() {
     const auto screens = displayLayout_.fullAreas();
     std::vector<WindowID> restored;
+    shownAgain_.clear();
     for (const auto& window : registry_.all()) {
         bool returned = false;
+        std::optional<Rect> target;
         if (window->wasMinimizedByMosaro) {
             window->setMinimized(false);
             window->wasMinimizedByMosaro = false;
             returned = true;
         }
         if (window->restoreFrame && isAtParkingSpot(*window, window->frameOrZero(), screens)) {
-            bringBack(*window, screens);
+            target = bringBack(*window, screens);
             returned = true;
         }
-        if (returned) restored.push_back(window->id());
+        if (returned) {
+            restored.push_back(window->id());
+            shownAgain_[window->id()] = target;
+        }
     }
     parkedAt_.clear();
     returning_.clear();
     if (!restored.empty()) record(WindowOperation::unparked(), restored, "alle Fenster zur\u00fcck");
+}
+
+void WindowManager::settleRestoredWindows() {
+    // Each shown window and the frame it should have: the one it was sent back to, or its
+    // tile on the active workspace.
+    // A tile is written again only to a window that did not arrive on any screen (a move
+    // lost to an animation): one the user has moved since stays where the user put it.
+    struct Expected {
+        AXWindowRef window;
+        std::optional<Rect> frame;
+        bool onlyOffScreen = false;
+        bool rewritten = false;
+    };
+    const auto screens = displayLayout_.fullAreas();
+    std::vector<Expected> expected;
+    for (const auto& window : registry_.all()) {
+        const WindowID& id = window->id();
+        if (auto shown = shownAgain_.find(id); shown != shownAgain_.end()) {
+            expected.push_back({window, shown->second});
+        } else if (auto tile = currentFrames_.find(id); tile != currentFrames_.end() && state->isVisible(id) &&
+                                                          !state->floating.contains(id)) {
+            expected.push_back({window, tile->second, true});
+        }
+    }
+    // A window manager that animates hiding and showing (openbox) may still be busy with
+    // the last pass and lose what arrives meanwhile: wait until every window shown again
+    // reads shown, then write once more each frame that did not arrive.
+    constexpr int rounds = 20;
+    constexpr platform::Duration step{0.1};
+    for (int round = 0; round < rounds && !expected.empty(); ++round) {
+        platform_.windows.awaitWindowManager(step);
+        bool settled = true;
+        for (auto& e : expected) {
+            if (!registry_.contains(e.window->id()) || !e.window->position()) continue;
+            if (e.window->isMinimized()) {
+                // Still on its way back; a window the engine did not show stays as it is.
+                if (shownAgain_.contains(e.window->id())) settled = false;
+                continue;
+            }
+            const Rect now = e.window->frameOrZero();
+            if (!e.frame || now == *e.frame || e.rewritten || (e.onlyOffScreen && isOnScreen(now, screens))) continue;
+            e.window->setFrame(*e.frame);
+            e.rewritten = true;
+            settled = false;
+        }
+        if (settled) break;
+    }
+    // Whatever happened, no shown window is left off every screen.
+    const auto areas = displayLayout_.usableAreas();
+    if (areas.empty()) return;
+    for (const auto& window : registry_.all()) {
+        if (window->isMinimized() || !window->position()) continue;
+        const Rect frame = window->frameOrZero();
+        if (isOnScreen(frame, screens)) continue;
+        const Rect target = OverlayGeometry::clamped(frame, areas[DisplayAssignment::displayIndex(frame, areas)], 0);
+        MosaroLog::windows.notice(fmt::format("{} {} left off screen at {},{} \u2014 moved to {},{}", window->applicationName(),
+                                              window->id().rawValue, frame.x, frame.y, target.x, target.y));
+        window->setFrame(target);
+    }
+    shownAgain_.clear();
 }
 
 }  // namespace mosaro

@@ -40,6 +40,7 @@ void WindowManager::scheduleSupervisionTick() {
 void WindowManager::supervisionTick() {
     if (*accessibilityGranted) {
         if (!*isEnabled) return;
+        if (!followWindowManager()) return;
         settleReturning();
         auto delta = registry_.refresh();
         if (!delta.added.empty() || !delta.removed.empty()) {
@@ -59,6 +60,27 @@ void WindowManager::supervisionTick() {
     MosaroLog::windows.info("Accessibility permission granted \u2014 activating without a restart.");
     accessibilityGranted.set(true);
     runUnder(OperationSource::permissionGranted, [&] { activate(); });
+}
+
+bool WindowManager::followWindowManager() {
+    const auto now = platform_.windows.windowManager();
+    if (now == windowManager_) return now.has_value();
+    windowManager_ = now;
+    // None runs: the window lists say nothing now, and every window keeps its workspace,
+    // floating state and place until one runs again.
+    if (!now) return false;
+    // One has taken over (another, or the same started again): it has handled every window
+    // anew, showing some the engine had hidden. What reads shown is no longer hidden by the
+    // engine and is hidden again by a full pass; the windows it lists anew come back by
+    // their memos.
+    for (const auto& window : registry_.all())
+        if (window->wasMinimizedByMosaro && !window->isMinimized()) window->wasMinimizedByMosaro = false;
+    runUnder(OperationSource::windowAppeared, [&] {
+        auto delta = registry_.refresh();
+        if (!delta.added.empty() || !delta.removed.empty()) reconcile(delta.added, delta.removed);
+        applyLayout(forcedSplitOverride_, false);
+    });
+    return false;
 }
 
 void WindowManager::reconcile(const std::vector<AXWindowRef>& added, const std::vector<WindowID>& removed) {

@@ -62,7 +62,12 @@ WindowRegistry::Delta WindowRegistry::refresh() {
         auto attributes = service_->attributes(std::span<const platform::ElementRef>(candidates));
         for (std::size_t i = 0; i < candidates.size() && i < attributes.size(); ++i) {
             WindowID id("w" + std::to_string(nextIdentifier_));
-            if (WindowManageability::rejection(AXWindow::traits(attributes[i]))) continue;  // examined again next time
+            // A window that carries a memo was managed before (by this run, before the window
+            // manager let go of it, or by one that ended without letting go): the engine or the
+            // window manager may have made it smaller than a new window could be.
+            if (auto rejection = WindowManageability::rejection(AXWindow::traits(attributes[i]));
+                rejection && !(*rejection == WindowManageability::Rejection::tooSmall && attributes[i].memo))
+                continue;  // examined again next time
             ++nextIdentifier_;
             auto window = std::make_shared<AXWindow>(*service_, candidates[i], app.processIdentifier, *app.name, id);
             windows_.emplace(id, window);

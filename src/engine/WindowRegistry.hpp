@@ -1,7 +1,8 @@
 #pragma once
 // The windows the engine can see and may manage, keyed by WindowID. Each refresh walks the
 // regular applications, registers windows that are new and manageable (a fresh identifier
-// each, never reused) and reports the windows that are gone.
+// each, never reused) and reports the windows that are gone. A window that carries a memo
+// (see platform::WindowMemo) is not turned away for its size alone.
 //
 // An application whose window list cannot be read at a refresh (it did not answer in time)
 // keeps its registered windows for that refresh: a failed read is not "no windows". An

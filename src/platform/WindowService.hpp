@@ -21,6 +21,7 @@
 
 #include "core/support/Geometry.hpp"
 #include "platform/CaptureService.hpp"
+#include "platform/Clock.hpp"
 
 namespace mosaro::platform {
 
@@ -45,6 +46,17 @@ struct RunningApplication {
 
 enum class WindowReadError { timedOut, notAnApplication, failed };
 
+// What a later run of the engine needs to take a window back as it was managed: kept by the
+// backend with the window itself (on the X server), so that it outlives the window manager
+// that manages the window and this process. `order` only compares within one workspace.
+struct WindowMemo {
+    std::int64_t workspace = 1;
+    bool floating = false;
+    std::int64_t order = 0;
+    Rect frame;  // the frame it was last shown at, global points
+    bool operator==(const WindowMemo&) const = default;
+};
+
 // Everything the engine reads of one window in one go. Backends answer a batch of these
 // with pipelined requests instead of one round trip per attribute.
 struct WindowAttributes {
@@ -58,6 +70,7 @@ struct WindowAttributes {
     std::optional<bool> isMinimized;
     bool isSizeSettable = false;
     bool isPositionSettable = false;
+    std::optional<WindowMemo> memo;  // left by this engine or an earlier run
     bool operator==(const WindowAttributes&) const = default;
 };
 
@@ -135,6 +148,19 @@ public:
     // edge (window managers that keep windows on screen leave no other way): such a window
     // answers the position it was sent to and counts as parked wherever that is.
     virtual bool isParked(ElementRef) { return false; }
+    // The memo the window carries (see WindowMemo); absent when it has none.
+    virtual std::optional<WindowMemo> memo(ElementRef element) { return attributes(element).memo; }
+    // The frame a window hidden at the engine's request (parked or minimized) was last shown
+    // at, as its hidden mark tells; absent when it carries no mark. The mark outlives the
+    // window manager and this process, so a window with it is the engine's to show again.
+    virtual std::optional<Rect> hiddenMark(ElementRef) { return std::nullopt; }
+    // Which window manager handles the engine's requests now: a value that changes when
+    // another one takes over (or the same one starts again), absent while none runs. A
+    // desktop without such a notion always answers 0.
+    virtual std::optional<std::uint64_t> windowManager() { return 0; }
+    // Waits up to `limit` for the window manager to carry out what was asked of it (moves,
+    // showing, animations); afterwards reads answer what it has done by then.
+    virtual void awaitWindowManager(Duration /*limit*/) {}
     // The process that owns an element; absent when the element is gone.
     virtual std::optional<pid_t> processIdentifier(ElementRef element) = 0;
     // The window an element (for example a title-bar button) belongs to.
@@ -150,6 +176,12 @@ public:
     virtual bool raise(ElementRef window) = 0;
     // Presses the window's close button; false when it has none or the press failed.
     virtual bool pressCloseButton(ElementRef window) = 0;
+    // Stores the window's memo, or removes it (nullopt); false when the window is gone.
+    virtual bool setMemo(ElementRef /*window*/, const std::optional<WindowMemo>& /*memo*/) { return false; }
+    // The engine lets go of the desktop: every window that still carries the hidden mark is
+    // shown at the frame the mark holds (also windows the engine no longer knows), and every
+    // memo is removed. Answers how many windows it showed.
+    virtual std::size_t releaseWindows() { return 0; }
 
     // --- observation and hit testing
     // Null when the backend refuses to observe the application.

@@ -343,4 +343,50 @@ TEST_F(ParkingTest, AWindowTheDesktopSaysItParkedCountsAsParked) {
     EXPECT_EQ(desktop.frameOf(b), tileB);
 }
 
+// The window manager does not show a window the engine un-minimized: once the wait for its
+// return is over it counts as minimized, so its tile is given to the others and later
+// switches neither hide nor show it again.
+TEST_F(ParkingTest, AWindowLeftMinimizedAfterItsReturnCountsAsMinimizedOnceTheWaitEnds) {
+    const pid_t app = desktop.addApplication("Editor");
+    open(app);
+    const auto stuck = open(app);
+    startEngine();
+    useStrategy(HideStrategy::minimize);
+    showWorkspace(2);
+    ASSERT_TRUE(desktop.minimizedOf(stuck));
+    desktop.setIgnoresWrites(stuck, true);
+    showWorkspace(1);
+    ASSERT_TRUE(desktop.minimizedOf(stuck));
+    tick();
+    EXPECT_TRUE(engine->currentFrames().contains(idOf(stuck))) << "still on its way back";
+
+    for (int i = 0; i < 4; ++i) tick();  // longer than the wait for a return
+    EXPECT_FALSE(engine->currentFrames().contains(idOf(stuck)));
+    EXPECT_EQ(engine->currentFrames().size(), 1u);
+    desktop.clearWrites();
+    showWorkspace(2);
+    showWorkspace(1);
+    EXPECT_TRUE(desktop.writes(stuck).empty()) << desktop.writeKinds(stuck);
+}
+
+// Quitting waits (a bounded while) for a window manager that shows windows late, and leaves
+// no shown window off every screen.
+TEST_F(ParkingTest, QuitWaitsForTheWindowManagerAndLeavesNoWindowOffScreen) {
+    desktop.setHidesParkedWindows(true);
+    desktop.setWindowManagerDelay(Duration(0.5));
+    const pid_t app = desktop.addApplication("Editor");
+    const auto a = open(app, {0, 25, 700, 800});
+    const auto b = open(app, {720, 25, 700, 800});
+    startEngine();
+    moveToWorkspace(b, 2);
+    relayout();
+    clock.advance(Duration(1));
+    ASSERT_TRUE(desktop.minimizedOf(b));
+    desktop.userMove(a, {5000, 3000, 700, 800});  // lost beyond the screens
+
+    engine->stop();
+    EXPECT_FALSE(desktop.minimizedOf(b)) << "shown before quitting ends";
+    EXPECT_FALSE(desktop.frameOf(a).intersection(primary).isEmpty()) << desktop.frameOf(a);
+}
+
 }  // namespace

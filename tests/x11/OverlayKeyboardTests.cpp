@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <X11/keysym.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -442,4 +443,33 @@ TEST_F(MosaroOnX11Test, InsideTheFocusRingTheWindowShowsUnchangedUnderAComposito
     startMosaro("dwindle");
     if (HasFatalFailure()) return;
     expectTheRingLeavesTheWindowAsItIs();
+}
+
+// SIGTERM while thousands of queued workspace switches are being worked off, beside openbox,
+// which animates minimizing: the queue is dropped, what is in flight settles, and every
+// window ends shown inside the screen.
+TEST_F(MosaroOnX11Test, SigtermDuringALongQueueOfSwitchesLeavesEveryWindowShownInsideTheScreen) {
+    startMosaro("dwindle");
+    if (HasFatalFailure()) return;
+    auto& third = launch({"--title", "Drei", "--color", "20a040"});
+    const std::vector<xcb_window_t> windows{typist->window(), other->window(), third.window()};
+    std::vector<std::string> argv{program};
+    for (int i = 0; i < 3000; ++i) argv.push_back(i % 2 ? "mosaro://dispatch/workspace?arg=1" : "mosaro://dispatch/workspace?arg=2");
+    auto sender = ChildProcess::start(argv, ChildProcess::Options{environment(), -1, true});
+    ASSERT_TRUE(sender) << sender.error();
+    // The switches are under way once a window has been hidden.
+    ASSERT_TRUE(waitFor([&] { return probe->isIconic(typist->window()); }, 30));
+    mosaro->stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(mosaro->exitStatus()) && WEXITSTATUS(mosaro->exitStatus()) == 0) << mosaro->exitStatus();
+    const Rect screen{0, 0, 1280, 800};
+    auto inside = [&] {
+        for (auto w : windows) {
+            auto f = frame(w);
+            if (probe->isIconic(w) || !f || f->intersection(screen) != *f) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(waitFor(inside, 10)) << ::testing::PrintToString(frame(windows[0])) << ::testing::PrintToString(frame(windows[1]))
+                                     << ::testing::PrintToString(frame(windows[2]));
+    (*sender)->stop();
 }

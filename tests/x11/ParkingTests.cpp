@@ -162,6 +162,86 @@ TEST_F(ParkingTest, WindowsHiddenByAKilledRunAreShownAgainByTheNext) {
     next->stop(SIGTERM);
 }
 
+// Thirty windows in dwindle get tiles far below the size a new window needs to be taken in;
+// a run started after the last one was killed takes every one of them back.
+TEST_F(ParkingTest, EveryWindowOfAKilledRunIsTakenBackWhateverItsSize) {
+    std::vector<xcb_window_t> windows;
+    for (int i = 0; i < 3; ++i)
+        for (auto w : launch({"--windows", "10", "--title", "T" + std::to_string(i)}).windows) windows.push_back(w);
+    auto driver = startDriver();
+    ASSERT_TRUE(driver);
+    ASSERT_TRUE(waitFor([&] {
+        std::size_t small = 0;
+        for (auto w : windows) {
+            if (!probe->cardinals(w, "_MOSARO_MANAGED")) return false;
+            auto f = frame(w);
+            small += f && (f->width < 120 || f->height < 90);
+        }
+        return small > 0;
+    }, 20)) << "the thirty windows were not all managed, or none was tiled small";
+    driver->stop(SIGKILL);
+
+    auto next = startDriver();
+    ASSERT_TRUE(next);
+    const std::string all = "30 windows \u00b7 workspace 1 \u00b7 Dwindle";
+    // Taken in when it starts, before it says it is ready.
+    next->write("status\n");
+    EXPECT_TRUE(waitFor([&] { return next->hasLine(all); })) << ::testing::PrintToString(next->lines());
+    next->stop(SIGTERM);
+}
+
+// The mark a hidden window carries is the frame it was last shown at: set by minimizing as
+// by parking, kept when the window is parked again after the window manager has moved it,
+// and the frame the next run shows it at, exactly, decoration included.
+TEST_F(ParkingTest, TheHiddenMarkHoldsTheFrameLastShownAndTheNextRunShowsTheWindowThere) {
+    auto& a = launch({"--title", "A", "--geometry", "300x200+40+60"});
+    auto& b = launch({"--title", "B", "--geometry", "300x200+500+60"});
+    auto& service = x11->windows();
+    const auto shownA = frame(a.window()), shownB = frame(b.window());
+    ASSERT_TRUE(shownA && shownB);
+    auto mark = [&](xcb_window_t w) -> std::optional<Rect> {
+        auto v = probe->cardinals(w, "_MOSARO_PARKED");
+        if (!v || v->size() != 4) return std::nullopt;
+        auto i = [&](std::size_t k) { return double(static_cast<std::int32_t>((*v)[k])); };
+        return Rect{i(0), i(1), i(2), i(3)};
+    };
+    service.setMinimized(ElementRef{b.window()}, true);  // hidden with the minimize strategy
+    service.setPosition(ElementRef{a.window()}, Point{5000, 5000});  // parked
+    x11->connection().flush();
+    ASSERT_TRUE(waitFor([&] { return probe->isIconic(a.window()) && probe->isIconic(b.window()); }));
+    EXPECT_EQ(mark(b.window()), shownB);
+    EXPECT_EQ(mark(a.window()), shownA);
+
+    // The window manager moves the hidden window (a monitor went), and it is parked again at
+    // the new spot: its mark still holds where it was last shown.
+    xcb_client_message_event_t move{};
+    move.response_type = XCB_CLIENT_MESSAGE;
+    move.format = 32;
+    move.window = a.window();
+    move.type = probe->atom("_NET_MOVERESIZE_WINDOW");
+    move.data.data32[0] = 1 | (1 << 8) | (1 << 9) | (2 << 12);
+    move.data.data32[1] = 200;
+    move.data.data32[2] = 300;
+    xcb_send_event(probe->xcb(), 0, probe->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&move));
+    xcb_flush(probe->xcb());
+    ASSERT_TRUE(waitFor([&] { return frame(a.window()) != shownA; })) << "the window manager did not move it";
+    service.setPosition(ElementRef{a.window()}, Point{6000, 6000});
+    x11->connection().flush();
+    probe->sync();
+    x11->connection().sync();
+    EXPECT_EQ(mark(a.window()), shownA);
+
+    // The next run shows both where they were, not grown by their decoration.
+    EXPECT_EQ(service.bringBackHiddenWindows(), 2u);
+    EXPECT_TRUE(waitFor([&] {
+        return !probe->isIconic(a.window()) && !probe->isIconic(b.window()) && frame(a.window()) == shownA &&
+               frame(b.window()) == shownB;
+    })) << ::testing::PrintToString(frame(a.window())) << " " << ::testing::PrintToString(frame(b.window()));
+    EXPECT_FALSE(mark(a.window()));
+    EXPECT_FALSE(mark(b.window()));
+}
+
 // Any client may write the root's client list. Ids that name no window, and ids listed twice,
 // never reach the engine, and the whole list is read in a few batches, not id by id.
 TEST_F(ParkingTest, AForgedClientListOfSixtyFiveThousandIdsIsReadInOneGo) {

@@ -343,7 +343,19 @@ std::expected<std::unique_ptr<XServer>, std::string> XServer::start(const Option
     return server;
 }
 
-std::expected<void, std::string> XServer::startWindowManager(WindowManagerKind kind) {
+std::expected<void, std::string> XServer::startWindowManager(WindowManagerKind kind) { return launchWindowManager(kind, false); }
+
+std::expected<void, std::string> XServer::replaceWindowManager(WindowManagerKind kind) { return launchWindowManager(kind, true); }
+
+void XServer::stopWindowManager(int signal) {
+    for (auto it = managers_.rbegin(); it != managers_.rend(); ++it)
+        if (!(*it)->hasExited()) {
+            (*it)->stop(signal);
+            return;
+        }
+}
+
+std::expected<void, std::string> XServer::launchWindowManager(WindowManagerKind kind, bool replace) {
     const std::string name = nameOf(kind);
     std::vector<std::string> argv;
     switch (kind) {
@@ -361,6 +373,13 @@ std::expected<void, std::string> XServer::startWindowManager(WindowManagerKind k
     case WindowManagerKind::metacity: argv = {"metacity"}; break;
     }
     XProbe probe(display_);
+    auto checkWindow = [&]() -> xcb_window_t {
+        auto onRoot = probe.cardinals(probe.root(), "_NET_SUPPORTING_WM_CHECK");
+        if (!onRoot || onRoot->empty() || !probe.exists((*onRoot)[0])) return XCB_NONE;
+        return (*onRoot)[0];
+    };
+    const xcb_window_t previous = checkWindow();
+    if (replace) argv.push_back("--replace");
     std::string error;
     auto manager = spawn(argv, error);
     if (!manager) return std::unexpected(name + " cannot start: " + error);
@@ -371,6 +390,11 @@ std::expected<void, std::string> XServer::startWindowManager(WindowManagerKind k
     // requests, and a window mapped in between can go unmanaged. A canary window tells when
     // it works: mapped (again, should the request have been lost) until it is listed.
     auto* c = probe.xcb();
+    if (replace && !waitOnProbe(probe, secondsNow() + 30, [&] {
+            const auto now = checkWindow();
+            return now != XCB_NONE && now != previous;
+        }))
+        return std::unexpected(name + " did not replace the running window manager");
     xcb_window_t canary = xcb_generate_id(c);
     std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, canary, probe.root(), 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,

@@ -114,10 +114,17 @@ public:
     const std::string& display() const { return display_; }
     // Starts a window manager on a display that has none yet.
     std::expected<void, std::string> startWindowManager(WindowManagerKind kind);
+    // Starts another window manager in place of the running one (as `--replace` does it
+    // live) and waits until it manages the screen.
+    std::expected<void, std::string> replaceWindowManager(WindowManagerKind kind);
+    // Ends the window manager that runs now with `signal` (SIGKILL: it leaves everything as
+    // it is, its properties on the root included).
+    void stopWindowManager(int signal);
 
 private:
     XServer() = default;
     std::unique_ptr<ChildProcess> spawn(const std::vector<std::string>& argv, std::string& error);
+    std::expected<void, std::string> launchWindowManager(WindowManagerKind kind, bool replace);
     std::string display_;
     std::string home_;
     std::unique_ptr<ChildProcess> xvfb_;

@@ -147,7 +147,7 @@ ElementRef SimDesktop::addWindow(pid_t pid, SimWindowSpec spec) {
     auto* app = findApp(pid);
     if (!app) return {};
     ElementRef e{newElement()};
-    windows_[e.value] = Window{pid, std::move(spec), false, true, std::nullopt};
+    windows_[e.value] = Window{pid, std::move(spec), false, true, std::nullopt, std::nullopt, std::nullopt};
     app->windows.push_back(e);
     return e;
 }
@@ -196,6 +196,7 @@ void SimDesktop::changeSpace() {
 void SimDesktop::userMove(ElementRef window, Rect frame) {
     if (auto* w = findWindow(window)) {
         w->spec.frame = frame;
+        w->hiddenMark.reset();  // the user's place now, not the engine's to restore
         notifyFrame(window);
     }
 }
@@ -203,6 +204,8 @@ void SimDesktop::userMove(ElementRef window, Rect frame) {
 void SimDesktop::userMinimize(ElementRef window, bool minimized) {
     if (auto* w = findWindow(window)) {
         w->spec.isMinimized = minimized;
+        // Minimized or shown by the user: no longer the engine's to show again.
+        w->hiddenMark.reset();
         // Brought back from the taskbar: no longer hidden by the desktop either.
         if (!minimized) w->parkedAt.reset();
     }
@@ -312,6 +315,54 @@ bool SimDesktop::minimizedOf(ElementRef window) const {
 }
 
 bool SimDesktop::exists(ElementRef window) const { return findWindow(window) != nullptr; }
+
+std::optional<WindowMemo> SimDesktop::memoOf(ElementRef window) const {
+    auto* w = findWindow(window);
+    return w ? w->memo : std::nullopt;
+}
+
+std::optional<Rect> SimDesktop::hiddenMarkOf(ElementRef window) const {
+    auto* w = findWindow(window);
+    return w ? w->hiddenMark : std::nullopt;
+}
+
+void SimDesktop::setHiddenMark(ElementRef window, std::optional<Rect> shownFrame) {
+    if (auto* w = findWindow(window)) w->hiddenMark = shownFrame;
+}
+
+std::optional<WindowMemo> SimDesktop::memo(ElementRef element) {
+    auto* w = findWindow(element);
+    if (!w || !w->readable) return std::nullopt;
+    return w->memo;
+}
+
+bool SimDesktop::setMemo(ElementRef window, const std::optional<WindowMemo>& memo) {
+    auto* w = findWindow(window);
+    if (!w) return false;
+    w->memo = memo;
+    return true;
+}
+
+void SimDesktop::awaitWindowManager(Duration limit) {
+    if (windowManagerDelay_ > Duration(0)) clock_.advance(std::min(limit, windowManagerDelay_));
+}
+
+std::size_t SimDesktop::releaseWindows() {
+    ++releaseCalls_;
+    std::size_t shown = 0;
+    for (auto& [value, w] : windows_) {
+        w.memo.reset();
+        if (!w.hiddenMark) continue;
+        const Rect frame = *std::exchange(w.hiddenMark, std::nullopt);
+        // Shown by someone else meanwhile: it stays where it is.
+        if (!w.spec.isMinimized && !w.parkedAt && !isOffScreen(w.spec.frame)) continue;
+        w.parkedAt.reset();
+        if (frame.width > 0 && frame.height > 0) w.spec.frame = frame;
+        changeMinimized(ElementRef{value}, false);
+        ++shown;
+    }
+    return shown;
+}
 
 bool SimDesktop::parkedOf(ElementRef window) const {
     auto* w = findWindow(window);
@@ -434,6 +485,7 @@ std::expected<std::vector<ElementRef>, WindowReadError> SimDesktop::windows(pid_
     if (!app) return std::unexpected(WindowReadError::notAnApplication);
     if (app->responseDelay > Duration(0)) clock_.advance(app->responseDelay);
     if (!app->listReadable) return std::unexpected(WindowReadError::timedOut);
+    if (!listsWindows_) return std::vector<ElementRef>{};
     return app->windows;
 }
 
@@ -468,6 +520,7 @@ WindowAttributes SimDesktop::attributes(ElementRef element) {
     a.isMinimized = s.isMinimized && !w->parkedAt;
     a.isSizeSettable = s.isSizeSettable;
     a.isPositionSettable = s.isPositionSettable;
+    a.memo = w->memo;
     return a;
 }
 
@@ -525,8 +578,13 @@ bool SimDesktop::setPosition(ElementRef window, Point origin) {
     auto* w = findWindow(window);
     if (!w || w->ignoresWrites || !w->spec.isPositionSettable) return false;
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) return false;
+    // Sent beyond every screen edge, the window carries the hidden mark with the frame it
+    // had (once: parked again it keeps the first one); back on a screen it loses it.
+    const bool offScreen = isOffScreen(Rect{origin.x, origin.y, w->spec.frame.width, w->spec.frame.height});
+    if (offScreen && !w->hiddenMark && !w->parkedAt && !isOffScreen(w->spec.frame)) w->hiddenMark = w->spec.frame;
+    if (!offScreen) w->hiddenMark.reset();
     if (hidesParkedWindows_) {
-        if (isOffScreen(Rect{origin.x, origin.y, w->spec.frame.width, w->spec.frame.height})) {
+        if (offScreen) {
             const bool wasParked = w->parkedAt.has_value();
             w->parkedAt = origin;
             if (!wasParked) changeMinimized(window, true);
@@ -570,6 +628,9 @@ bool SimDesktop::setMinimized(ElementRef window, bool minimized) {
     writes_.push_back(write);
     auto* w = findWindow(window);
     if (!w || w->ignoresWrites) return false;
+    // Hidden: marked with the frame it was last shown at (a parked window has its mark).
+    if (minimized && !w->hiddenMark && !w->parkedAt) w->hiddenMark = w->spec.frame;
+    if (!minimized) w->hiddenMark.reset();
     w->parkedAt.reset();
     changeMinimized(window, minimized);
     return true;

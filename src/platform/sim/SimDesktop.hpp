@@ -181,6 +181,20 @@ public:
     void setMoveDelay(Duration delay) { moveDelay_ = delay; }
     // Whether the window is parked by the desktop itself (see setHidesParkedWindows).
     bool parkedOf(ElementRef window) const;
+    // The window manager: which one runs (absent: none), and whether the applications'
+    // window lists hold the windows (by default while one runs; a window manager that has
+    // just taken over lists them a moment later). The windows themselves live on with their
+    // memos and marks.
+    void setWindowManager(std::optional<std::uint64_t> id) { setWindowManager(id, id.has_value()); }
+    void setWindowManager(std::optional<std::uint64_t> id, bool listsWindows) {
+        windowManager_ = id;
+        listsWindows_ = listsWindows;
+    }
+    // The memo and the hidden mark a window carries (what outlives the engine).
+    std::optional<WindowMemo> memoOf(ElementRef window) const;
+    std::optional<Rect> hiddenMarkOf(ElementRef window) const;
+    void setHiddenMark(ElementRef window, std::optional<Rect> shownFrame);
+    int releaseCalls() const { return releaseCalls_; }
 
     // A title-bar button of a window (for hit testing), with its frame.
     ElementRef addButton(ElementRef window, std::string subrole, Rect frame);
@@ -257,6 +271,13 @@ public:
     std::optional<bool> isMinimized(ElementRef element) override;
     bool isParked(ElementRef element) override { return parkedOf(element); }
     std::optional<Size> minimumSize(ElementRef element) override;
+    std::optional<WindowMemo> memo(ElementRef element) override;
+    std::optional<Rect> hiddenMark(ElementRef element) override { return hiddenMarkOf(element); }
+    std::optional<std::uint64_t> windowManager() override { return windowManager_; }
+    // Lets the window manager's late changes (setWindowManagerDelay) happen, within `limit`.
+    void awaitWindowManager(Duration limit) override;
+    bool setMemo(ElementRef window, const std::optional<WindowMemo>& memo) override;
+    std::size_t releaseWindows() override;
     std::optional<pid_t> processIdentifier(ElementRef element) override;
     std::optional<ElementRef> windowOf(ElementRef element) override;
     std::optional<Rect> frame(ElementRef element) override;
@@ -335,6 +356,8 @@ private:
         bool ignoresWrites = false;
         bool readable = true;
         std::optional<Point> parkedAt;  // hidden by the desktop as sent off screen
+        std::optional<WindowMemo> memo;
+        std::optional<Rect> hiddenMark;  // the frame it was shown at before the engine hid it
     };
     struct Button {
         ElementRef window;
@@ -374,6 +397,9 @@ private:
     std::vector<Screen> screens_;
     std::vector<SimWrite> writes_;
     bool hidesParkedWindows_ = false;
+    std::optional<std::uint64_t> windowManager_ = 0;
+    bool listsWindows_ = true;
+    int releaseCalls_ = 0;
     Duration windowManagerDelay_{0};
     Duration moveDelay_{0};
     void applyFrameChange(ElementRef window, std::function<void(Rect&)> change);

@@ -53,7 +53,20 @@ std::vector<std::uint32_t> words(const xcb_get_property_reply_t* reply) {
 // The fields of ClientProperties, as bits: which of them are to be read again.
 constexpr std::uint16_t pidField = 1 << 0, classField = 1 << 1, titleField = 1 << 2, typesField = 1 << 3,
                         statesField = 1 << 4, wmStateField = 1 << 5, hintsField = 1 << 6, transientField = 1 << 7,
-                        desktopField = 1 << 8, extentsField = 1 << 9, strutField = 1 << 10, allFields = (1 << 11) - 1;
+                        desktopField = 1 << 8, extentsField = 1 << 9, strutField = 1 << 10, markField = 1 << 11,
+                        memoField = 1 << 12, allFields = (1 << 13) - 1;
+
+// A 32-bit INTEGER property of exactly `n` items, else nothing.
+std::optional<std::vector<std::int32_t>> integers(const xcb_get_property_reply_t* reply, std::size_t n) {
+    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_INTEGER) return std::nullopt;
+    if (static_cast<std::size_t>(xcb_get_property_value_length(reply)) != 4 * n) return std::nullopt;
+    const auto* v = static_cast<const std::int32_t*>(xcb_get_property_value(reply));
+    return std::vector<std::int32_t>(v, v + n);
+}
+
+std::int32_t protocolInteger(double value) {
+    return static_cast<std::int32_t>(roundedInt64(std::clamp(std::isfinite(value) ? value : 0.0, -32768.0, 32767.0)).value_or(0));
+}
 
 }  // namespace
 
@@ -69,6 +82,7 @@ X11Desktop::X11Desktop(X11Connection& connection) : connection_(connection) {
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY);
     hiddenMark_ = connection_.intern("_MOSARO_PARKED");
+    memo_ = connection_.intern("_MOSARO_MANAGED");
     const auto& a = connection_.ewmh();
     readAtoms_ = {{a._NET_WM_PID, pidField},
                   {XCB_ATOM_WM_CLASS, classField},
@@ -82,7 +96,9 @@ X11Desktop::X11Desktop(X11Connection& connection) : connection_(connection) {
                   {a._NET_WM_DESKTOP, desktopField},
                   {a._NET_FRAME_EXTENTS, extentsField},
                   {a._NET_WM_STRUT_PARTIAL, strutField},
-                  {a._NET_WM_STRUT, strutField}};
+                  {a._NET_WM_STRUT, strutField},
+                  {hiddenMark_, markField},
+                  {memo_, memoField}};
     connection_.flush();
 }
 
@@ -276,7 +292,7 @@ void X11Desktop::readProperties(std::span<const xcb_window_t> windows) {
     struct Cookies {
         std::uint16_t fields = 0;
         xcb_get_property_cookie_t pid{}, wmClass{}, netName{}, name{}, type{}, state{}, wmState{}, hints{}, transient{}, desktop{},
-            extents{}, strutPartial{}, strut{};
+            extents{}, strutPartial{}, strut{}, mark{}, memo{};
     };
     auto get = [&](xcb_window_t w, xcb_atom_t property, std::uint32_t longs) {
         return xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
@@ -305,6 +321,8 @@ void X11Desktop::readProperties(std::span<const xcb_window_t> windows) {
             k.strutPartial = get(w, a._NET_WM_STRUT_PARTIAL, 12);
             k.strut = get(w, a._NET_WM_STRUT, 4);
         }
+        if (k.fields & markField) k.mark = get(w, hiddenMark_, 4);
+        if (k.fields & memoField) k.memo = get(w, memo_, 7);
         cookies.push_back(k);
     }
     ++roundTrips_;
@@ -402,6 +420,18 @@ void X11Desktop::readProperties(std::span<const xcb_window_t> windows) {
                                                         0, 0xffffffffu, 0, 0xffffffffu};
             }
         }
+        if (k.fields & markField) {
+            p.hiddenMark.reset();
+            // A frame of no size cannot be shown again as it was: the window keeps its own.
+            if (auto v = integers(reply(k.mark).get(), 4))
+                p.hiddenMark = Rect{double((*v)[0]), double((*v)[1]), double(std::max((*v)[2], 0)), double(std::max((*v)[3], 0))};
+        }
+        if (k.fields & memoField) {
+            p.memo.reset();
+            if (auto v = integers(reply(k.memo).get(), 7))
+                p.memo = StoredMemo{(*v)[0], (*v)[1] != 0, (*v)[2],
+                                    Rect{double((*v)[3]), double((*v)[4]), double(std::max((*v)[5], 0)), double(std::max((*v)[6], 0))}};
+        }
         if (failed) {
             data.gone = true;
             someGone_ = true;
@@ -497,11 +527,31 @@ std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_win
 }
 
 void X11Desktop::markHidden(xcb_window_t window, const Rect& shownFrame) {
-    std::int32_t values[4];
-    const double parts[4] = {shownFrame.x, shownFrame.y, shownFrame.width, shownFrame.height};
-    for (int i = 0; i < 4; ++i)
-        values[i] = static_cast<std::int32_t>(roundedInt64(std::clamp(std::isfinite(parts[i]) ? parts[i] : 0.0, -32768.0, 32767.0)).value_or(0));
+    const std::int32_t values[4] = {protocolInteger(shownFrame.x), protocolInteger(shownFrame.y),
+                                    protocolInteger(shownFrame.width), protocolInteger(shownFrame.height)};
     xcb_change_property(connection_.xcb(), XCB_PROP_MODE_REPLACE, window, hiddenMark_, XCB_ATOM_INTEGER, 32, 4, values);
+}
+
+void X11Desktop::writeMemo(xcb_window_t window, const std::optional<StoredMemo>& memo) {
+    if (!memo) {
+        xcb_delete_property(connection_.xcb(), window, memo_);
+        return;
+    }
+    const std::int32_t values[7] = {memo->workspace,
+                                    memo->floating ? 1 : 0,
+                                    memo->order,
+                                    protocolInteger(memo->frame.x),
+                                    protocolInteger(memo->frame.y),
+                                    protocolInteger(memo->frame.width),
+                                    protocolInteger(memo->frame.height)};
+    xcb_change_property(connection_.xcb(), XCB_PROP_MODE_REPLACE, window, memo_, XCB_ATOM_INTEGER, 32, 7, values);
+}
+
+void X11Desktop::clearMemos() {
+    refresh();
+    for (auto w : clientList_)
+        if (auto it = clientData_.find(w); it != clientData_.end() && it->second.properties && it->second.properties->memo)
+            xcb_delete_property(connection_.xcb(), w, memo_);
 }
 
 void X11Desktop::clearHiddenMark(xcb_window_t window) { xcb_delete_property(connection_.xcb(), window, hiddenMark_); }

@@ -33,6 +33,16 @@ struct FrameExtents {
     bool operator==(const FrameExtents&) const = default;
 };
 
+// What the engine keeps on a managed window for a later run (see WindowMemo); the frame in
+// root coordinates.
+struct StoredMemo {
+    std::int32_t workspace = 1;
+    bool floating = false;
+    std::int32_t order = 0;
+    Rect frame;
+    bool operator==(const StoredMemo&) const = default;
+};
+
 struct ClientProperties {
     std::optional<pid_t> pid;       // _NET_WM_PID
     std::string instanceName;       // WM_CLASS, first string
@@ -51,6 +61,9 @@ struct ClientProperties {
     // _NET_WM_STRUT_PARTIAL (or _NET_WM_STRUT widened to full edges): left, right, top,
     // bottom, then the start and end of each edge's span.
     std::optional<std::array<std::uint32_t, 12>> strut;
+    // Mosaro's own marks (see X11Desktop::markHidden and writeMemo), root coordinates.
+    std::optional<Rect> hiddenMark;
+    std::optional<StoredMemo> memo;
 
     bool has(xcb_atom_t state) const;
 };
@@ -125,6 +138,11 @@ public:
     void clearHiddenMark(xcb_window_t window);
     // Every listed client that carries the mark, with the frame it holds (one batch).
     std::vector<std::pair<xcb_window_t, Rect>> hiddenWindows();
+    // The memo a managed window carries for a later run (_MOSARO_MANAGED: workspace,
+    // floating, order, x, y, width, height as INTEGERs); nullopt removes it.
+    void writeMemo(xcb_window_t window, const std::optional<StoredMemo>& memo);
+    // Removes the memo of every listed client.
+    void clearMemos();
 
     // The listed clients of one process, in the window manager's order (empty when none);
     // grouped once per change of the list or of a client's properties.
@@ -186,6 +204,7 @@ private:
     std::map<std::uint32_t, pid_t> standInPids_;
     std::map<xcb_window_t, ParkedWindow> parked_;
     xcb_atom_t hiddenMark_ = XCB_NONE;
+    xcb_atom_t memo_ = XCB_NONE;
     // The client properties that `readProperties` reads, with the field of ClientProperties
     // each one fills (a bit of Client::staleFields); changes of others are of no interest.
     std::vector<std::pair<xcb_atom_t, std::uint16_t>> readAtoms_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/support/Geometry.hpp"
 #include "core/support/MosaroLog.hpp"
@@ -271,6 +272,7 @@ WindowAttributes X11WindowService::attributesOf(xcb_window_t window, const std::
     a.isMinimized = desktop_.isIconic(*p) && !parked;
     a.isSizeSettable = !(p->minimumSize && p->maximumSize && *p->minimumSize == *p->maximumSize);
     a.isPositionSettable = true;
+    if (p->memo) a.memo = WindowMemo{p->memo->workspace, p->memo->floating, p->memo->order, desktop_.toEngine(p->memo->frame)};
     return a;
 }
 
@@ -540,29 +542,98 @@ Subscription X11WindowService::onApplicationActivated(std::function<void(pid_t)>
 Subscription X11WindowService::onApplicationTerminated(std::function<void(pid_t)> handler) { return add(terminated_, std::move(handler)); }
 Subscription X11WindowService::onActiveSpaceChanged(std::function<void()> handler) { return add(spaceChanged_, std::move(handler)); }
 
-bool X11WindowService::windowManagerRunning() {
+xcb_window_t X11WindowService::runningWindowManager() {
     const auto check = connection_.ewmh()._NET_SUPPORTING_WM_CHECK;
     auto onRoot = connection_.cardinals(connection_.root(), check);
-    if (!onRoot || onRoot->empty() || (*onRoot)[0] == XCB_NONE) return false;
+    if (!onRoot || onRoot->empty() || (*onRoot)[0] == XCB_NONE) return XCB_NONE;
     // A window manager that has gone leaves its property behind on the root window, but not
     // its check window.
     auto onWindow = connection_.cardinals((*onRoot)[0], check);
-    return onWindow && !onWindow->empty() && (*onWindow)[0] == (*onRoot)[0];
+    return onWindow && !onWindow->empty() && (*onWindow)[0] == (*onRoot)[0] ? (*onRoot)[0] : XCB_NONE;
 }
 
 void X11WindowService::noteWindowManager() {
-    const bool running = windowManagerRunning();
+    watchCheckWindow();
+    const xcb_window_t running = runningWindowManager();
     if (windowManagerSeen_ == running) return;
     // Without a window manager there are no managed clients to list; the client list it
     // writes when it starts brings them in.
-    if (!running) MosaroLog::windows.notice("No EWMH window manager is running; windows are managed as soon as one starts.");
-    else if (windowManagerSeen_) MosaroLog::windows.info("An EWMH window manager is running now; managing its windows.");
+    if (running == XCB_NONE) {
+        if (!windowManagerSeen_)
+            MosaroLog::windows.notice("No EWMH window manager is running; windows are managed as soon as one starts.");
+        else
+            MosaroLog::windows.notice("The EWMH window manager has gone; the windows keep their workspaces until one runs again.");
+    } else if (windowManagerSeen_ && *windowManagerSeen_ == XCB_NONE) {
+        MosaroLog::windows.info("An EWMH window manager is running now; managing its windows.");
+    } else if (windowManagerSeen_) {
+        MosaroLog::windows.info("Another EWMH window manager has taken over; managing its windows.");
+    }
     windowManagerSeen_ = running;
+}
+
+void X11WindowService::watchCheckWindow() {
+    // The window the root names: its end is the news of the window manager's end (the root
+    // keeps the property), and one that starts may name it on the root before the window
+    // names itself.
+    auto onRoot = connection_.cardinals(connection_.root(), connection_.ewmh()._NET_SUPPORTING_WM_CHECK);
+    const xcb_window_t named = onRoot && !onRoot->empty() ? (*onRoot)[0] : XCB_NONE;
+    if (named == checkWindow_) return;
+    checkWindow_ = named;
+    if (named == XCB_NONE) return;
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_.xcb(), named, XCB_CW_EVENT_MASK, &mask);
+    connection_.flush();
+}
+
+std::optional<std::uint64_t> X11WindowService::windowManager() {
+    if (!windowManagerSeen_ || *windowManagerSeen_ == XCB_NONE) return std::nullopt;
+    return *windowManagerSeen_;
+}
+
+void X11WindowService::awaitWindowManager(Duration limit) {
+    connection_.flush();
+    if (limit > Duration(0)) std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::milliseconds>(limit));
+    // A new turn: what the server reported meanwhile is read now.
+    connection_.sync();
+}
+
+std::optional<WindowMemo> X11WindowService::memo(ElementRef element) {
+    auto p = desktop_.properties(static_cast<xcb_window_t>(element.value));
+    if (!p || !p->memo) return std::nullopt;
+    return attributesOf(static_cast<xcb_window_t>(element.value), std::nullopt).memo;
+}
+
+std::optional<Rect> X11WindowService::hiddenMark(ElementRef element) {
+    auto p = desktop_.properties(static_cast<xcb_window_t>(element.value));
+    if (!p || !p->hiddenMark) return std::nullopt;
+    return desktop_.toEngine(*p->hiddenMark);
+}
+
+bool X11WindowService::setMemo(ElementRef element, const std::optional<WindowMemo>& memo) {
+    auto w = static_cast<xcb_window_t>(element.value);
+    if (!desktop_.isClient(w)) return false;
+    std::optional<StoredMemo> stored;
+    if (memo) {
+        auto clamp = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+        const Rect frame = memo->frame;
+        const Point origin = desktop_.toRoot(frame.origin());
+        stored = StoredMemo{clamp(memo->workspace), memo->floating, clamp(memo->order), Rect{origin.x, origin.y, frame.width, frame.height}};
+    }
+    desktop_.writeMemo(w, stored);
+    return true;
+}
+
+std::size_t X11WindowService::releaseWindows() {
+    const auto shown = bringBackHiddenWindows();
+    desktop_.clearMemos();
+    connection_.flush();
+    return shown;
 }
 
 void X11WindowService::observe(const xcb_generic_event_t& event) {
     const auto type = event.response_type & 0x7f;
     if (type == XCB_DESTROY_NOTIFY) requestedSizes_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+
     if (!pendingActivation_ || type != XCB_PROPERTY_NOTIFY) return;
     const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
     if (e.window != connection_.root() || e.atom != connection_.ewmh()._NET_ACTIVE_WINDOW) return;
@@ -572,6 +643,12 @@ void X11WindowService::observe(const xcb_generic_event_t& event) {
 
 void X11WindowService::listen(const xcb_generic_event_t& event) {
     const auto type = event.response_type & 0x7f;
+    if (type == XCB_DESTROY_NOTIFY) {
+        // The window manager's check window goes with it (the root keeps the property).
+        if (checkWindow_ != XCB_NONE && reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == checkWindow_)
+            noteWindowManager();
+        return;
+    }
     if (type == XCB_CONFIGURE_NOTIFY) {
         const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
         // Our selection on the client (resizes) and the window manager's synthetic notices
@@ -586,7 +663,10 @@ void X11WindowService::listen(const xcb_generic_event_t& event) {
     }
     if (type != XCB_PROPERTY_NOTIFY) return;
     const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-    if (e.window != connection_.root()) return;
+    if (e.window != connection_.root()) {
+        if (e.window == checkWindow_ && e.atom == connection_.ewmh()._NET_SUPPORTING_WM_CHECK) noteWindowManager();
+        return;
+    }
     const auto& atoms = connection_.ewmh();
     if (e.atom == atoms._NET_ACTIVE_WINDOW) {
         auto active = desktop_.activeWindow();

@@ -15,6 +15,8 @@
 // - Every window hidden here (parked or minimized at the engine's request) carries a mark on
 //   the server with the frame it had when last shown, until it is shown again: a run that
 //   ends without showing it (killed, crashed) leaves the mark for the next run to find.
+//   The engine's memo of a managed window is a property of the window too; both outlive the
+//   window manager (its replacement re-manages the same X windows) and this process.
 // - Permission: X has none; the process is always trusted. There are no title-bar button
 //   elements under another window manager's decoration, so hit testing answers none.
 
@@ -50,6 +52,15 @@ public:
     bool isParked(ElementRef element) override;
     // WM_NORMAL_HINTS' minimum size of the client, with the frame's decoration around it.
     std::optional<Size> minimumSize(ElementRef element) override;
+    std::optional<WindowMemo> memo(ElementRef element) override;
+    std::optional<Rect> hiddenMark(ElementRef element) override;
+    // The window manager's check window (absent while none runs).
+    std::optional<std::uint64_t> windowManager() override;
+    // Sends what is buffered, gives the window manager `limit` and reads what it did.
+    void awaitWindowManager(Duration limit) override;
+    bool setMemo(ElementRef window, const std::optional<WindowMemo>& memo) override;
+    // bringBackHiddenWindows, then every client's memo removed.
+    std::size_t releaseWindows() override;
     std::optional<pid_t> processIdentifier(ElementRef element) override;
     std::optional<ElementRef> windowOf(ElementRef element) override;
     std::optional<Rect> frame(ElementRef element) override;
@@ -118,10 +129,15 @@ private:
     std::optional<Point> parkedAt(xcb_window_t window, const ClientProperties& properties);
 
     void observe(const xcb_generic_event_t& event);
-    // Whether an EWMH window manager runs: its check window names itself. Says so in the log
-    // when that changes (and once at the start when none runs).
-    bool windowManagerRunning();
+    // The check window of the EWMH window manager that runs (it names itself); none when
+    // none runs. Says so in the log when that changes: once at the start when none runs,
+    // once when it goes away, once when one runs again or another takes over.
+    xcb_window_t runningWindowManager();
+    bool windowManagerRunning() { return runningWindowManager() != XCB_NONE; }
     void noteWindowManager();
+    // Follows the check window the root names (see noteWindowManager).
+    void watchCheckWindow();
+    xcb_window_t checkWindow_ = XCB_NONE;
 
     X11Desktop& desktop_;
     X11Connection& connection_;
@@ -135,7 +151,7 @@ private:
         std::uint32_t sequence = 0;
     };
     std::optional<Activation> pendingActivation_;
-    std::optional<bool> windowManagerSeen_;
+    std::optional<xcb_window_t> windowManagerSeen_;  // its check window (XCB_NONE: none)
     std::map<pid_t, xcb_window_t> lastFocused_;
     struct RequestedSize {
         Size requested;  // client area
