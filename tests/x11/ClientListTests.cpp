@@ -28,7 +28,8 @@ protected:
     std::size_t noWindowManagerNotices(const ScopedLogCapture& log) {
         const auto lines = log.lines();
         return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-            return l.find("No EWMH window manager is running") != std::string::npos;
+            return l.find("No EWMH window manager is running") != std::string::npos ||
+                   l.find("The EWMH window manager has gone") != std::string::npos;
         }));
     }
 
