@@ -1,0 +1,61 @@
+// What the window manager reports about a parked window counts only once it has had our
+// request: on a display where the test plays the window manager, the test decides when each
+// request is carried out, so the order that quick workspace switches produce under a window
+// manager that animates (hide, show, hide again before the show is carried out) is exact.
+
+#include <gtest/gtest.h>
+
+#include "BareDesktop.hpp"
+
+using namespace mosaro;
+using namespace mosaro::platform;
+using namespace mosaro::testing;
+
+namespace {
+
+class ParkingSequenceTest : public BareDesktopTest {
+protected:
+    // The ICCCM state as a window manager writes it: 1 normal, 3 iconic.
+    void setState(xcb_window_t w, std::uint32_t state) {
+        const auto atom = probe->atom("WM_STATE");
+        const std::uint32_t values[] = {state, XCB_NONE};
+        xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, w, atom, atom, 32, 2, values);
+        xcb_flush(probe->xcb());
+    }
+};
+
+// Hidden, shown and hidden again before the window manager has shown it: the iconic state
+// still read from the first hiding says nothing of the second one, so the window manager's
+// late "normal" (its answer to the show) is not someone else restoring the window. The window
+// stays the engine's to bring back, and letting go of the desktop shows it.
+TEST_F(ParkingSequenceTest, AStateReadBeforeTheHideRequestDoesNotCountAsItsAnswer) {
+    const xcb_window_t w = createClient(4242);
+    listClients({w});
+    setState(w, 1);
+    ASSERT_TRUE(backendCaughtUp());
+    auto& windows = x11->windows();
+    const ElementRef element{w};
+    const Point away{-10000, -10000};
+
+    ASSERT_TRUE(windows.setPosition(element, away));
+    x11->connection().flush();
+    setState(w, 3);  // the first hiding carried out
+    ASSERT_TRUE(backendCaughtUp());
+    ASSERT_TRUE(windows.isParked(element));
+
+    ASSERT_TRUE(windows.setPosition(element, Point{100, 100}));  // shown: not carried out yet
+    ASSERT_TRUE(windows.setPosition(element, away));             // and hidden again
+    x11->connection().flush();
+    EXPECT_TRUE(windows.isParked(element));  // reads the state cached from the first hiding
+
+    setState(w, 1);  // the window manager carries out the show now
+    ASSERT_TRUE(backendCaughtUp());
+    EXPECT_TRUE(windows.isParked(element)) << "the late answer to the show was taken as someone else restoring it";
+
+    setState(w, 3);  // and then the second hiding
+    ASSERT_TRUE(backendCaughtUp());
+    EXPECT_TRUE(windows.isParked(element));
+    EXPECT_EQ(windows.releaseWindows(), 1u);
+}
+
+}  // namespace
