@@ -457,8 +457,12 @@ TEST_F(MosaroOnX11Test, SigtermDuringALongQueueOfSwitchesLeavesEveryWindowShownI
     for (int i = 0; i < 3000; ++i) argv.push_back(i % 2 ? "mosaro://dispatch/workspace?arg=1" : "mosaro://dispatch/workspace?arg=2");
     auto sender = ChildProcess::start(argv, ChildProcess::Options{environment(), -1, true});
     ASSERT_TRUE(sender) << sender.error();
-    // The switches are under way once a window has been hidden.
-    ASSERT_TRUE(waitFor([&] { return probe->isIconic(typist->window()); }, 30));
+    // The switches are under way once the sender has handed them over (it ends once the
+    // instance has taken the whole call) and a window has been hidden. Openbox may show a
+    // window again before a look sees it hidden, so that look is not insisted on.
+    ASSERT_TRUE(waitFor([&] { return (*sender)->hasExited(); }, 30));
+    ASSERT_TRUE(WIFEXITED((*sender)->exitStatus()) && WEXITSTATUS((*sender)->exitStatus()) == 0) << (*sender)->exitStatus();
+    (void)waitFor([&] { return probe->isIconic(typist->window()); }, 2);
     mosaro->stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(mosaro->exitStatus()) && WEXITSTATUS(mosaro->exitStatus()) == 0) << mosaro->exitStatus();
     const Rect screen{0, 0, 1280, 800};
@@ -471,5 +475,4 @@ TEST_F(MosaroOnX11Test, SigtermDuringALongQueueOfSwitchesLeavesEveryWindowShownI
     };
     EXPECT_TRUE(waitFor(inside, 10)) << ::testing::PrintToString(frame(windows[0])) << ::testing::PrintToString(frame(windows[1]))
                                      << ::testing::PrintToString(frame(windows[2]));
-    (*sender)->stop();
 }
