@@ -35,6 +35,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "X11BenchClients.hpp"
 #include "XServer.hpp"
@@ -261,7 +262,8 @@ void WorkspaceSwitch(benchmark::State& state) {
     // engine handles them too, and that is part of what a switch costs it).
     auto settle = [&] { s.loop.runUntil([] { return false; }, Duration(0.05)); };
 
-    double mosaroHide = 0, mosaroShow = 0, floorHide = 0, floorShow = 0, hidePass = 0, showPass = 0, engineCpu = 0;
+    // Per switch; the counters report medians (one slow switch on a busy machine says little).
+    std::vector<double> mosaroHide, mosaroShow, floorHide, floorShow, hidePass, showPass, engineCpu;
     std::uint64_t hideTrips = 0, showTrips = 0;
     std::int64_t n = 0;
     for (auto _ : state) {
@@ -269,30 +271,30 @@ void WorkspaceSwitch(benchmark::State& state) {
         auto trips = s.x11->desktop().roundTrips();
         auto start = Clock::now();
         s.perform("workspace, 2");
-        hidePass += since(start);
+        hidePass.push_back(since(start));
         hideTrips += s.x11->desktop().roundTrips() - trips;
         if (!s.watcher->waitUntilIconic(s.windows.size())) state.SkipWithError("the windows were not hidden");
-        mosaroHide += since(start);
+        mosaroHide.push_back(since(start));
         state.PauseTiming();
         settle();
         state.ResumeTiming();
         trips = s.x11->desktop().roundTrips();
         start = Clock::now();
         s.perform("workspace, 1");
-        showPass += since(start);
+        showPass.push_back(since(start));
         showTrips += s.x11->desktop().roundTrips() - trips;
         if (!s.watcher->waitUntilIconic(0)) state.SkipWithError("the windows were not shown");
-        mosaroShow += since(start);
+        mosaroShow.push_back(since(start));
         state.PauseTiming();
         settle();
-        engineCpu += (threadCpuMs() - cpuStart) - (s.watcher->cpuMs() - watcherStart);
+        engineCpu.push_back((threadCpuMs() - cpuStart) - (s.watcher->cpuMs() - watcherStart));
 
         // The floor, sent by us in one flush each.
         start = Clock::now();
         for (auto w : s.windows) send(w, changeState, {XCB_ICCCM_WM_STATE_ICONIC, 0, 0, 0, 0});
         xcb_flush(c);
         s.watcher->waitUntilIconic(s.windows.size());
-        floorHide += since(start);
+        floorHide.push_back(since(start));
         settle();
         start = Clock::now();
         for (auto w : s.windows) {
@@ -301,31 +303,37 @@ void WorkspaceSwitch(benchmark::State& state) {
         }
         xcb_flush(c);
         s.watcher->waitUntilIconic(0);
-        floorShow += since(start);
+        floorShow.push_back(since(start));
         settle();
         state.ResumeTiming();
         ++n;
     }
     if (n == 0) return;
     const double d = static_cast<double>(n);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const auto m = v.size() / 2;
+        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+    };
     state.counters["windows"] = count;
-    state.counters["hide_ms"] = mosaroHide / d;
-    state.counters["show_ms"] = mosaroShow / d;
-    state.counters["floor_hide_ms"] = floorHide / d;
-    state.counters["floor_show_ms"] = floorShow / d;
-    state.counters["ratio_hide"] = mosaroHide / floorHide;
-    state.counters["ratio_show"] = mosaroShow / floorShow;
+    state.counters["hide_ms"] = median(mosaroHide);
+    state.counters["show_ms"] = median(mosaroShow);
+    state.counters["floor_hide_ms"] = median(floorHide);
+    state.counters["floor_show_ms"] = median(floorShow);
+    state.counters["ratio_hide"] = median(mosaroHide) / median(floorHide);
+    state.counters["ratio_show"] = median(mosaroShow) / median(floorShow);
     // Blocking round trips of the engine's own switch (the pass, not the waiting after it).
     state.counters["hide_trips"] = static_cast<double>(hideTrips) / d;
     state.counters["show_trips"] = static_cast<double>(showTrips) / d;
     // The engine's own pass (until its requests are sent), within the times above.
-    state.counters["hide_pass_ms"] = hidePass / d;
-    state.counters["show_pass_ms"] = showPass / d;
+    state.counters["hide_pass_ms"] = median(hidePass);
+    state.counters["show_pass_ms"] = median(showPass);
     // The engine's CPU time for both halves: its passes and its handling of every event
-    // the switch caused, until the windows had settled.
-    state.counters["engine_cpu_ms"] = engineCpu / d;
+    // the switch caused, until the windows had settled; and that against its two passes.
+    state.counters["engine_cpu_ms"] = median(engineCpu);
+    state.counters["cpu_per_pass"] = median(engineCpu) / (median(hidePass) + median(showPass));
 }
-BENCHMARK(WorkspaceSwitch)->Arg(10)->Arg(50)->Arg(200)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(WorkspaceSwitch)->Arg(10)->Arg(50)->Arg(200)->Iterations(31)->Unit(benchmark::kMillisecond);
 
 // One supervision tick when nothing has changed.
 void SupervisionTick(benchmark::State& state) {

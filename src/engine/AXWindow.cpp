@@ -52,9 +52,12 @@ bool writable(Size s) { return std::isfinite(s.width) && std::isfinite(s.height)
 }  // namespace
 
 void AXWindow::setFrame(const Rect& frame) const {
+    if (writable(frame.origin()) && writable(frame.size())) {
+        service_->setFrame(element_, frame);
+        return;
+    }
     if (writable(frame.origin())) service_->setPosition(element_, frame.origin());
     if (writable(frame.size())) service_->setSize(element_, frame.size());
-    if (writable(frame.origin())) service_->setPosition(element_, frame.origin());
 }
 
 void AXWindow::setPosition(Point origin) const {

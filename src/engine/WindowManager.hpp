@@ -279,9 +279,16 @@ private:
     // un-minimized) and the time until which they may still read as minimized: the window
     // manager maps them a moment later, and until then a minimized read is that delay, not
     // the user minimizing the window.
-    std::map<WindowID, platform::MonotonicTime> returning_;
-    void noteReturning(const WindowID& id);
-    // Forgets the returning windows that are shown now, gone, or past their patience.
+    // With each, the frame it was sent to: a window manager busy animating may lose that
+    // move, and the window is sent there once more when it reads shown somewhere else.
+    struct Returning {
+        platform::MonotonicTime until;
+        std::optional<Rect> frame;
+    };
+    std::map<WindowID, Returning> returning_;
+    void noteReturning(const WindowID& id, std::optional<Rect> frame);
+    // Forgets the returning windows that are shown now (sending again a move they lost),
+    // gone, or past their patience.
     void settleReturning();
     // Minimized by the user (or anyone but this engine's own pending return).
     bool countsAsMinimized(const AXWindow& window) const;

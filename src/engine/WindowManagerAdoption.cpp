@@ -79,6 +79,12 @@ void WindowManager::writeMemos() {
             last = memo.order;
             if (auto frame = currentFrames_.find(id); shown && frame != currentFrames_.end()) {
                 memo.frame = frame->second;
+            } else if (!shown && !memo.floating && window->memo && window->memo->workspace == workspace &&
+                       !window->memo->floating) {
+                // A tiled window hidden with its workspace keeps the tile it last had there
+                // (where it really stood may differ by the window's size steps): nothing to
+                // write at every switch.
+                memo.frame = window->memo->frame;
             } else if (!shown && !window->wasMinimizedByMosaro && window->restoreFrame) {
                 memo.frame = *window->restoreFrame;
             } else {

@@ -24,6 +24,9 @@ namespace mosaro {
 void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilising) {
     // Nothing at all without tiling, the permission or a screen.
     if (!*isEnabled || !*accessibilityGranted) return;
+    // One look at the desktop for the whole pass: what it reports meanwhile is the next
+    // pass's news.
+    const auto view = platform_.windows.holdReads();
     const auto screens = displayLayout_.screens();
     if (screens.empty()) return;
 
@@ -214,7 +217,7 @@ void WindowManager::applyLayout(std::optional<Axis> forcedSplit, bool stabilisin
     // The windows written back from the parking spot are shown again by the window manager
     // a moment later; until then they are not windows the user minimized.
     for (const auto& id : hiddenByPlatform)
-        if (after.contains(id)) noteReturning(id);
+        if (auto it = after.find(id); it != after.end()) noteReturning(id, it->second);
 
     // Hide the windows of other workspaces. The shown special workspace counts as
     // visible: its windows float over the active workspace.

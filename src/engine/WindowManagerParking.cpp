@@ -7,8 +7,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/display/ParkingSpot.hpp"
+#include "core/history/FrameChangeDetector.hpp"
 #include "core/layout/DisplayAssignment.hpp"
 #include "core/layout/OverlayGeometry.hpp"
 #include "core/support/MosaroLog.hpp"
@@ -35,11 +37,11 @@ bool isOnScreen(const Rect& frame, std::span<const Rect> screens) {
 
 }  // namespace
 
-void WindowManager::noteReturning(const WindowID& id) {
+void WindowManager::noteReturning(const WindowID& id, std::optional<Rect> frame) {
     // Shown at once (a desktop that answers with the new state): nothing to wait for.
     auto window = registry_[id];
     if (window && window->isMinimized()) {
-        returning_[id] = platform_.clock.now() + returnPatience;
+        returning_[id] = Returning{platform_.clock.now() + returnPatience, frame};
     } else {
         returning_.erase(id);
     }
@@ -50,7 +52,18 @@ void WindowManager::settleReturning() {
     const auto now = platform_.clock.now();
     std::erase_if(returning_, [&](const auto& entry) {
         auto window = registry_[entry.first];
-        return !window || now >= entry.second || !window->isMinimized();
+        if (!window || now >= entry.second.until) return true;
+        if (window->isMinimized()) return false;
+        // Shown. Where it is not at the place it was sent to (more than a point or two off),
+        // the move was lost on the way: once more, now that it is shown.
+        const auto& sent = entry.second.frame;
+        if (const auto at = window->position();
+            sent && at && (std::abs(at->x - sent->x) > FrameChangeDetector::tolerance || std::abs(at->y - sent->y) > FrameChangeDetector::tolerance)) {
+            MosaroLog::windows.info(fmt::format("{} {} shown at {},{} instead of {},{} \u2014 moved again",
+                                                window->applicationName(), window->id().rawValue, at->x, at->y, sent->x, sent->y));
+            window->setFrame(*sent);
+        }
+        return true;
     });
 }
 
@@ -80,7 +93,7 @@ std::optional<Rect> WindowManager::bringBack(const AXWindow& window, std::span<c
     // was merely moved away keeps whatever minimized state it has.
     const bool hiddenByPlatform = window.isParkedByPlatform();
     window.setFrame(target);
-    if (hiddenByPlatform) noteReturning(window.id());
+    if (hiddenByPlatform) noteReturning(window.id(), target);
     return target;
 }
 
@@ -148,7 +161,8 @@ void WindowManager::park(std::vector<WindowID> visible) {
             // request to minimize it before it, and this one must come after.
             window.setMinimized(false);
             window.wasMinimizedByMosaro = false;
-            noteReturning(id);
+            const auto tile = currentFrames_.find(id);
+            noteReturning(id, tile != currentFrames_.end() ? std::optional(tile->second) : std::nullopt);
             returned = true;
         }
         if (currentFrames_.contains(id)) {

@@ -40,6 +40,7 @@ void WindowManager::scheduleSupervisionTick() {
 void WindowManager::supervisionTick() {
     if (*accessibilityGranted) {
         if (!*isEnabled) return;
+        const auto view = platform_.windows.holdReads();
         if (!followWindowManager()) return;
         settleReturning();
         auto delta = registry_.refresh();

@@ -22,6 +22,7 @@
 #include "core/support/Geometry.hpp"
 #include "platform/CaptureService.hpp"
 #include "platform/Clock.hpp"
+#include "platform/Subscription.hpp"
 
 namespace mosaro::platform {
 
@@ -168,9 +169,20 @@ public:
     // The element's own rectangle (a button's frame), when it has one.
     virtual std::optional<Rect> frame(ElementRef element) = 0;
 
+    // Until the returned token ends, reads answer from one look at the desktop: what it
+    // reports meanwhile is seen afterwards. A pass that reads many windows holds one.
+    [[nodiscard]] virtual Subscription holdReads() { return {}; }
+
     // --- writes (true when the backend accepted the write)
     virtual bool setPosition(ElementRef window, Point origin) = 0;
     virtual bool setSize(ElementRef window, Size size) = 0;
+    // Position and size together: by default the position, the size, then the position
+    // again (a size that did not fit where the window was fits at its new place).
+    virtual bool setFrame(ElementRef window, const Rect& frame) {
+        const bool moved = setPosition(window, frame.origin());
+        const bool sized = setSize(window, frame.size());
+        return setPosition(window, frame.origin()) && moved && sized;
+    }
     virtual bool setMinimized(ElementRef window, bool minimized) = 0;
     virtual bool setMain(ElementRef window) = 0;
     virtual bool raise(ElementRef window) = 0;

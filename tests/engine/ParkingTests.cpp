@@ -389,4 +389,68 @@ TEST_F(ParkingTest, QuitWaitsForTheWindowManagerAndLeavesNoWindowOffScreen) {
     EXPECT_FALSE(desktop.frameOf(a).intersection(primary).isEmpty()) << desktop.frameOf(a);
 }
 
+// A window manager busy animating a window it shows again may lose the move sent with it:
+// once the window reads shown elsewhere, the move is sent once more. A window that arrived
+// where it was sent is written nothing more.
+TEST_F(ParkingTest, AMoveLostWhileAWindowWasShownAgainIsSentOnceMore) {
+    desktop.setHidesParkedWindows(true);
+    desktop.setWindowManagerDelay(Duration(0.3));
+    const pid_t app = desktop.addApplication("Editor");
+    const auto a = open(app, {0, 25, 700, 800});
+    const auto b = open(app, {720, 25, 700, 800});
+    const auto newcomer = open(app, {100, 100, 400, 300});
+    startEngine();
+    moveToWorkspace(newcomer, 2);
+    relayout();
+    clock.advance(Duration(1));
+    showWorkspace(2);
+    clock.advance(Duration(1));
+    ASSERT_TRUE(desktop.minimizedOf(a));
+    // The newcomer joins workspace 1 in front while it is hidden: every tile there moves.
+    changeState([&](WorkspaceState& s) {
+        s.remove(idOf(newcomer));
+        s.insert(idOf(newcomer), 1, false, WorkspaceState::InsertPosition::front);
+    });
+    desktop.setLosesMovesOfMinimizedWindows(true);
+    showWorkspace(1);
+    const auto tiles = engine->currentFrames();
+    ASSERT_EQ(tiles.size(), 3u);
+    for (auto window : {a, b})
+        ASSERT_NE(desktop.frameOf(window).origin(), tiles.at(idOf(window)).origin()) << "the move was lost";
+
+    desktop.clearWrites();
+    clock.advance(Duration(0.4));  // shown by now
+    ASSERT_FALSE(desktop.minimizedOf(a));
+    tick();
+    for (auto window : {a, b}) EXPECT_EQ(desktop.frameOf(window), tiles.at(idOf(window)));
+    EXPECT_EQ(desktop.frameOf(newcomer), tiles.at(idOf(newcomer)));
+    EXPECT_EQ(desktop.writeKinds(a), "position,size,position");
+    EXPECT_EQ(desktop.writeKinds(newcomer), "") << "never hidden, never lost";
+    desktop.clearWrites();
+    for (int i = 0; i < 4; ++i) tick();
+    EXPECT_TRUE(desktop.writes().empty()) << "sent once, not again";
+}
+
+// Switching back and forth writes no memo: a hidden tiled window keeps the tile it had,
+// also where the application keeps a size of its own.
+TEST_F(ParkingTest, SwitchingWorkspacesRewritesNoMemo) {
+    const pid_t app = desktop.addApplication("Editor");
+    auto spec = SimWindowSpec::at({0, 25, 700, 800});
+    spec.fixedSize = Size{500, 400};
+    const auto stubborn = desktop.addWindow(app, spec);
+    open(app, {720, 25, 700, 800});
+    startEngine();
+    showWorkspace(2);
+    showWorkspace(1);
+    const auto memo = desktop.memoOf(stubborn);
+    ASSERT_TRUE(memo.has_value());
+    const auto writes = desktop.memoWrites();
+    for (int i = 0; i < 3; ++i) {
+        showWorkspace(2);
+        showWorkspace(1);
+    }
+    EXPECT_EQ(desktop.memoWrites(), writes);
+    EXPECT_EQ(desktop.memoOf(stubborn), memo);
+}
+
 }  // namespace

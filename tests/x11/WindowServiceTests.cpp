@@ -355,6 +355,61 @@ TEST_F(WindowServiceTest, AVanishedWindowReadsAsAbsentAndRefusesWrites) {
     EXPECT_FALSE(windows().processIdentifier(gone));
 }
 
+// Under a hold the socket is read once: a window destroyed meanwhile is still known, and
+// is gone once the hold ends.
+TEST_F(WindowServiceTest, AHoldReadsTheSocketOnceAndWhatCameMeanwhileAfterwards) {
+    auto& client = launch({"--title", "Held", "--windows", "2"});
+    auto gone = element(client.windows[0]);
+    {
+        auto view = windows().holdReads();
+        ASSERT_TRUE(windows().position(gone));  // the hold's one read
+        xcb_destroy_window(probe->xcb(), client.windows[0]);
+        xcb_flush(probe->xcb());
+        probe->exists(client.windows[0]);
+        pollfd notice{xcb_get_file_descriptor(x11->connection().xcb()), POLLIN, 0};
+        ASSERT_EQ(poll(&notice, 1, 5000), 1);
+        EXPECT_TRUE(windows().position(gone)) << "one picture for the whole hold";
+    }
+    EXPECT_FALSE(windows().position(gone));
+    EXPECT_TRUE(windows().position(element(client.windows[1])));
+}
+
+// The marks of hidden windows are sent after the requests of the same pass, and the last word
+// on a window counts: hidden and shown again before anything was sent leaves no mark. A
+// mark someone else writes after ours is heard.
+TEST_F(WindowServiceTest, HiddenMarksFollowTheLastWordAndForeignWritesAreHeard) {
+    auto& client = launch({"--title", "Marked", "--geometry", "400x300+40+60"});
+    auto e = element(client.window());
+    auto mark = [&]() { return probe->cardinals(client.window(), "_MOSARO_PARKED"); };
+    const auto shown = *frame(client.window());
+
+    ASSERT_TRUE(windows().setPosition(e, Point{5000, 5000}));
+    ASSERT_TRUE(windows().setPosition(e, shown.origin()));
+    windows().awaitWindowManager(Duration(0.3));
+    ASSERT_TRUE(waitFor([&] { return !probe->isIconic(client.window()); }));
+    EXPECT_FALSE(mark()) << "shown again before the mark went out";
+
+    ASSERT_TRUE(windows().setPosition(e, Point{5000, 5000}));
+    x11->connection().flush();
+    ASSERT_TRUE(waitFor([&] { return probe->isIconic(client.window()); }));
+    ASSERT_TRUE(mark());
+    EXPECT_TRUE(waitFor([&] { return windows().hiddenMark(e) == std::optional<Rect>(shown); }));
+    // Parked, it reads its last shown size where it waits.
+    EXPECT_EQ(windows().size(e), shown.size());
+
+    const std::int32_t foreign[4] = {7, 8, 90, 100};
+    xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, client.window(), probe->atom("_MOSARO_PARKED"), XCB_ATOM_INTEGER,
+                        32, 4, foreign);
+    xcb_flush(probe->xcb());
+    EXPECT_TRUE(waitFor([&] { return windows().hiddenMark(e) == std::optional<Rect>(Rect{7, 8, 90, 100}); }));
+
+    // Shown with position and size in one request, it arrives where it was sent.
+    ASSERT_TRUE(windows().setFrame(e, Rect{100, 80, 500, 350}));
+    x11->connection().flush();
+    EXPECT_TRUE(waitForFrame(client.window(), Rect{100, 80, 500, 350}));
+    EXPECT_TRUE(waitFor([&] { return !mark(); }));
+}
+
 TEST_F(WindowServiceTest, HitTestingAndTheOnScreenListAreEmpty) {
     auto& client = launch({"--title", "Anything", "--geometry", "400x300+0+0"});
     EXPECT_EQ(windows().elementAt(Point{50, 50}), std::nullopt);

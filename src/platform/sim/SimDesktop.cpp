@@ -340,6 +340,7 @@ bool SimDesktop::setMemo(ElementRef window, const std::optional<WindowMemo>& mem
     auto* w = findWindow(window);
     if (!w) return false;
     w->memo = memo;
+    ++memoWrites_;
     return true;
 }
 
@@ -593,8 +594,11 @@ bool SimDesktop::setPosition(ElementRef window, Point origin) {
         if (w->parkedAt) {
             w->parkedAt.reset();
             changeMinimized(window, false);
+            // Shown where it was hidden from, the move lost.
+            if (losesMinimizedMoves_) return true;
         }
     }
+    if (losesMinimizedMoves_ && w->spec.isMinimized) return true;
     applyFrameChange(window, [origin](Rect& frame) {
         frame.x = origin.x;
         frame.y = origin.y;

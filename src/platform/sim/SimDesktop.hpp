@@ -179,6 +179,10 @@ public:
     // A window manager that moves and resizes late: a written position or size takes effect
     // `delay` after the write (until then the window answers its old frame).
     void setMoveDelay(Duration delay) { moveDelay_ = delay; }
+    // A window manager that loses what a hidden window is asked (busy animating it): a
+    // position written while the window is minimized is not applied, and a parked window
+    // moved back onto a screen is shown where it was hidden from.
+    void setLosesMovesOfMinimizedWindows(bool loses) { losesMinimizedMoves_ = loses; }
     // Whether the window is parked by the desktop itself (see setHidesParkedWindows).
     bool parkedOf(ElementRef window) const;
     // The window manager: which one runs (absent: none), and whether the applications'
@@ -192,6 +196,8 @@ public:
     }
     // The memo and the hidden mark a window carries (what outlives the engine).
     std::optional<WindowMemo> memoOf(ElementRef window) const;
+    // How many times memos were written or removed, all windows together.
+    std::size_t memoWrites() const { return memoWrites_; }
     std::optional<Rect> hiddenMarkOf(ElementRef window) const;
     void setHiddenMark(ElementRef window, std::optional<Rect> shownFrame);
     int releaseCalls() const { return releaseCalls_; }
@@ -402,6 +408,8 @@ private:
     int releaseCalls_ = 0;
     Duration windowManagerDelay_{0};
     Duration moveDelay_{0};
+    bool losesMinimizedMoves_ = false;
+    std::size_t memoWrites_ = 0;
     void applyFrameChange(ElementRef window, std::function<void(Rect&)> change);
     std::vector<Subscription> windowManagerTasks_;
     std::vector<OnScreenWindow> extraOnScreen_;

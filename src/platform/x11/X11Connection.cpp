@@ -78,18 +78,41 @@ X11Connection::~X11Connection() {
 bool X11Connection::isBroken() const { return xcb_connection_has_error(connection_) != 0; }
 
 void X11Connection::pump() {
-    for (;;) {
-        auto* raw = xcb_poll_for_event(connection_);
-        if (!raw) break;
+    auto take = [&](xcb_generic_event_t* raw) {
         EventPtr event(raw);
         for (const auto& [id, observer] : observers_) observer(*event);
         queue_.push_back(std::move(event));
+    };
+    // What XCB holds already, then (one system call) what waits on the socket.
+    while (auto* raw = xcb_poll_for_queued_event(connection_)) take(raw);
+    if (readHolds_ > 0) {
+        if (readUnderHold_) return;
+        readUnderHold_ = true;
+    }
+    // One read fills XCB's buffer at most (128 plain events): a full one may have left more.
+    constexpr std::size_t fullRead = 100;
+    while (auto* raw = xcb_poll_for_event(connection_)) {
+        std::size_t read = 1;
+        take(raw);
+        for (; auto* more = xcb_poll_for_queued_event(connection_); ++read) take(more);
+        if (read < fullRead) break;
     }
 }
 
-bool X11Connection::dispatch() {
+Subscription X11Connection::holdReads() {
+    if (readHolds_++ == 0) readUnderHold_ = false;
+    std::weak_ptr<bool> alive = alive_;
+    return Subscription([this, alive] {
+        if (auto a = alive.lock(); a && *a) --readHolds_;
+    });
+}
+
+bool X11Connection::dispatch(bool readSocket) {
     if (dispatching_) return false;
     dispatching_ = true;
+    // The listeners read the caches as often as they like: the socket has just been read.
+    auto hold = holdReads();
+    if (!readSocket) readUnderHold_ = true;
     pump();
     const bool any = !queue_.empty();
     while (!queue_.empty()) {
@@ -117,11 +140,17 @@ bool X11Connection::dispatch() {
     return any;
 }
 
-void X11Connection::flush() { xcb_flush(connection_); }
+void X11Connection::flush() {
+    if (prepareFlush_) prepareFlush_();
+    xcb_flush(connection_);
+}
 
 void X11Connection::sync() {
+    if (prepareFlush_) prepareFlush_();
     Reply<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     ++turn_;
+    // Everything the server sent before its reply has been read with it; a hold may look once more.
+    readUnderHold_ = false;
 }
 
 Subscription X11Connection::observe(EventFunction observer) {
@@ -143,10 +172,12 @@ Subscription X11Connection::listen(EventFunction listener) {
 }
 
 void X11Connection::attach(PollLoop& loop) {
-    fdWatch_ = loop.watch(xcb_get_file_descriptor(connection_), POLLIN, [this](short) { dispatch(); });
+    fdWatch_ = loop.watch(xcb_get_file_descriptor(connection_), POLLIN, [this](short) { dispatch(true); });
+    // Before the wait only what XCB read while waiting for a reply: the wait itself tells
+    // when the socket has more.
     hook_ = loop.beforeWait([this] {
         flush();
-        const bool handled = dispatch();
+        const bool handled = dispatch(false);
         ++turn_;
         return handled;
     });

@@ -9,6 +9,11 @@
 // *listeners*, which may call anything. Reads from a cache pump first, so a cached value is
 // as fresh as what the server has told us.
 //
+// Reading the socket costs a system call. A caller that reads many values as one picture
+// (a layout pass, the listeners of one dispatch) holds reads: the socket is read once, at
+// the first pump of the hold (and once more after each sync); what arrives meanwhile is
+// read after the hold ends.
+//
 // The connection counts *turns*: a new one begins before each event is handed to the
 // listeners, before the main loop waits, and after a sync. What runs in between (one
 // listener, one timer's pass of the engine) may read the caches as one picture of the server
@@ -76,15 +81,20 @@ public:
     std::optional<std::uint8_t> xinputOpcode() const { return xinputOpcode_; }
     bool hasXTest() const { return hasXTest_; }
 
-    // Reads pending events into the queue (observers see them now). Never blocks. Every
-    // call reads the socket (one system call when nothing is there): a cache read that skipped
-    // it could answer for a window the server has already destroyed.
+    // Reads pending events into the queue (observers see them now). Never blocks. Outside a
+    // hold, every call reads the socket (one system call when nothing is there): a cache read
+    // that skipped it could answer for a window the server has already destroyed.
     void pump();
+    // Until the returned token ends, pump reads the socket only once (see above). Holds nest.
+    [[nodiscard]] Subscription holdReads();
     // Hands every queued event to the listeners, then flushes the requests they made; true
-    // when there was any.
-    bool dispatch();
-    // Sends buffered requests.
+    // when there was any. `readSocket`: read what the server has sent first (the socket is
+    // readable); otherwise only what XCB has read already (while waiting for a reply).
+    bool dispatch(bool readSocket = true);
+    // Sends buffered requests, after what the flush preparation adds.
     void flush();
+    // Called before every flush and sync: requests that are gathered and sent in one go.
+    void setFlushPreparation(std::function<void()> prepare) { prepareFlush_ = std::move(prepare); }
     // Waits until the server has handled every request sent so far (a round trip).
     void sync();
     // The current turn (see above); never 0.
@@ -138,6 +148,9 @@ private:
     std::uint64_t nextId_ = 1;
     bool dispatching_ = false;
     std::uint64_t turn_ = 1;
+    int readHolds_ = 0;
+    bool readUnderHold_ = false;  // the hold's one read of the socket has happened
+    std::function<void()> prepareFlush_;
     bool brokenReported_ = false;
     std::function<void()> brokenHandler_;
     int rawKeyWishes_ = 0;

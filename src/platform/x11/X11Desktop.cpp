@@ -99,10 +99,14 @@ X11Desktop::X11Desktop(X11Connection& connection) : connection_(connection) {
                   {a._NET_WM_STRUT, strutField},
                   {hiddenMark_, markField},
                   {memo_, memoField}};
+    connection_.setFlushPreparation([this] { writeMarks(); });
     connection_.flush();
 }
 
-X11Desktop::~X11Desktop() = default;
+X11Desktop::~X11Desktop() {
+    writeMarks();
+    connection_.setFlushPreparation({});
+}
 
 void X11Desktop::geometryChanged(xcb_window_t window) {
     if (auto it = clientData_.find(window); it != clientData_.end()) {
@@ -149,7 +153,12 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
             // regions); only ours make the cached ones stale, and only the field they fill:
             // a window manager hiding a window changes two of them.
             auto read = std::find_if(readAtoms_.begin(), readAtoms_.end(), [&](const auto& r) { return r.first == e.atom; });
-            if (read != readAtoms_.end()) {
+            auto& data = it->second;
+            if (e.atom == hiddenMark_ && data.markEchoes > 0) {
+                --data.markEchoes;
+            } else if (e.atom == memo_ && data.memoEchoes > 0) {
+                --data.memoEchoes;
+            } else if (read != readAtoms_.end()) {
                 it->second.staleFields |= read->second;
                 propertiesMissing_ = true;
             }
@@ -287,6 +296,7 @@ void X11Desktop::readClientList() {
 }
 
 void X11Desktop::readProperties(std::span<const xcb_window_t> windows) {
+    writeMarks();  // what is read of the marks is what we have said
     auto* c = connection_.xcb();
     const auto& a = connection_.ewmh();
     struct Cookies {
@@ -459,10 +469,19 @@ std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_win
     refresh();
     auto* c = connection_.xcb();
     std::vector<std::optional<Rect>> result(windows.size());
-    auto isStale = [&](const Client& data) { return !data.gone && (!data.inner || data.innerEpoch != geometryEpoch_); };
+    // A window parked by us keeps, while hidden, the frame it had when it was shown: its mark
+    // tells it, and nothing of it is read (a switch brings back many at once).
+    auto markOf = [&](xcb_window_t w, const Client& data) -> const std::optional<Rect>* {
+        if (!data.properties || !data.properties->hiddenMark || data.properties->hiddenMark->isEmpty() || !parked_.contains(w))
+            return nullptr;
+        return &data.properties->hiddenMark;
+    };
+    auto isStale = [&](xcb_window_t w, const Client& data) {
+        return !data.gone && (!data.inner || data.innerEpoch != geometryEpoch_) && !markOf(w, data);
+    };
     bool anyStale = false;
     for (auto w : windows)
-        if (auto it = clientData_.find(w); it != clientData_.end() && isStale(it->second)) anyStale = true;
+        if (auto it = clientData_.find(w); it != clientData_.end() && isStale(w, it->second)) anyStale = true;
     if (anyStale) {
         // One round trip for every client whose geometry is not known: the engine reads the
         // frames of a pass one window after another, and each would otherwise wait for its
@@ -482,7 +501,7 @@ std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_win
                                       framed ? std::optional(xcb_get_geometry(c, data.frame)) : std::nullopt});
         };
         for (auto w : clientList_)
-            if (auto it = clientData_.find(w); it != clientData_.end() && isStale(it->second)) ask(w, it->second);
+            if (auto it = clientData_.find(w); it != clientData_.end() && isStale(w, it->second)) ask(w, it->second);
         // Windows the engine asks about that are not (or no longer) listed are left out.
         ++roundTrips_;
         const auto epoch = geometryEpoch_;
@@ -518,7 +537,12 @@ std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_win
     }
     for (std::size_t i = 0; i < windows.size(); ++i) {
         auto it = clientData_.find(windows[i]);
-        if (it == clientData_.end() || it->second.gone || !it->second.inner) continue;
+        if (it == clientData_.end() || it->second.gone) continue;
+        if (auto mark = markOf(windows[i], it->second)) {
+            result[i] = **mark;
+            continue;
+        }
+        if (!it->second.inner) continue;
         const auto& e = it->second.properties ? it->second.properties->extents : FrameExtents{};
         const auto& r = *it->second.inner;
         result[i] = Rect{r.x - e.left, r.y - e.top, r.width + e.left + e.right, r.height + e.top + e.bottom};
@@ -527,16 +551,54 @@ std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_win
 }
 
 void X11Desktop::markHidden(xcb_window_t window, const Rect& shownFrame) {
-    const std::int32_t values[4] = {protocolInteger(shownFrame.x), protocolInteger(shownFrame.y),
-                                    protocolInteger(shownFrame.width), protocolInteger(shownFrame.height)};
-    xcb_change_property(connection_.xcb(), XCB_PROP_MODE_REPLACE, window, hiddenMark_, XCB_ATOM_INTEGER, 32, 4, values);
+    gatherMark(window, std::array<std::int32_t, 4>{protocolInteger(shownFrame.x), protocolInteger(shownFrame.y),
+                                                   protocolInteger(shownFrame.width), protocolInteger(shownFrame.height)});
+}
+
+void X11Desktop::clearHiddenMark(xcb_window_t window) { gatherMark(window, std::nullopt); }
+
+void X11Desktop::gatherMark(xcb_window_t window, std::optional<std::array<std::int32_t, 4>> mark) {
+    // The later word on a window replaces the earlier one; a removal is sent even when the
+    // mark it replaces was never sent, for a run before this one may have left one.
+    std::erase_if(pendingMarks_, [&](const auto& entry) { return entry.first == window; });
+    pendingMarks_.emplace_back(window, mark);
+}
+
+template <typename Apply>
+void X11Desktop::wroteOwn(xcb_window_t window, std::uint16_t field, bool notified, Apply apply) {
+    auto it = clientData_.find(window);
+    if (it == clientData_.end() || it->second.gone || !it->second.properties || (it->second.staleFields & field)) return;
+    auto& data = it->second;
+    ClientProperties p = *data.properties;
+    // The server tells of a change, and of a removal only when there was something to remove.
+    if (notified) ++(field == markField ? data.markEchoes : data.memoEchoes);
+    apply(p);
+    data.properties = std::make_shared<const ClientProperties>(std::move(p));
+}
+
+void X11Desktop::writeMarks() {
+    auto* c = connection_.xcb();
+    for (const auto& [window, mark] : std::exchange(pendingMarks_, {})) {
+        if (mark) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, hiddenMark_, XCB_ATOM_INTEGER, 32, 4, mark->data());
+            const Rect frame{double((*mark)[0]), double((*mark)[1]), double(std::max((*mark)[2], 0)), double(std::max((*mark)[3], 0))};
+            wroteOwn(window, markField, true, [&](ClientProperties& p) { p.hiddenMark = frame; });
+        } else {
+            xcb_delete_property(c, window, hiddenMark_);
+            const auto props = clientData_.contains(window) ? clientData_[window].properties : nullptr;
+            wroteOwn(window, markField, props && props->hiddenMark, [](ClientProperties& p) { p.hiddenMark.reset(); });
+        }
+    }
 }
 
 void X11Desktop::writeMemo(xcb_window_t window, const std::optional<StoredMemo>& memo) {
     if (!memo) {
         xcb_delete_property(connection_.xcb(), window, memo_);
+        const auto props = clientData_.contains(window) ? clientData_[window].properties : nullptr;
+        wroteOwn(window, memoField, props && props->memo, [](ClientProperties& p) { p.memo.reset(); });
         return;
     }
+    wroteOwn(window, memoField, true, [&](ClientProperties& p) { p.memo = memo; });
     const std::int32_t values[7] = {memo->workspace,
                                     memo->floating ? 1 : 0,
                                     memo->order,
@@ -554,9 +616,8 @@ void X11Desktop::clearMemos() {
             xcb_delete_property(connection_.xcb(), w, memo_);
 }
 
-void X11Desktop::clearHiddenMark(xcb_window_t window) { xcb_delete_property(connection_.xcb(), window, hiddenMark_); }
-
 std::vector<std::pair<xcb_window_t, Rect>> X11Desktop::hiddenWindows() {
+    writeMarks();
     refresh();
     auto* c = connection_.xcb();
     std::vector<xcb_get_property_cookie_t> cookies;

@@ -134,8 +134,13 @@ public:
     // The mark a hidden window carries on the server for as long as it is hidden: the outer
     // frame it had when it was last shown (root coordinates). It outlives this process, so
     // that a later run finds and shows again what a crashed one left hidden.
+    // The marks and their removals are gathered and sent at the next flush, after what the
+    // window manager is asked in the same pass: it hides and shows first, and handles the
+    // notices of our own marks afterwards.
     void markHidden(xcb_window_t window, const Rect& shownFrame);
     void clearHiddenMark(xcb_window_t window);
+    // Sends the gathered marks and removals now (before the flush, and before marks are read).
+    void writeMarks();
     // Every listed client that carries the mark, with the frame it holds (one batch).
     std::vector<std::pair<xcb_window_t, Rect>> hiddenWindows();
     // The memo a managed window carries for a later run (_MOSARO_MANAGED: workspace,
@@ -164,7 +169,14 @@ private:
         // coordinates): read while its frame held all of it, or announced to the client.
         std::optional<Point> settledOrigin;
         bool gone = false;
+        // Notices still to come of our own writes of the mark and the memo: the cache holds
+        // what we wrote, so they change nothing.
+        std::uint16_t markEchoes = 0, memoEchoes = 0;
     };
+    // What we write of our own properties goes into the cache at once (when the cached field
+    // is fresh), and its notice is expected.
+    template <typename Apply>
+    void wroteOwn(xcb_window_t window, std::uint16_t field, bool notified, Apply apply);
 
     void observe(const xcb_generic_event_t& event);
     // Takes the server's news (see X11Connection): the first read of a turn learns all of it;
@@ -204,6 +216,9 @@ private:
     std::map<std::uint32_t, pid_t> standInPids_;
     std::map<xcb_window_t, ParkedWindow> parked_;
     xcb_atom_t hiddenMark_ = XCB_NONE;
+    // Marks to write (a frame) or remove (none), oldest first; one entry per window.
+    std::vector<std::pair<xcb_window_t, std::optional<std::array<std::int32_t, 4>>>> pendingMarks_;
+    void gatherMark(xcb_window_t window, std::optional<std::array<std::int32_t, 4>> mark);
     xcb_atom_t memo_ = XCB_NONE;
     // The client properties that `readProperties` reads, with the field of ClientProperties
     // each one fills (a bit of Client::staleFields); changes of others are of no interest.

@@ -468,6 +468,29 @@ bool X11WindowService::setSize(ElementRef element, Size size) {
     return true;
 }
 
+bool X11WindowService::setFrame(ElementRef element, const Rect& frame) {
+    auto w = static_cast<xcb_window_t>(element.value);
+    auto p = desktop_.properties(w);
+    if (!p || !std::isfinite(frame.x) || !std::isfinite(frame.y) || !std::isfinite(frame.width) || !std::isfinite(frame.height))
+        return false;
+    // A frame beyond every screen parks the window (see setPosition).
+    if (isOffScreen(Rect{frame.x, frame.y, std::max(1.0, frame.width), std::max(1.0, frame.height)}))
+        return WindowService::setFrame(element, frame);
+    const bool returning = desktop_.parked().erase(w) > 0;
+    const auto& atoms = connection_.ewmh();
+    if (p->has(atoms._NET_WM_STATE_MAXIMIZED_VERT) || p->has(atoms._NET_WM_STATE_MAXIMIZED_HORZ))
+        connection_.sendToRoot(w, atoms._NET_WM_STATE, stateRemove, atoms._NET_WM_STATE_MAXIMIZED_VERT,
+                               atoms._NET_WM_STATE_MAXIMIZED_HORZ, sourcePager);
+    const auto& e = p->extents;
+    const Size client{frame.width - e.left - e.right, frame.height - e.top - e.bottom};
+    requestedSizes_[w] = RequestedSize{client, reportedClientSize(w)};
+    const auto root = desktop_.toRoot(frame.origin());
+    moveResize(w, moveX | moveY | moveWidth | moveHeight, root.x, root.y, client.width, client.height);
+    // Shown after it has its place, in the same flush (see setPosition).
+    if (returning) deiconify(w);
+    return true;
+}
+
 bool X11WindowService::setMinimized(ElementRef element, bool minimized) {
     auto w = static_cast<xcb_window_t>(element.value);
     if (!desktop_.properties(w)) return false;
