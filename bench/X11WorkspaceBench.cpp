@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "X11BenchClients.hpp"
@@ -62,94 +64,98 @@ using namespace mosaro::platform;
 using namespace mosaro::bench;
 using Clock = std::chrono::steady_clock;
 
-// CPU time of this thread in milliseconds: the engine, the X connection and the benchmark's
-// watcher all run on it; the watcher's share is measured apart and taken off.
+// CPU time of this thread in milliseconds: the engine and its X connection run on it; the
+// benchmark's watcher has a thread of its own.
 double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// The benchmark's own view of the server: the ICCCM state of every window, kept up to date
-// from PropertyNotify events, so that waiting for the window manager costs no round trips.
+// The benchmark's own view of the server, on a thread and a connection of its own: the
+// ICCCM state of every window, kept up to date from PropertyNotify events. It wakes the main
+// loop once the count it waits for is reached, so that waiting costs the engine nothing.
 class Watcher {
 public:
     Watcher(const std::string& display, PollLoop& loop) : loop_(loop) {
         c_ = xcb_connect(display.c_str(), nullptr);
         root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         wmState_ = intern(c_, "WM_STATE");
-        watch_ = loop.watch(xcb_get_file_descriptor(c_), POLLIN, [this](short) { drain(); });
+        // A window of its own to wake the thread with when it is to stop.
+        stopWindow_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, stopWindow_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_flush(c_);
     }
     ~Watcher() {
-        watch_ = {};
+        if (thread_.joinable()) {
+            stop_ = true;
+            xcb_client_message_event_t e{};
+            e.response_type = XCB_CLIENT_MESSAGE;
+            e.format = 32;
+            e.window = stopWindow_;
+            xcb_send_event(c_, 0, stopWindow_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+            xcb_flush(c_);
+            thread_.join();
+        }
         xcb_disconnect(c_);
     }
+    // XCB connections are thread-safe: the benchmark sends the floor's requests on this one.
     xcb_connection_t* xcb() const { return c_; }
     xcb_window_t root() const { return root_; }
 
     void follow(const std::vector<xcb_window_t>& windows) {
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         for (auto w : windows) xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
-        for (auto w : windows) iconic_[w] = readIconic(w);
-        windows_ = windows;
-    }
-    std::size_t iconicCount() const {
-        std::size_t n = 0;
-        for (const auto& [w, iconic] : iconic_) n += iconic ? 1 : 0;
-        return n;
+        read(std::set<xcb_window_t>(windows.begin(), windows.end()));
+        thread_ = std::thread([this] { run(); });
     }
     bool waitUntilIconic(std::size_t count, double seconds = 30) {
-        return loop_.runUntil([&] {
-            drain();
-            return iconicCount() == count;
-        }, Duration(seconds));
+        target_ = count;
+        return loop_.runUntil([&] { return iconic_.load() == count; }, Duration(seconds));
     }
-    // CPU time the watcher itself has spent (milliseconds).
-    double cpuMs() const { return cpuMs_; }
 
 private:
-    bool readIconic(xcb_window_t w) {
-        auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, wmState_, wmState_, 0, 2), nullptr);
-        bool iconic = r && r->format == 32 && xcb_get_property_value_length(r) >= 4 &&
-                      *static_cast<const std::uint32_t*>(xcb_get_property_value(r)) == XCB_ICCCM_WM_STATE_ICONIC;
-        std::free(r);
-        return iconic;
-    }
-    void drain() {
-        const double cpuStart = threadCpuMs();
-        drainEvents();
-        cpuMs_ += threadCpuMs() - cpuStart;
-    }
-    void drainEvents() {
-        while (auto* e = xcb_poll_for_event(c_)) {
-            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
-                if (p->atom == wmState_ && iconic_.contains(p->window)) stale_.insert(p->window);
+    void run() {
+        while (auto* e = xcb_wait_for_event(c_)) {
+            std::set<xcb_window_t> stale;
+            for (auto* event = e; event; event = xcb_poll_for_queued_event(c_)) {
+                if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                    auto* p = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                    if (p->atom == wmState_ && states_.contains(p->window)) stale.insert(p->window);
+                }
+                std::free(event);
             }
-            std::free(e);
+            if (stop_) return;
+            read(stale);
+            if (iconic_.load() == target_.load()) loop_.postToMain([] {});  // wakes the loop
         }
-        if (stale_.empty()) return;
-        // Pipelined: every request before the first reply.
+    }
+    // Pipelined: every request before the first reply.
+    void read(const std::set<xcb_window_t>& windows) {
         std::vector<std::pair<xcb_window_t, xcb_get_property_cookie_t>> cookies;
-        for (auto w : stale_) cookies.emplace_back(w, xcb_get_property(c_, 0, w, wmState_, wmState_, 0, 2));
-        stale_.clear();
+        for (auto w : windows) cookies.emplace_back(w, xcb_get_property(c_, 0, w, wmState_, wmState_, 0, 2));
         for (auto& [w, cookie] : cookies) {
             auto* r = xcb_get_property_reply(c_, cookie, nullptr);
-            iconic_[w] = r && r->format == 32 && xcb_get_property_value_length(r) >= 4 &&
+            states_[w] = r && r->format == 32 && xcb_get_property_value_length(r) >= 4 &&
                          *static_cast<const std::uint32_t*>(xcb_get_property_value(r)) == XCB_ICCCM_WM_STATE_ICONIC;
             std::free(r);
         }
+        std::size_t n = 0;
+        for (const auto& [w, iconic] : states_) n += iconic ? 1 : 0;
+        iconic_ = n;
     }
 
     PollLoop& loop_;
     xcb_connection_t* c_;
     xcb_window_t root_;
     xcb_atom_t wmState_;
-    Subscription watch_;
-    std::vector<xcb_window_t> windows_;
-    std::map<xcb_window_t, bool> iconic_;
-    std::set<xcb_window_t> stale_;
-    double cpuMs_ = 0;
+    xcb_window_t stopWindow_;
+    std::map<xcb_window_t, bool> states_;  // the watcher thread's own
+    std::atomic<std::size_t> iconic_{0};
+    std::atomic<std::size_t> target_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 struct Session {
@@ -267,7 +273,7 @@ void WorkspaceSwitch(benchmark::State& state) {
     std::uint64_t hideTrips = 0, showTrips = 0;
     std::int64_t n = 0;
     for (auto _ : state) {
-        const double cpuStart = threadCpuMs(), watcherStart = s.watcher->cpuMs();
+        const double cpuStart = threadCpuMs();
         auto trips = s.x11->desktop().roundTrips();
         auto start = Clock::now();
         s.perform("workspace, 2");
@@ -287,7 +293,7 @@ void WorkspaceSwitch(benchmark::State& state) {
         mosaroShow.push_back(since(start));
         state.PauseTiming();
         settle();
-        engineCpu.push_back((threadCpuMs() - cpuStart) - (s.watcher->cpuMs() - watcherStart));
+        engineCpu.push_back(threadCpuMs() - cpuStart);
 
         // The floor, sent by us in one flush each.
         start = Clock::now();

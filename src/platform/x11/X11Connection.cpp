@@ -66,6 +66,7 @@ std::expected<std::unique_ptr<X11Connection>, std::string> X11Connection::open(c
 
 X11Connection::~X11Connection() {
     *alive_ = false;
+    resumeWatch_.reset();
     fdWatch_.reset();
     hook_.reset();
     if (ewmhReady_) xcb_ewmh_connection_wipe(&ewmh_);
@@ -171,8 +172,26 @@ Subscription X11Connection::listen(EventFunction listener) {
     });
 }
 
+void X11Connection::watchSocket(PollLoop& loop) {
+    fdWatch_ = loop.watch(xcb_get_file_descriptor(connection_), POLLIN, [this, &loop](short) {
+        // In a storm of events (a window manager hiding or showing many windows, a few
+        // events each) the loop would wake for every few of them: once one read follows the
+        // last within a storm's pace, the socket rests a moment and the next read takes all
+        // that has gathered. A lone event (a key) is read at once.
+        const double now = loop.now().count();
+        const bool storm = now - lastSocketDispatch_ < stormPace;
+        lastSocketDispatch_ = now;
+        dispatch(true);
+        if (!storm || !fdWatch_) return;  // (the connection broke while dispatching)
+        fdWatch_.reset();
+        resumeWatch_ = loop.schedule(Duration(stormRest), [this, &loop] {
+            if (!isBroken()) watchSocket(loop);
+        });
+    });
+}
+
 void X11Connection::attach(PollLoop& loop) {
-    fdWatch_ = loop.watch(xcb_get_file_descriptor(connection_), POLLIN, [this](short) { dispatch(true); });
+    watchSocket(loop);
     // Before the wait only what XCB read while waiting for a reply: the wait itself tells
     // when the socket has more.
     hook_ = loop.beforeWait([this] {

@@ -157,6 +157,12 @@ private:
     int rawButtonWishes_ = 0;
     Subscription fdWatch_;
     Subscription hook_;
+    // Reading the socket in a storm of events (see watchSocket).
+    void watchSocket(PollLoop& loop);
+    static constexpr double stormPace = 0.002;  // seconds between two reads that make a storm
+    static constexpr double stormRest = 0.001;  // how long the socket then rests
+    double lastSocketDispatch_ = -1;
+    Subscription resumeWatch_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -219,7 +219,13 @@ void X11Desktop::refresh() {
             const auto& data = clientData_[w];
             if (!data.gone && (!data.properties || data.staleFields)) missing.push_back(w);
         }
-        if (!missing.empty()) readProperties(missing);
+        if (!missing.empty()) {
+            // What has moved is read in the same round trip, for the clients known already (a
+            // pass wants both); a new id may name no window at all, and is read first.
+            const auto geometry = askGeometry(true);
+            readProperties(missing);
+            takeGeometry(geometry);
+        }
     }
     if (someGone_) {
         someGone_ = false;
@@ -465,75 +471,82 @@ std::shared_ptr<const ClientProperties> X11Desktop::properties(xcb_window_t wind
     return data.gone ? nullptr : data.properties;
 }
 
-std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_window_t> windows) {
-    refresh();
-    auto* c = connection_.xcb();
-    std::vector<std::optional<Rect>> result(windows.size());
+const std::optional<Rect>* X11Desktop::markOf(xcb_window_t window, const Client& data) const {
     // A window parked by us keeps, while hidden, the frame it had when it was shown: its mark
     // tells it, and nothing of it is read (a switch brings back many at once).
-    auto markOf = [&](xcb_window_t w, const Client& data) -> const std::optional<Rect>* {
-        if (!data.properties || !data.properties->hiddenMark || data.properties->hiddenMark->isEmpty() || !parked_.contains(w))
-            return nullptr;
-        return &data.properties->hiddenMark;
-    };
-    auto isStale = [&](xcb_window_t w, const Client& data) {
-        return !data.gone && (!data.inner || data.innerEpoch != geometryEpoch_) && !markOf(w, data);
-    };
+    if (!data.properties || !data.properties->hiddenMark || data.properties->hiddenMark->isEmpty() || !parked_.contains(window))
+        return nullptr;
+    return &data.properties->hiddenMark;
+}
+
+bool X11Desktop::geometryStale(xcb_window_t window, const Client& data) const {
+    return !data.gone && (!data.inner || data.innerEpoch != geometryEpoch_) && !markOf(window, data);
+}
+
+std::vector<X11Desktop::GeometryRequest> X11Desktop::askGeometry(bool knownOnly) {
+    // Every client whose geometry is not known, in one batch: the engine reads the frames of
+    // a pass one window after another, and each would otherwise wait for its own reply.
+    auto* c = connection_.xcb();
+    std::vector<GeometryRequest> pending;
+    for (auto w : clientList_) {
+        auto it = clientData_.find(w);
+        if (it == clientData_.end() || !geometryStale(w, it->second)) continue;
+        const auto& data = it->second;
+        if (knownOnly && !data.properties) continue;
+        const bool framed = data.frame != XCB_NONE && data.frame != w;
+        pending.push_back(GeometryRequest{w, xcb_translate_coordinates(c, w, connection_.root(), 0, 0), xcb_get_geometry(c, w),
+                                          data.frame == XCB_NONE ? std::optional(xcb_query_tree(c, w)) : std::nullopt,
+                                          framed ? std::optional(xcb_get_geometry(c, data.frame)) : std::nullopt, geometryEpoch_});
+    }
+    return pending;
+}
+
+void X11Desktop::takeGeometry(const std::vector<GeometryRequest>& pending) {
+    if (pending.empty()) return;
+    auto* c = connection_.xcb();
+    for (const auto& p : pending) {
+        Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, p.position, nullptr));
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, nullptr));
+        Reply<xcb_query_tree_reply_t> tree(p.tree ? xcb_query_tree_reply(c, *p.tree, nullptr) : nullptr);
+        Reply<xcb_get_geometry_reply_t> frame(p.frame ? xcb_get_geometry_reply(c, *p.frame, nullptr) : nullptr);
+        auto it = clientData_.find(p.window);
+        if (it == clientData_.end()) continue;  // left the list meanwhile
+        auto& data = it->second;
+        if (!position || !geometry) {
+            data.gone = true;
+            someGone_ = true;
+            continue;
+        }
+        // A frame smaller than its client is being animated (openbox shrinks it towards
+        // the bottom of the screen while minimizing and grows it back while showing):
+        // where it is now is no place the window manager keeps the window, and a frame
+        // remembered from that moment would put the window back at a random spot.
+        const bool settled = !frame || (frame->width >= geometry->width && frame->height >= geometry->height);
+        Point inside{double(position->dst_x), double(position->dst_y)};
+        if (settled) data.settledOrigin = inside;
+        else if (data.settledOrigin) inside = *data.settledOrigin;
+        const double border = geometry->border_width;
+        data.inner = Rect{inside.x - border, inside.y - border, geometry->width + 2 * border, geometry->height + 2 * border};
+        data.innerEpoch = p.epoch;
+        // The window manager's frame: the parent below the root (or the client itself
+        // where nothing reparents it). Moves of the frame name the frame, not the client.
+        if (tree) {
+            data.frame = tree->parent == connection_.root() ? p.window : tree->parent;
+            if (data.frame != p.window) clientOfFrame_[data.frame] = p.window;
+        }
+    }
+}
+
+std::vector<std::optional<Rect>> X11Desktop::outerFrames(std::span<const xcb_window_t> windows) {
+    refresh();
+    std::vector<std::optional<Rect>> result(windows.size());
     bool anyStale = false;
     for (auto w : windows)
-        if (auto it = clientData_.find(w); it != clientData_.end() && isStale(w, it->second)) anyStale = true;
+        if (auto it = clientData_.find(w); it != clientData_.end() && geometryStale(w, it->second)) anyStale = true;
     if (anyStale) {
-        // One round trip for every client whose geometry is not known: the engine reads the
-        // frames of a pass one window after another, and each would otherwise wait for its
-        // own reply.
-        struct Pending {
-            xcb_window_t window;
-            xcb_translate_coordinates_cookie_t position;
-            xcb_get_geometry_cookie_t geometry;
-            std::optional<xcb_query_tree_cookie_t> tree;  // while its frame is not known
-            std::optional<xcb_get_geometry_cookie_t> frame;  // once it is
-        };
-        std::vector<Pending> pending;
-        auto ask = [&](xcb_window_t w, const Client& data) {
-            const bool framed = data.frame != XCB_NONE && data.frame != w;
-            pending.push_back(Pending{w, xcb_translate_coordinates(c, w, connection_.root(), 0, 0), xcb_get_geometry(c, w),
-                                      data.frame == XCB_NONE ? std::optional(xcb_query_tree(c, w)) : std::nullopt,
-                                      framed ? std::optional(xcb_get_geometry(c, data.frame)) : std::nullopt});
-        };
-        for (auto w : clientList_)
-            if (auto it = clientData_.find(w); it != clientData_.end() && isStale(w, it->second)) ask(w, it->second);
         // Windows the engine asks about that are not (or no longer) listed are left out.
         ++roundTrips_;
-        const auto epoch = geometryEpoch_;
-        for (const auto& p : pending) {
-            Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, p.position, nullptr));
-            Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, nullptr));
-            Reply<xcb_query_tree_reply_t> tree(p.tree ? xcb_query_tree_reply(c, *p.tree, nullptr) : nullptr);
-            Reply<xcb_get_geometry_reply_t> frame(p.frame ? xcb_get_geometry_reply(c, *p.frame, nullptr) : nullptr);
-            auto& data = clientData_[p.window];
-            if (!position || !geometry) {
-                data.gone = true;
-                someGone_ = true;
-                continue;
-            }
-            // A frame smaller than its client is being animated (openbox shrinks it towards
-            // the bottom of the screen while minimizing and grows it back while showing):
-            // where it is now is no place the window manager keeps the window, and a frame
-            // remembered from that moment would put the window back at a random spot.
-            const bool settled = !frame || (frame->width >= geometry->width && frame->height >= geometry->height);
-            Point inside{double(position->dst_x), double(position->dst_y)};
-            if (settled) data.settledOrigin = inside;
-            else if (data.settledOrigin) inside = *data.settledOrigin;
-            const double border = geometry->border_width;
-            data.inner = Rect{inside.x - border, inside.y - border, geometry->width + 2 * border, geometry->height + 2 * border};
-            data.innerEpoch = epoch;
-            // The window manager's frame: the parent below the root (or the client itself
-            // where nothing reparents it). Moves of the frame name the frame, not the client.
-            if (tree) {
-                data.frame = tree->parent == connection_.root() ? p.window : tree->parent;
-                if (data.frame != p.window) clientOfFrame_[data.frame] = p.window;
-            }
-        }
+        takeGeometry(askGeometry(false));
     }
     for (std::size_t i = 0; i < windows.size(); ++i) {
         auto it = clientData_.find(windows[i]);

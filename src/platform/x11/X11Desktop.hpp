@@ -190,6 +190,22 @@ private:
     void refresh();
     void readClientList();
     void readProperties(std::span<const xcb_window_t> windows);
+    // The geometry of the clients whose geometry is not known, asked in one batch (sent at
+    // once) and taken in (waiting for the replies).
+    struct GeometryRequest {
+        xcb_window_t window;
+        xcb_translate_coordinates_cookie_t position;
+        xcb_get_geometry_cookie_t geometry;
+        std::optional<xcb_query_tree_cookie_t> tree;     // while its frame is not known
+        std::optional<xcb_get_geometry_cookie_t> frame;  // once it is
+        std::uint64_t epoch;
+    };
+    // `knownOnly`: only of the clients whose properties have been read.
+    std::vector<GeometryRequest> askGeometry(bool knownOnly);
+    void takeGeometry(const std::vector<GeometryRequest>& pending);
+    bool geometryStale(xcb_window_t window, const Client& data) const;
+    // The mark of a window we parked, which stands for its frame while it is hidden.
+    const std::optional<Rect>* markOf(xcb_window_t window, const Client& data) const;
     void readMonitors();
     void groupByProcess();
     // processOf without taking the server's news first (safe while walking the list).

@@ -476,14 +476,15 @@ bool X11WindowService::setFrame(ElementRef element, const Rect& frame) {
     // A frame beyond every screen parks the window (see setPosition).
     if (isOffScreen(Rect{frame.x, frame.y, std::max(1.0, frame.width), std::max(1.0, frame.height)}))
         return WindowService::setFrame(element, frame);
+    const auto& e = p->extents;
+    const Size client{frame.width - e.left - e.right, frame.height - e.top - e.bottom};
+    // Read while a parked window still answers from its mark (nothing to ask the server).
+    requestedSizes_[w] = RequestedSize{client, reportedClientSize(w)};
     const bool returning = desktop_.parked().erase(w) > 0;
     const auto& atoms = connection_.ewmh();
     if (p->has(atoms._NET_WM_STATE_MAXIMIZED_VERT) || p->has(atoms._NET_WM_STATE_MAXIMIZED_HORZ))
         connection_.sendToRoot(w, atoms._NET_WM_STATE, stateRemove, atoms._NET_WM_STATE_MAXIMIZED_VERT,
                                atoms._NET_WM_STATE_MAXIMIZED_HORZ, sourcePager);
-    const auto& e = p->extents;
-    const Size client{frame.width - e.left - e.right, frame.height - e.top - e.bottom};
-    requestedSizes_[w] = RequestedSize{client, reportedClientSize(w)};
     const auto root = desktop_.toRoot(frame.origin());
     moveResize(w, moveX | moveY | moveWidth | moveHeight, root.x, root.y, client.width, client.height);
     // Shown after it has its place, in the same flush (see setPosition).
