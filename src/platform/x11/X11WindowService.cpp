@@ -473,14 +473,17 @@ bool X11WindowService::setFrame(ElementRef element, const Rect& frame) {
     auto p = desktop_.properties(w);
     if (!p || !std::isfinite(frame.x) || !std::isfinite(frame.y) || !std::isfinite(frame.width) || !std::isfinite(frame.height))
         return false;
-    // A frame beyond every screen parks the window (see setPosition).
-    if (isOffScreen(Rect{frame.x, frame.y, std::max(1.0, frame.width), std::max(1.0, frame.height)}))
+    // A frame beyond every screen parks the window (see setPosition). A window on screen is
+    // moved, resized and moved again: a window manager still placing a window it has just
+    // mapped (openbox) may drop the position of a single request.
+    if (!desktop_.parked().contains(w) ||
+        isOffScreen(Rect{frame.x, frame.y, std::max(1.0, frame.width), std::max(1.0, frame.height)}))
         return WindowService::setFrame(element, frame);
     const auto& e = p->extents;
     const Size client{frame.width - e.left - e.right, frame.height - e.top - e.bottom};
-    // Read while a parked window still answers from its mark (nothing to ask the server).
+    // Read while the parked window still answers from its mark (nothing to ask the server).
     requestedSizes_[w] = RequestedSize{client, reportedClientSize(w)};
-    const bool returning = desktop_.parked().erase(w) > 0;
+    desktop_.parked().erase(w);
     const auto& atoms = connection_.ewmh();
     if (p->has(atoms._NET_WM_STATE_MAXIMIZED_VERT) || p->has(atoms._NET_WM_STATE_MAXIMIZED_HORZ))
         connection_.sendToRoot(w, atoms._NET_WM_STATE, stateRemove, atoms._NET_WM_STATE_MAXIMIZED_VERT,
@@ -488,7 +491,7 @@ bool X11WindowService::setFrame(ElementRef element, const Rect& frame) {
     const auto root = desktop_.toRoot(frame.origin());
     moveResize(w, moveX | moveY | moveWidth | moveHeight, root.x, root.y, client.width, client.height);
     // Shown after it has its place, in the same flush (see setPosition).
-    if (returning) deiconify(w);
+    deiconify(w);
     return true;
 }
 

@@ -66,8 +66,9 @@ public:
     std::optional<Rect> frame(ElementRef element) override;
     bool setPosition(ElementRef window, Point origin) override;
     bool setSize(ElementRef window, Size size) override;
-    // One request for position and size; a window coming back from the parking spot is
-    // shown right after it (in the same flush), with nothing read in between.
+    // A window coming back from the parking spot: one request for position and size, and
+    // shown right after it (in the same flush), with nothing read in between. Any other
+    // window as by default.
     bool setFrame(ElementRef window, const Rect& frame) override;
     // Reads the socket once for the whole hold (see X11Connection).
     Subscription holdReads() override { return connection_.holdReads(); }
