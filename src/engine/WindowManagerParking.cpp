@@ -57,8 +57,9 @@ void WindowManager::settleReturning() {
         // Shown. Where it is not at the place it was sent to (more than a point or two off),
         // the move was lost on the way: once more, now that it is shown.
         const auto& sent = entry.second.frame;
-        if (const auto at = window->position();
-            sent && at && (std::abs(at->x - sent->x) > FrameChangeDetector::tolerance || std::abs(at->y - sent->y) > FrameChangeDetector::tolerance)) {
+        const auto at = window->position();
+        const auto off = [](double a, double b) { return std::abs(a - b) > FrameChangeDetector::tolerance; };
+        if (sent && at && (off(at->x, sent->x) || off(at->y, sent->y))) {
             MosaroLog::windows.info(fmt::format("{} {} shown at {},{} instead of {},{} \u2014 moved again",
                                                 window->applicationName(), window->id().rawValue, at->x, at->y, sent->x, sent->y));
             window->setFrame(*sent);
