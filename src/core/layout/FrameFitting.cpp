@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/layout/OverlayGeometry.hpp"
+
 namespace mosaro {
 
 namespace {
-
-// One axis: the start of a span of `length` placed at `start`, moved into [low, high).
-double startInside(double start, double length, double low, double high) {
-    if (length >= high - low) return low;
-    return std::clamp(start, low, high - length);
-}
 
 double atLeast(double value, std::optional<double> minimum) {
     if (!minimum || !std::isfinite(*minimum)) return value;
@@ -26,19 +22,17 @@ Rect FrameFitting::fitted(const Rect& slot, std::optional<Size> minimum, const R
     frame.width = atLeast(slot.width, minimum ? std::optional(minimum->width) : std::nullopt);
     frame.height = atLeast(slot.height, minimum ? std::optional(minimum->height) : std::nullopt);
     const bool waitingColumn = columnsBeyondEdge && (slot.maxX() <= area.minX() || slot.minX() >= area.maxX());
-    if (!waitingColumn) frame.x = startInside(slot.x, frame.width, area.minX(), area.maxX());
-    frame.y = startInside(slot.y, frame.height, area.minY(), area.maxY());
-    return frame;
+    Rect inside = OverlayGeometry::clamped(frame, area, 0);
+    if (waitingColumn) inside.x = slot.x;
+    return inside;
 }
 
 Rect FrameFitting::movedInside(const Rect& frame, const Rect& area) {
     if (!frame.isFinite() || !area.isFinite()) return frame;
-    Rect moved = frame;
-    moved.width = std::min(frame.width, area.width);
-    moved.height = std::min(frame.height, area.height);
-    moved.x = startInside(frame.x, moved.width, area.minX(), area.maxX());
-    moved.y = startInside(frame.y, moved.height, area.minY(), area.maxY());
-    return moved;
+    Rect shrunk = frame;
+    shrunk.width = std::min(frame.width, area.width);
+    shrunk.height = std::min(frame.height, area.height);
+    return OverlayGeometry::clamped(shrunk, area, 0);
 }
 
 bool FrameFitting::liesWithin(const Rect& frame, std::span<const Rect> areas) {

@@ -578,13 +578,14 @@ void X11Desktop::gatherMark(xcb_window_t window, std::optional<std::array<std::i
 }
 
 template <typename Apply>
-void X11Desktop::wroteOwn(xcb_window_t window, std::uint16_t field, bool notified, Apply apply) {
+void X11Desktop::wroteOwn(xcb_window_t window, std::uint16_t field, bool removal, Apply apply) {
     auto it = clientData_.find(window);
     if (it == clientData_.end() || it->second.gone || !it->second.properties || (it->second.staleFields & field)) return;
     auto& data = it->second;
     ClientProperties p = *data.properties;
     // The server tells of a change, and of a removal only when there was something to remove.
-    if (notified) ++(field == markField ? data.markEchoes : data.memoEchoes);
+    const bool present = field == markField ? p.hiddenMark.has_value() : p.memo.has_value();
+    if (!removal || present) ++(field == markField ? data.markEchoes : data.memoEchoes);
     apply(p);
     data.properties = std::make_shared<const ClientProperties>(std::move(p));
 }
@@ -595,11 +596,10 @@ void X11Desktop::writeMarks() {
         if (mark) {
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, hiddenMark_, XCB_ATOM_INTEGER, 32, 4, mark->data());
             const Rect frame{double((*mark)[0]), double((*mark)[1]), double(std::max((*mark)[2], 0)), double(std::max((*mark)[3], 0))};
-            wroteOwn(window, markField, true, [&](ClientProperties& p) { p.hiddenMark = frame; });
+            wroteOwn(window, markField, false, [&](ClientProperties& p) { p.hiddenMark = frame; });
         } else {
             xcb_delete_property(c, window, hiddenMark_);
-            const auto props = clientData_.contains(window) ? clientData_[window].properties : nullptr;
-            wroteOwn(window, markField, props && props->hiddenMark, [](ClientProperties& p) { p.hiddenMark.reset(); });
+            wroteOwn(window, markField, true, [](ClientProperties& p) { p.hiddenMark.reset(); });
         }
     }
 }
@@ -607,11 +607,10 @@ void X11Desktop::writeMarks() {
 void X11Desktop::writeMemo(xcb_window_t window, const std::optional<StoredMemo>& memo) {
     if (!memo) {
         xcb_delete_property(connection_.xcb(), window, memo_);
-        const auto props = clientData_.contains(window) ? clientData_[window].properties : nullptr;
-        wroteOwn(window, memoField, props && props->memo, [](ClientProperties& p) { p.memo.reset(); });
+        wroteOwn(window, memoField, true, [](ClientProperties& p) { p.memo.reset(); });
         return;
     }
-    wroteOwn(window, memoField, true, [&](ClientProperties& p) { p.memo = memo; });
+    wroteOwn(window, memoField, false, [&](ClientProperties& p) { p.memo = memo; });
     const std::int32_t values[7] = {memo->workspace,
                                     memo->floating ? 1 : 0,
                                     memo->order,

@@ -176,7 +176,7 @@ private:
     // What we write of our own properties goes into the cache at once (when the cached field
     // is fresh), and its notice is expected.
     template <typename Apply>
-    void wroteOwn(xcb_window_t window, std::uint16_t field, bool notified, Apply apply);
+    void wroteOwn(xcb_window_t window, std::uint16_t field, bool removal, Apply apply);
 
     void observe(const xcb_generic_event_t& event);
     // Takes the server's news (see X11Connection): the first read of a turn learns all of it;

@@ -429,6 +429,14 @@ std::size_t X11WindowService::bringBackHiddenWindows() {
     return shown;
 }
 
+void X11WindowService::unmaximize(xcb_window_t window, const ClientProperties& properties) {
+    // A maximized window keeps its place whatever it is asked.
+    const auto& atoms = connection_.ewmh();
+    if (properties.has(atoms._NET_WM_STATE_MAXIMIZED_VERT) || properties.has(atoms._NET_WM_STATE_MAXIMIZED_HORZ))
+        connection_.sendToRoot(window, atoms._NET_WM_STATE, stateRemove, atoms._NET_WM_STATE_MAXIMIZED_VERT,
+                               atoms._NET_WM_STATE_MAXIMIZED_HORZ, sourcePager);
+}
+
 bool X11WindowService::setPosition(ElementRef element, Point origin) {
     auto w = static_cast<xcb_window_t>(element.value);
     auto p = desktop_.properties(w);
@@ -445,10 +453,7 @@ bool X11WindowService::setPosition(ElementRef element, Point origin) {
         return true;
     }
     const bool returning = parked.erase(w) > 0;
-    const auto& atoms = connection_.ewmh();
-    if (p->has(atoms._NET_WM_STATE_MAXIMIZED_VERT) || p->has(atoms._NET_WM_STATE_MAXIMIZED_HORZ))
-        connection_.sendToRoot(w, atoms._NET_WM_STATE, stateRemove, atoms._NET_WM_STATE_MAXIMIZED_VERT,
-                               atoms._NET_WM_STATE_MAXIMIZED_HORZ, sourcePager);
+    unmaximize(w, *p);
     auto root = desktop_.toRoot(origin);
     moveResize(w, moveX | moveY, root.x, root.y, 1, 1);
     // Shown only after it has its place: a window manager that animates showing (openbox)
@@ -484,10 +489,7 @@ bool X11WindowService::setFrame(ElementRef element, const Rect& frame) {
     // Read while the parked window still answers from its mark (nothing to ask the server).
     requestedSizes_[w] = RequestedSize{client, reportedClientSize(w)};
     desktop_.parked().erase(w);
-    const auto& atoms = connection_.ewmh();
-    if (p->has(atoms._NET_WM_STATE_MAXIMIZED_VERT) || p->has(atoms._NET_WM_STATE_MAXIMIZED_HORZ))
-        connection_.sendToRoot(w, atoms._NET_WM_STATE, stateRemove, atoms._NET_WM_STATE_MAXIMIZED_VERT,
-                               atoms._NET_WM_STATE_MAXIMIZED_HORZ, sourcePager);
+    unmaximize(w, *p);
     const auto root = desktop_.toRoot(frame.origin());
     moveResize(w, moveX | moveY | moveWidth | moveHeight, root.x, root.y, client.width, client.height);
     // Shown after it has its place, in the same flush (see setPosition).

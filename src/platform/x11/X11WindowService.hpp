@@ -125,6 +125,8 @@ private:
     // the size last requested until the server reports a size other than the one it had then.
     std::optional<Size> intendedClientSize(xcb_window_t window);
     void deiconify(xcb_window_t window);
+    // Asks the window manager to take a maximized window out of its maximized state.
+    void unmaximize(xcb_window_t window, const ClientProperties& properties);
     // Marks the window hidden with the frame it was last shown at (root coordinates) and asks
     // the window manager to iconify it.
     // Answers the request's sequence number.
