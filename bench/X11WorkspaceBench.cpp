@@ -7,9 +7,12 @@
 //   benchmark's own). The floor is the least any client must ask of the window manager for
 //   the same result, sent by the benchmark itself in one flush: to hide, one WM_CHANGE_STATE
 //   (iconic) per window; to show, one _NET_WM_STATE change (hidden off) and one MapWindow per
-//   window. Everything Mosaro sends on top (reads, marks, moves) counts against it. The
-//   counters give both halves, their ratios, and the engine's own CPU time per switch (its
-//   pass and its handling of the events the switch causes, until the windows have settled).
+//   window. Everything Mosaro sends on top (reads, marks, moves) counts against it. Every
+//   half, Mosaro's and the floor's, starts on a settled desktop: the server quiet for 0.1 s
+//   (openbox animates frames for a while after it has set the states). The counters give
+//   both halves, their ratios, and the engine's own CPU time per switch: its pass and its
+//   handling of the events the switch causes, until the windows have their state, and in
+//   all until the server is quiet again.
 // - Tick: one supervision tick when nothing has changed (registry refresh and the tileable
 //   filter), at 50 and 200 windows.
 //
@@ -107,17 +110,35 @@ public:
     void follow(const std::vector<xcb_window_t>& windows) {
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         for (auto w : windows) xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
+        // The frames of the window manager: it animates them after a switch.
+        const std::uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &rootMask);
         read(std::set<xcb_window_t>(windows.begin(), windows.end()));
         thread_ = std::thread([this] { run(); });
     }
     bool waitUntilIconic(std::size_t count, double seconds = 30) {
         target_ = count;
-        return loop_.runUntil([&] { return iconic_.load() == count; }, Duration(seconds));
+        waiting_ = true;
+        const bool reached = loop_.runUntil([&] { return iconic_.load() == count; }, Duration(seconds));
+        waiting_ = false;
+        return reached;
+    }
+    // Until the server has been quiet for `quiet`: the window manager has finished what the
+    // last switch started (openbox animates frames for a while after the states are set),
+    // and the engine has handled every notice of it.
+    void waitUntilQuiet(double quiet = 0.1, double seconds = 5) {
+        const auto start = Clock::now();
+        while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+            const auto since = Clock::now() - Clock::time_point(Clock::duration(lastEvent_.load()));
+            if (since >= std::chrono::duration<double>(quiet)) return;
+            loop_.runUntil([] { return false; }, Duration(quiet) - std::chrono::duration_cast<Duration>(since));
+        }
     }
 
 private:
     void run() {
         while (auto* e = xcb_wait_for_event(c_)) {
+            lastEvent_ = Clock::now().time_since_epoch().count();
             std::set<xcb_window_t> stale;
             for (auto* event = e; event; event = xcb_poll_for_queued_event(c_)) {
                 if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
@@ -128,7 +149,8 @@ private:
             }
             if (stop_) return;
             read(stale);
-            if (iconic_.load() == target_.load()) loop_.postToMain([] {});  // wakes the loop
+            // Wakes the loop once, when the count it waits for is reached.
+            if (iconic_.load() == target_.load() && waiting_.exchange(false)) loop_.postToMain([] {});
         }
     }
     // Pipelined: every request before the first reply.
@@ -154,7 +176,9 @@ private:
     std::map<xcb_window_t, bool> states_;  // the watcher thread's own
     std::atomic<std::size_t> iconic_{0};
     std::atomic<std::size_t> target_{0};
+    std::atomic<bool> waiting_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<Clock::rep> lastEvent_{0};
     std::thread thread_;
 };
 
@@ -264,12 +288,12 @@ void WorkspaceSwitch(benchmark::State& state) {
         xcb_send_event(c, 0, s.watcher->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&e));
     };
-    // Until the windows have settled, then a moment for the events still on their way (the
-    // engine handles them too, and that is part of what a switch costs it).
-    auto settle = [&] { s.loop.runUntil([] { return false; }, Duration(0.05)); };
+    // Each switch starts on a settled desktop: every state set, every animation over, every
+    // notice handled by the engine (that is part of what a switch costs it).
+    auto settle = [&] { s.watcher->waitUntilQuiet(); };
 
     // Per switch; the counters report medians (one slow switch on a busy machine says little).
-    std::vector<double> mosaroHide, mosaroShow, floorHide, floorShow, hidePass, showPass, engineCpu;
+    std::vector<double> mosaroHide, mosaroShow, floorHide, floorShow, hidePass, showPass, engineCpu, switchCpu;
     std::uint64_t hideTrips = 0, showTrips = 0;
     std::int64_t n = 0;
     for (auto _ : state) {
@@ -281,16 +305,20 @@ void WorkspaceSwitch(benchmark::State& state) {
         hideTrips += s.x11->desktop().roundTrips() - trips;
         if (!s.watcher->waitUntilIconic(s.windows.size())) state.SkipWithError("the windows were not hidden");
         mosaroHide.push_back(since(start));
+        double cpuInSwitch = threadCpuMs() - cpuStart;
         state.PauseTiming();
         settle();
         state.ResumeTiming();
         trips = s.x11->desktop().roundTrips();
+        const double cpuShow = threadCpuMs();
         start = Clock::now();
         s.perform("workspace, 1");
         showPass.push_back(since(start));
         showTrips += s.x11->desktop().roundTrips() - trips;
         if (!s.watcher->waitUntilIconic(0)) state.SkipWithError("the windows were not shown");
         mosaroShow.push_back(since(start));
+        cpuInSwitch += threadCpuMs() - cpuShow;
+        switchCpu.push_back(cpuInSwitch);
         state.PauseTiming();
         settle();
         engineCpu.push_back(threadCpuMs() - cpuStart);
@@ -337,6 +365,9 @@ void WorkspaceSwitch(benchmark::State& state) {
     // The engine's CPU time for both halves: its passes and its handling of every event
     // the switch caused, until the windows had settled; and that against its two passes.
     state.counters["engine_cpu_ms"] = median(engineCpu);
+    // Of that, the part until the windows had their new state (the rest is the window
+    // manager's aftermath: animations, and the engine reading ahead what they changed).
+    state.counters["engine_cpu_switch_ms"] = median(switchCpu);
     state.counters["cpu_per_pass"] = median(engineCpu) / (median(hidePass) + median(showPass));
 }
 BENCHMARK(WorkspaceSwitch)->Arg(10)->Arg(50)->Arg(200)->Iterations(31)->Unit(benchmark::kMillisecond);

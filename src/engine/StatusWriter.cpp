@@ -1,5 +1,7 @@
 #include "engine/StatusWriter.hpp"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -34,8 +36,13 @@ void StatusWriter::flush() {
 }
 
 void StatusWriter::run() {
-    // A background job: below the main thread's priority (a failure to lower it is harmless).
-    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    // A background job that runs only when nothing else wants the processor: a thread that
+    // mostly sleeps would otherwise take the processor from the main thread that wakes it,
+    // in the middle of a pass, for the whole write. Where the idle policy is refused, a lower
+    // priority does less well; a failure of both is harmless.
+    sched_param idle{};
+    if (::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle) != 0)
+        (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return pending_ || stopping_; });

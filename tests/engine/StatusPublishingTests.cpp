@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +249,19 @@ StatusSnapshot named(std::string name) {
 }
 
 }  // namespace
+
+// Waking the writer must not take the processor from the engine in the middle of a pass:
+// it writes only when nothing else wants to run.
+TEST(StatusWriterTest, WritesRunAtIdlePriority) {
+    std::atomic<int> policy{-1};
+    StatusWriter writer([&](const StatusSnapshot&) -> std::expected<void, std::string> {
+        policy = sched_getscheduler(0);
+        return {};
+    });
+    writer.submit(named("A"));
+    writer.flush();
+    EXPECT_EQ(policy.load(), SCHED_IDLE);
+}
 
 TEST(StatusWriterTest, TheNewestSnapshotWinsWhileAWriteIsRunning) {
     BlockingWrites disk;

@@ -130,6 +130,39 @@ TEST_F(WindowServiceTest, BatchReadsDoNotCostARoundTripPerWindowOrAttribute) {
     EXPECT_EQ(after, batch);
 }
 
+// What others change is read in the quiet moment after it (a real timer on the real loop),
+// so that the next read of the engine, a key or a command, costs no round trip.
+TEST_F(WindowServiceTest, AQuietMomentAfterNewsReadsWhatChangedAhead) {
+    auto& three = launch({"--title", "Ahead", "--windows", "3"});
+    std::vector<ElementRef> elements;
+    for (auto w : three.windows) elements.push_back(element(w));
+    auto fresh = x11::X11Platform::connect(loop, server->display());
+    ASSERT_TRUE(fresh);
+    auto& service = (*fresh)->windows();
+    auto& desktop = (*fresh)->desktop();
+    const auto batch = service.attributes(elements);
+    ASSERT_TRUE(batch[2].position);
+
+    xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, three.windows[1], probe->atom("_NET_WM_NAME"),
+                        probe->atom("UTF8_STRING"), 8, 7, "renamed");
+    xcb_flush(probe->xcb());
+    const Point moved{batch[2].position->x + 40, batch[2].position->y + 30};
+    ASSERT_TRUE(windows().setPosition(elements[2], moved));
+    x11->connection().flush();
+    // Nobody asks: the backend reads by itself once the server has gone quiet.
+    const auto trips = desktop.roundTrips();
+    ASSERT_TRUE(waitFor([&] { return desktop.roundTrips() > trips; }));
+    loop.runUntil([] { return false; }, Duration(0.3));  // the window manager's later notices too
+
+    const auto ahead = desktop.roundTrips();
+    const auto now = service.attributes(elements);
+    EXPECT_EQ(desktop.roundTrips(), ahead) << "read ahead already";
+    EXPECT_EQ(now[1].title, "renamed");
+    ASSERT_TRUE(now[2].position);
+    EXPECT_EQ(*now[2].position, moved);
+    EXPECT_EQ(now[0], batch[0]);
+}
+
 // A pass of the engine runs within one turn of the main loop: what the server says while it
 // runs (typically the window manager answering the pass's first requests) waits for the next
 // turn instead of making the rest of the pass read every window again. Only a window that is

@@ -145,9 +145,14 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
     case XCB_PROPERTY_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
         if (e.window == connection_.root()) {
-            if (e.atom == atoms._NET_CLIENT_LIST) clientListStale_ = true;
-            else if (e.atom == atoms._NET_ACTIVE_WINDOW) activeStale_ = true;
-            else if (e.atom == atoms._NET_CURRENT_DESKTOP) desktopStale_ = true;
+            if (e.atom == atoms._NET_CLIENT_LIST) {
+                clientListStale_ = true;
+                noteNews();
+            } else if (e.atom == atoms._NET_ACTIVE_WINDOW) {
+                activeStale_ = true;
+            } else if (e.atom == atoms._NET_CURRENT_DESKTOP) {
+                desktopStale_ = true;
+            }
         } else if (auto it = clientData_.find(e.window); it != clientData_.end()) {
             // Clients change many properties we never read (user time, icons, opaque
             // regions); only ours make the cached ones stale, and only the field they fill:
@@ -161,6 +166,7 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
             } else if (read != readAtoms_.end()) {
                 it->second.staleFields |= read->second;
                 propertiesMissing_ = true;
+                noteNews();
             }
         }
         return;
@@ -172,6 +178,7 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
             ++geometryEpoch_;
         } else {
             geometryChanged(e.window);
+            noteNews();
             // The window manager's word on where the client is (ICCCM: a synthetic notice
             // gives the root position of the client's border).
             if ((event.response_type & 0x80) && e.event == e.window)
@@ -187,6 +194,7 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
             it->second.frame = XCB_NONE;
         }
         ++geometryEpoch_;
+        noteNews();
         return;
     }
     case XCB_DESTROY_NOTIFY: {
@@ -231,6 +239,43 @@ void X11Desktop::refresh() {
         someGone_ = false;
         groupsStale_ = true;
         std::erase_if(clientList_, [&](xcb_window_t w) { return clientData_[w].gone; });
+    }
+}
+
+void X11Desktop::readAheadWhenQuiet(Scheduler& timers, const Clock& clock, Duration quiet) {
+    readAhead_.emplace(ReadAhead{&timers, &clock, quiet, clock.now(), {}});
+}
+
+void X11Desktop::noteNews() {
+    if (!readAhead_) return;
+    readAhead_->lastNews = readAhead_->clock->now();
+    if (!readAhead_->timer) armReadAhead(readAhead_->quiet);
+}
+
+void X11Desktop::armReadAhead(Duration delay) {
+    readAhead_->timer = readAhead_->timers->schedule(delay, [this] {
+        // More news since the timer was set: it is quiet only a while after the last.
+        const Duration since = readAhead_->clock->now() - readAhead_->lastNews;
+        if (since < readAhead_->quiet) {
+            armReadAhead(readAhead_->quiet - since);
+            return;
+        }
+        readAhead_->timer.reset();
+        if (!connection_.isBroken()) readAhead();
+    });
+}
+
+void X11Desktop::readAhead() {
+    // The list and every stale property, with the geometry of the clients known already.
+    refresh();
+    // What only moved.
+    const bool moved = std::any_of(clientList_.begin(), clientList_.end(), [&](xcb_window_t w) {
+        auto it = clientData_.find(w);
+        return it != clientData_.end() && geometryStale(w, it->second);
+    });
+    if (moved) {
+        ++roundTrips_;
+        takeGeometry(askGeometry(false));
     }
 }
 

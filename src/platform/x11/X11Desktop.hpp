@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/support/Geometry.hpp"
+#include "platform/Clock.hpp"
 #include "platform/x11/X11Connection.hpp"
 
 namespace mosaro::platform::x11 {
@@ -158,6 +159,13 @@ public:
     // Counts the batches of requests sent (benchmarks and tests look at it).
     std::uint64_t roundTrips() const { return roundTrips_; }
 
+    // Once the server has told nothing new for `quiet`, reads what its news made stale (the
+    // client list, properties, geometry), so that the engine's next pass (a key, a click, a
+    // command) acts at once instead of waiting for answers first. Off until called.
+    void readAheadWhenQuiet(Scheduler& timers, const Clock& clock, Duration quiet);
+    // Reads now what has gone stale (see above).
+    void readAhead();
+
 private:
     struct Client {
         std::shared_ptr<const ClientProperties> properties;
@@ -246,6 +254,18 @@ private:
     std::vector<pid_t> processOrder_;
     std::uint64_t roundTrips_ = 0;
     std::uint64_t newsTurn_ = 0;  // the turn whose news has been taken
+    // Reading ahead (see readAheadWhenQuiet): when the last news came, and the timer that
+    // looks whether it has been quiet since.
+    struct ReadAhead {
+        Scheduler* timers;
+        const Clock* clock;
+        Duration quiet;
+        MonotonicTime lastNews{};
+        Subscription timer;
+    };
+    std::optional<ReadAhead> readAhead_;
+    void noteNews();
+    void armReadAhead(Duration delay);
     std::vector<xcb_generic_event_t> deferred_;  // changes learnt later in that turn
 };
 

@@ -6,6 +6,15 @@
 
 namespace mosaro::platform::x11 {
 
+namespace {
+
+// How long the server must have told nothing new before the desktop is read ahead: past a
+// window manager's storm of notices (hiding or showing many windows), well before the
+// user's next key.
+constexpr Duration readAheadQuiet{0.03};
+
+}  // namespace
+
 std::expected<std::unique_ptr<X11Platform>, std::string> X11Platform::connect(PollLoop& loop, const std::string& displayName,
                                                                              Scheduler* timers) {
     auto connection = X11Connection::open(displayName);
@@ -19,6 +28,7 @@ std::expected<std::unique_ptr<X11Platform>, std::string> X11Platform::connect(Po
     p->pointer_ = std::make_unique<X11PointerService>(*p->desktop_);
     p->capture_ = std::make_unique<X11CaptureService>(*p->desktop_, *p->windows_, timers ? *timers : loop);
     p->connection_->attach(loop);
+    p->desktop_->readAheadWhenQuiet(timers ? *timers : loop, loop, readAheadQuiet);
     // What an earlier run hid and could not show again (it was killed) is shown first.
     if (auto n = p->windows_->bringBackHiddenWindows(); n > 0)
         MosaroLog::windows.notice(fmt::format("{} window(s) hidden by an earlier run shown again", n));
