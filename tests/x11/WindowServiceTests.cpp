@@ -130,6 +130,28 @@ TEST_F(WindowServiceTest, BatchReadsDoNotCostARoundTripPerWindowOrAttribute) {
     EXPECT_EQ(after, batch);
 }
 
+// A hold reads one picture; whoever reads after it, in the same turn of the loop (a command
+// right after a timer's read), sees what the server said meanwhile.
+TEST_F(WindowServiceTest, AfterAHoldTheNextReadSeesWhatChangedMeanwhile) {
+    auto& two = launch({"--title", "Before", "--windows", "2"});
+    auto fresh = x11::X11Platform::connect(loop, server->display());
+    ASSERT_TRUE(fresh);
+    auto& service = (*fresh)->windows();
+    const ElementRef first{two.windows[0]};
+    {
+        const auto hold = service.holdReads();
+        EXPECT_EQ(service.title(first), "Before 1");
+        xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, two.windows[0], probe->atom("_NET_WM_NAME"),
+                            probe->atom("UTF8_STRING"), 8, 5, "After");
+        xcb_flush(probe->xcb());
+        probe->exists(two.windows[0]);  // the server has done it
+        pollfd notice{xcb_get_file_descriptor((*fresh)->connection().xcb()), POLLIN, 0};
+        ASSERT_EQ(poll(&notice, 1, 5000), 1);
+        EXPECT_EQ(service.title(first), "Before 1") << "one picture while the hold lasts";
+    }
+    EXPECT_EQ(service.title(first), "After");
+}
+
 // What others change is read in the quiet moment after it (a real timer on the real loop),
 // so that the next read of the engine, a key or a command, costs no round trip.
 TEST_F(WindowServiceTest, AQuietMomentAfterNewsReadsWhatChangedAhead) {
@@ -152,7 +174,13 @@ TEST_F(WindowServiceTest, AQuietMomentAfterNewsReadsWhatChangedAhead) {
     // Nobody asks: the backend reads by itself once the server has gone quiet.
     const auto trips = desktop.roundTrips();
     ASSERT_TRUE(waitFor([&] { return desktop.roundTrips() > trips; }));
-    loop.runUntil([] { return false; }, Duration(0.3));  // the window manager's later notices too
+    // The window manager's later notices are read ahead too: until half a second goes by
+    // without another read.
+    for (int i = 0; i < 20; ++i) {
+        const auto before = desktop.roundTrips();
+        loop.runUntil([] { return false; }, Duration(0.5));
+        if (desktop.roundTrips() == before) break;
+    }
 
     const auto ahead = desktop.roundTrips();
     const auto now = service.attributes(elements);

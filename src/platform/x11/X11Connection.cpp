@@ -104,7 +104,7 @@ Subscription X11Connection::holdReads() {
     if (readHolds_++ == 0) readUnderHold_ = false;
     std::weak_ptr<bool> alive = alive_;
     return Subscription([this, alive] {
-        if (auto a = alive.lock(); a && *a) --readHolds_;
+        if (auto a = alive.lock(); a && *a && --readHolds_ == 0) ++turn_;
     });
 }
 

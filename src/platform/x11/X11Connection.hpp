@@ -15,9 +15,10 @@
 // read after the hold ends.
 //
 // The connection counts *turns*: a new one begins before each event is handed to the
-// listeners, before the main loop waits, and after a sync. What runs in between (one
-// listener, one timer's pass of the engine) may read the caches as one picture of the server
-// (see X11Desktop).
+// listeners, before the main loop waits, after a sync, and when the last hold of reads ends.
+// What runs in between (one listener, one timer's pass of the engine) may read the caches as
+// one picture of the server (see X11Desktop); whoever reads after a hold sees what the
+// server said meanwhile.
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -85,7 +86,8 @@ public:
     // hold, every call reads the socket (one system call when nothing is there): a cache read
     // that skipped it could answer for a window the server has already destroyed.
     void pump();
-    // Until the returned token ends, pump reads the socket only once (see above). Holds nest.
+    // Until the returned token ends, pump reads the socket only once (see above). Holds nest;
+    // the end of the outermost one begins a new turn.
     [[nodiscard]] Subscription holdReads();
     // Hands every queued event to the listeners, then flushes the requests they made; true
     // when there was any. `readSocket`: read what the server has sent first (the socket is

@@ -266,6 +266,9 @@ void X11Desktop::armReadAhead(Duration delay) {
 }
 
 void X11Desktop::readAhead() {
+    // A picture of its own: what the server says while it reads is news for the next reader
+    // (a pass that follows in the same turn of the loop would otherwise take it for later).
+    const auto hold = connection_.holdReads();
     // The list and every stale property, with the geometry of the clients known already.
     refresh();
     // What only moved.
