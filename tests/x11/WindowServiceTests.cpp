@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <csignal>
+#include <string_view>
 
 #include "XSession.hpp"
 
@@ -18,6 +19,17 @@ class WindowServiceTest : public X11Fixture {
 protected:
     x11::X11WindowService& windows() { return x11->windows(); }
     ElementRef element(xcb_window_t w) { return ElementRef{w}; }
+    std::vector<ElementRef> elements(const TestClient& client) {
+        std::vector<ElementRef> list;
+        for (auto w : client.windows) list.push_back(element(w));
+        return list;
+    }
+    // Another client gives the window a new title (sent, not waited for).
+    void retitle(xcb_window_t w, std::string_view title) {
+        xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, w, probe->atom("_NET_WM_NAME"), probe->atom("UTF8_STRING"), 8,
+                            static_cast<std::uint32_t>(title.size()), title.data());
+        xcb_flush(probe->xcb());
+    }
 };
 
 }  // namespace
@@ -103,8 +115,7 @@ TEST_F(WindowServiceTest, AttributesFollowTypesHintsAndTheFrameWithDecoration) {
 
 TEST_F(WindowServiceTest, BatchReadsDoNotCostARoundTripPerWindowOrAttribute) {
     auto& many = launch({"--title", "Many", "--windows", "12"});
-    std::vector<ElementRef> elements;
-    for (auto w : many.windows) elements.push_back(element(w));
+    const auto elements = this->elements(many);
     // A backend that knows nothing yet: client list, active window, desktop, monitors,
     // every client's properties in one batch, the marks an earlier run may have left on
     // hidden windows in another, and every frame in a third.
@@ -119,9 +130,7 @@ TEST_F(WindowServiceTest, BatchReadsDoNotCostARoundTripPerWindowOrAttribute) {
     for (auto e : elements) EXPECT_EQ((*fresh)->windows().isMinimized(e), false);
     EXPECT_EQ((*fresh)->desktop().roundTrips(), before);
     // A change the server reports makes the cache read again.
-    xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, many.windows[3], probe->atom("_NET_WM_NAME"),
-                        probe->atom("UTF8_STRING"), 8, 7, "renamed");
-    xcb_flush(probe->xcb());
+    retitle(many.windows[3], "renamed");
     ASSERT_TRUE(waitFor([&] { return (*fresh)->windows().title(elements[3]) == "renamed"; }));
     // Only what changed was read again; the rest of what is known stays.
     auto after = (*fresh)->windows().attributes(elements);
@@ -141,9 +150,7 @@ TEST_F(WindowServiceTest, AfterAHoldTheNextReadSeesWhatChangedMeanwhile) {
     {
         const auto hold = service.holdReads();
         EXPECT_EQ(service.title(first), "Before 1");
-        xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, two.windows[0], probe->atom("_NET_WM_NAME"),
-                            probe->atom("UTF8_STRING"), 8, 5, "After");
-        xcb_flush(probe->xcb());
+        retitle(two.windows[0], "After");
         probe->exists(two.windows[0]);  // the server has done it
         pollfd notice{xcb_get_file_descriptor((*fresh)->connection().xcb()), POLLIN, 0};
         ASSERT_EQ(poll(&notice, 1, 5000), 1);
@@ -156,8 +163,7 @@ TEST_F(WindowServiceTest, AfterAHoldTheNextReadSeesWhatChangedMeanwhile) {
 // so that the next read of the engine, a key or a command, costs no round trip.
 TEST_F(WindowServiceTest, AQuietMomentAfterNewsReadsWhatChangedAhead) {
     auto& three = launch({"--title", "Ahead", "--windows", "3"});
-    std::vector<ElementRef> elements;
-    for (auto w : three.windows) elements.push_back(element(w));
+    const auto elements = this->elements(three);
     auto fresh = x11::X11Platform::connect(loop, server->display());
     ASSERT_TRUE(fresh);
     auto& service = (*fresh)->windows();
@@ -165,9 +171,7 @@ TEST_F(WindowServiceTest, AQuietMomentAfterNewsReadsWhatChangedAhead) {
     const auto batch = service.attributes(elements);
     ASSERT_TRUE(batch[2].position);
 
-    xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, three.windows[1], probe->atom("_NET_WM_NAME"),
-                        probe->atom("UTF8_STRING"), 8, 7, "renamed");
-    xcb_flush(probe->xcb());
+    retitle(three.windows[1], "renamed");
     const Point moved{batch[2].position->x + 40, batch[2].position->y + 30};
     ASSERT_TRUE(windows().setPosition(elements[2], moved));
     x11->connection().flush();
@@ -197,15 +201,12 @@ TEST_F(WindowServiceTest, AQuietMomentAfterNewsReadsWhatChangedAhead) {
 // gone reads as gone at once.
 TEST_F(WindowServiceTest, WithinOneTurnChangesWaitButAVanishedWindowDoesNot) {
     auto& many = launch({"--title", "Steady", "--windows", "6"});
-    std::vector<ElementRef> elements;
-    for (auto w : many.windows) elements.push_back(element(w));
+    const auto elements = this->elements(many);
     auto fresh = x11::X11Platform::connect(loop, server->display());
     ASSERT_TRUE(fresh);
     auto& service = (*fresh)->windows();
     const auto batch = service.attributes(elements);
-    for (auto w : many.windows)
-        xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, w, probe->atom("_NET_WM_NAME"), probe->atom("UTF8_STRING"),
-                            8, 7, "renamed");
+    for (auto w : many.windows) retitle(w, "renamed");
     xcb_destroy_window(probe->xcb(), many.windows[0]);
     xcb_flush(probe->xcb());
     probe->exists(many.windows[0]);  // the server has done all of it
