@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/display/ParkingSpot.hpp"
 #include "core/history/FrameChangeDetector.hpp"
@@ -58,8 +57,7 @@ void WindowManager::settleReturning() {
         // the move was lost on the way: once more, now that it is shown.
         const auto& sent = entry.second.frame;
         const auto at = window->position();
-        const auto off = [](double a, double b) { return std::abs(a - b) > FrameChangeDetector::tolerance; };
-        if (sent && at && (off(at->x, sent->x) || off(at->y, sent->y))) {
+        if (sent && at && (FrameChangeDetector::differs(at->x, sent->x) || FrameChangeDetector::differs(at->y, sent->y))) {
             MosaroLog::windows.info(fmt::format("{} {} shown at {},{} instead of {},{} \u2014 moved again",
                                                 window->applicationName(), window->id().rawValue, at->x, at->y, sent->x, sent->y));
             window->setFrame(*sent);

@@ -5,14 +5,10 @@
 
 namespace mosaro {
 
-namespace {
-
-bool differs(double a, double b) {
+bool FrameChangeDetector::differs(double a, double b) {
     // Written so that a NaN difference (a NaN value, or ∞ − ∞) is a change.
-    return !(std::fabs(a - b) <= FrameChangeDetector::tolerance);
+    return !(std::fabs(a - b) <= tolerance);
 }
-
-}  // namespace
 
 std::vector<WindowID> FrameChangeDetector::changedWindows(const std::unordered_map<WindowID, Rect>& before,
                                                           const std::unordered_map<WindowID, Rect>& after) {

@@ -14,6 +14,10 @@ namespace mosaro {
 struct FrameChangeDetector {
     static constexpr double tolerance = 2.0;  // points
 
+    // Whether two coordinates differ by more than the tolerance (a difference that is not a
+    // number counts).
+    static bool differs(double a, double b);
+
     // The windows of `after` that are new or whose x, y, width or height differs from
     // `before` by more than the tolerance (a difference that is not a number counts),
     // in identity text order. Windows only in `before` are not reported.

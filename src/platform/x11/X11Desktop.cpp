@@ -272,13 +272,9 @@ void X11Desktop::readAhead() {
     // The list and every stale property, with the geometry of the clients known already.
     refresh();
     // What only moved.
-    const bool moved = std::any_of(clientList_.begin(), clientList_.end(), [&](xcb_window_t w) {
-        auto it = clientData_.find(w);
-        return it != clientData_.end() && geometryStale(w, it->second);
-    });
-    if (moved) {
+    if (const auto moved = askGeometry(false); !moved.empty()) {
         ++roundTrips_;
-        takeGeometry(askGeometry(false));
+        takeGeometry(moved);
     }
 }
 

@@ -163,8 +163,6 @@ public:
     // client list, properties, geometry), so that the engine's next pass (a key, a click, a
     // command) acts at once instead of waiting for answers first. Off until called.
     void readAheadWhenQuiet(Scheduler& timers, const Clock& clock, Duration quiet);
-    // Reads now what has gone stale (see above).
-    void readAhead();
 
 private:
     struct Client {
@@ -266,6 +264,8 @@ private:
     std::optional<ReadAhead> readAhead_;
     void noteNews();
     void armReadAhead(Duration delay);
+    // Reads now what has gone stale.
+    void readAhead();
     std::vector<xcb_generic_event_t> deferred_;  // changes learnt later in that turn
 };
 

@@ -476,8 +476,7 @@ bool X11WindowService::setSize(ElementRef element, Size size) {
 bool X11WindowService::setFrame(ElementRef element, const Rect& frame) {
     auto w = static_cast<xcb_window_t>(element.value);
     auto p = desktop_.properties(w);
-    if (!p || !std::isfinite(frame.x) || !std::isfinite(frame.y) || !std::isfinite(frame.width) || !std::isfinite(frame.height))
-        return false;
+    if (!p || !frame.isFinite()) return false;
     // A frame beyond every screen parks the window (see setPosition). A window on screen is
     // moved, resized and moved again: a window manager still placing a window it has just
     // mapped (openbox) may drop the position of a single request.
