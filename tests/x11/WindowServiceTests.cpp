@@ -24,6 +24,18 @@ protected:
         for (auto w : client.windows) list.push_back(element(w));
         return list;
     }
+    // Until the backend has read by itself, and then half a second has gone by without
+    // another read (a window manager's later notices are read ahead too).
+    bool readAheadSettles(x11::X11Desktop& desktop) {
+        const auto trips = desktop.roundTrips();
+        if (!waitFor([&] { return desktop.roundTrips() > trips; })) return false;
+        for (int i = 0; i < 20; ++i) {
+            const auto before = desktop.roundTrips();
+            loop.runUntil([] { return false; }, Duration(0.5));
+            if (desktop.roundTrips() == before) return true;
+        }
+        return false;
+    }
     // Another client gives the window a new title (sent, not waited for).
     void retitle(xcb_window_t w, std::string_view title) {
         xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, w, probe->atom("_NET_WM_NAME"), probe->atom("UTF8_STRING"), 8,
@@ -176,15 +188,7 @@ TEST_F(WindowServiceTest, AQuietMomentAfterNewsReadsWhatChangedAhead) {
     ASSERT_TRUE(windows().setPosition(elements[2], moved));
     x11->connection().flush();
     // Nobody asks: the backend reads by itself once the server has gone quiet.
-    const auto trips = desktop.roundTrips();
-    ASSERT_TRUE(waitFor([&] { return desktop.roundTrips() > trips; }));
-    // The window manager's later notices are read ahead too: until half a second goes by
-    // without another read.
-    for (int i = 0; i < 20; ++i) {
-        const auto before = desktop.roundTrips();
-        loop.runUntil([] { return false; }, Duration(0.5));
-        if (desktop.roundTrips() == before) break;
-    }
+    ASSERT_TRUE(readAheadSettles(desktop));
 
     const auto ahead = desktop.roundTrips();
     const auto now = service.attributes(elements);
@@ -193,6 +197,28 @@ TEST_F(WindowServiceTest, AQuietMomentAfterNewsReadsWhatChangedAhead) {
     ASSERT_TRUE(now[2].position);
     EXPECT_EQ(*now[2].position, moved);
     EXPECT_EQ(now[0], batch[0]);
+}
+
+// News learnt while the turn's picture is taken already (during a read ahead, during a pass)
+// waits for a later turn, and is read ahead then, without anyone asking.
+TEST_F(WindowServiceTest, NewsThatWaitedForALaterTurnIsReadAheadToo) {
+    auto& one = launch({"--title", "Before"});
+    auto fresh = x11::X11Platform::connect(loop, server->display());
+    ASSERT_TRUE(fresh);
+    auto& service = (*fresh)->windows();
+    auto& desktop = (*fresh)->desktop();
+    const ElementRef window{one.window()};
+    EXPECT_EQ(service.title(window), "Before");
+    retitle(one.window(), "After");
+    probe->exists(one.window());  // the server has done it
+    pollfd notice{xcb_get_file_descriptor((*fresh)->connection().xcb()), POLLIN, 0};
+    ASSERT_EQ(poll(&notice, 1, 5000), 1);
+    EXPECT_EQ(service.title(window), "Before") << "learnt within the same turn";
+
+    ASSERT_TRUE(readAheadSettles(desktop)) << "read ahead by itself";
+    const auto ahead = desktop.roundTrips();
+    EXPECT_EQ(service.title(window), "After");
+    EXPECT_EQ(desktop.roundTrips(), ahead);
 }
 
 // A pass of the engine runs within one turn of the main loop: what the server says while it

@@ -139,6 +139,7 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
     if (newsTurn_ == connection_.turn() &&
         (type == XCB_PROPERTY_NOTIFY || type == XCB_CONFIGURE_NOTIFY || type == XCB_REPARENT_NOTIFY)) {
         deferred_.push_back(event);
+        noteNews();  // read ahead in a later turn, should nobody read before
         return;
     }
     switch (type) {
