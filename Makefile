@@ -4,10 +4,18 @@ TEST_DIR := build/test
 RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 
-.PHONY: deps test run install bench clean fuzz fuzz-build fuzz-smoke
+.PHONY: deps deps-build deps-run test run install bench clean fuzz fuzz-build fuzz-smoke
 
+# Every package the tests, benchmarks and fuzzing need; `run` and `install` ask only for what
+# building and running need (see scripts/install-deps).
 deps:
 	@bash scripts/install-deps
+
+deps-build:
+	@bash scripts/install-deps --build
+
+deps-run:
+	@bash scripts/install-deps --run
 
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
@@ -18,7 +26,7 @@ test: deps
 	  ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-smoke
 
-run: deps
+run: deps-run
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOSARO_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@bash scripts/run-main
@@ -26,7 +34,7 @@ run: deps
 # Installs for this user: programs in ~/.local/bin, the desktop entry that handles mosaro://
 # URLs (made the scheme's default handler) and the icon.
 PREFIX ?= $(HOME)/.local
-install: deps
+install: deps-build
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOSARO_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	cmake --install $(RELEASE_DIR)
