@@ -234,8 +234,16 @@ const std::map<std::string, std::string>& documentedDefaults() {
     return defaults;
 }
 
+// The guide's examples of values the parser takes without a warning but not as written;
+// each is checked against the parser by the test of that name.
+const std::set<std::string>& quietValueExamples() {
+    static const std::set<std::string> spans{"gaps_out = zwanzig", "mfact = 2,5", "mfact = 0.95"};
+    return spans;
+}
+
 // Checks one code span of the guide's text; an empty result means it is sound.
 std::string problemWithSpan(const std::string& span) {
+    if (quietValueExamples().contains(span)) return {};
     if (span.starts_with("mosaro:")) {
         const auto command = RemoteControl::command(span);
         if (!command) return "URL refused: " + command.error().description();
@@ -450,6 +458,33 @@ TEST(UserGuide, CommandsAndCodeSpansReadAsTheProgramReadsThem) {
     }
     for (const auto& sample : testing::commandSamples()) {
         EXPECT_TRUE(covered.contains(sample.command.kind)) << "no row for " << sample.description;
+    }
+}
+
+TEST(UserGuide, ValuesTheGuideSaysAreTakenQuietlyAreTakenSo) {
+    std::set<std::string> cited;
+    for (const std::string& inline_ : inlineTexts()) {
+        for (const std::string& span : codeSpans(inline_)) {
+            if (quietValueExamples().contains(span)) cited.insert(span);
+        }
+    }
+    EXPECT_EQ(cited, quietValueExamples()) << "an example the guide no longer gives";
+
+    // "Werte, die sich nicht als Zahl lesen lassen … behält ihren bisherigen Wert, also die
+    // Vorgabe oder den Wert einer früheren Zeile", without a warning.
+    MosaroConfig parsed = ConfigParser{}.parse("general {\n    gaps_out = zwanzig\n}\n");
+    EXPECT_EQ(warningsOf(parsed), "");
+    EXPECT_EQ(parsed.general.gapsOut, MosaroConfig::defaults().general.gapsOut);
+    parsed = ConfigParser{}.parse("general {\n    gaps_out = 30\n    gaps_out = zwanzig\n}\n");
+    EXPECT_EQ(warningsOf(parsed), "");
+    EXPECT_EQ(parsed.general.gapsOut, 30);
+
+    // "mfact = 2,5 gilt als 0.9, ebenso wie mfact = 0.95": kept as written, used up to the bound.
+    for (const auto& [value, stored] : {std::pair{"2,5", 2.5}, std::pair{"0.95", 0.95}}) {
+        parsed = ConfigParser{}.parse(std::string("master {\n    mfact = ") + value + "\n}\n");
+        EXPECT_EQ(warningsOf(parsed), "") << value;
+        EXPECT_EQ(parsed.master.ratio, stored) << value;
+        EXPECT_EQ(parsed.layoutOptions().masterRatio, 0.9) << value;
     }
 }
 
