@@ -165,4 +165,26 @@ TEST_F(IdentityTest, AWindowManagerThatListsTheWindowsAnewGetsThemBackAsTheyWere
     }
 }
 
+// The same while another workspace than the first is shown: each window goes back to the
+// workspace its memo names, the first one's too, and none to the one on the screen.
+TEST_F(IdentityTest, AWindowManagerReplacedWhileAnotherWorkspaceIsShownGivesEachWindowItsOwnBack) {
+    desktop.setHidesParkedWindows(true);
+    arrange(HideStrategy::minimize);
+    changeState([](WorkspaceState& s) { s.switchTo(WorkspaceTarget::index(3)); });
+    relayout();
+    ASSERT_EQ(model().activeWorkspace, 3);
+    const auto before = membership();
+    ASSERT_EQ(before.at(a.value).workspace, 1);
+    ASSERT_EQ(before.at(away.value).workspace, 2);
+
+    desktop.setWindowManager(9, false);
+    tick();
+    ASSERT_EQ(engine->registry().count(), 0u);
+    desktop.setWindowManager(9, true);
+    tick();
+    EXPECT_EQ(model().activeWorkspace, 3);
+    EXPECT_EQ(membership(), before);
+    for (auto w : {a, floater, away}) EXPECT_TRUE(hidden(w)) << "shown on the workspace of another";
+}
+
 }  // namespace
