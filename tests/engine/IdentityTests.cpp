@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "LayoutTestAccess.hpp"
 #include "core/display/ParkingSpot.hpp"
@@ -55,6 +56,9 @@ protected:
         std::size_t position = 0;
         bool floating = false;
         bool operator==(const Membership&) const = default;
+        friend std::ostream& operator<<(std::ostream& os, const Membership& m) {
+            return os << "workspace " << m.workspace << " #" << m.position << (m.floating ? " floating" : "");
+        }
     };
     std::map<std::uint64_t, Membership> membership() const {
         std::map<std::uint64_t, Membership> out;
