@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "LayoutTestAccess.hpp"
 #include "core/display/ParkingSpot.hpp"
@@ -55,6 +56,9 @@ protected:
         std::size_t position = 0;
         bool floating = false;
         bool operator==(const Membership&) const = default;
+        friend std::ostream& operator<<(std::ostream& os, const Membership& m) {
+            return os << "workspace " << m.workspace << " #" << m.position << (m.floating ? " floating" : "");
+        }
     };
     std::map<std::uint64_t, Membership> membership() const {
         std::map<std::uint64_t, Membership> out;
@@ -163,6 +167,28 @@ TEST_F(IdentityTest, AWindowManagerThatListsTheWindowsAnewGetsThemBackAsTheyWere
         for (auto w : {a, floater, tiny, away}) desktop.closeWindow(w);
         desktop.terminateApplication(app);
     }
+}
+
+// The same while another workspace than the first is shown: each window goes back to the
+// workspace its memo names, the first one's too, and none to the one on the screen.
+TEST_F(IdentityTest, AWindowManagerReplacedWhileAnotherWorkspaceIsShownGivesEachWindowItsOwnBack) {
+    desktop.setHidesParkedWindows(true);
+    arrange(HideStrategy::minimize);
+    changeState([](WorkspaceState& s) { s.switchTo(WorkspaceTarget::index(3)); });
+    relayout();
+    ASSERT_EQ(model().activeWorkspace, 3);
+    const auto before = membership();
+    ASSERT_EQ(before.at(a.value).workspace, 1);
+    ASSERT_EQ(before.at(away.value).workspace, 2);
+
+    desktop.setWindowManager(9, false);
+    tick();
+    ASSERT_EQ(engine->registry().count(), 0u);
+    desktop.setWindowManager(9, true);
+    tick();
+    EXPECT_EQ(model().activeWorkspace, 3);
+    EXPECT_EQ(membership(), before);
+    for (auto w : {a, floater, away}) EXPECT_TRUE(hidden(w)) << "shown on the workspace of another";
 }
 
 }  // namespace

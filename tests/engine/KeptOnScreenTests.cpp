@@ -92,16 +92,20 @@ TEST_F(KeptOnScreenTest, TheStatusTellsWhereAMovedWindowWentBeforeTheWindowManag
 }
 
 TEST_F(KeptOnScreenTest, AMonitorThatGoesTakesNoWindowAndNoRingWithIt) {
-    twoMonitors();
+    // The monitor that remains has a panel at the top and a dock at its right edge: what is
+    // brought onto it lands in the area they leave free.
+    auto remaining = SimDesktop::screen(left, "Links");
+    remaining.visibleFrame = Rect{0, 30, 1220, 770};
+    desktop.setScreens({remaining, SimDesktop::screen(right, "Rechts")}, false);
     const pid_t app = desktop.addApplication("Editor");
     const auto tiled = open(app, {100, 100, 500, 400}, "Tiled");
-    const auto away = open(app, {1900, 100, 400, 300}, "Away");     // wholly on the right
+    const auto away = open(app, {1900, 10, 400, 300}, "Away");      // wholly on the right, high up
     const auto across = open(app, {1100, 500, 400, 200}, "Across");  // on both
     const auto kept = open(app, {700, 100, 300, 300}, "Kept");      // on the left
     auto& e = startEngine();
     for (const auto w : {away, across, kept}) changeState([&](WorkspaceState& s) { s.toggleFloating(idOf(w)); });
     relayout();
-    desktop.userMove(away, {1900, 100, 400, 300});
+    desktop.userMove(away, {1900, 10, 400, 300});
     desktop.userMove(across, {1100, 500, 400, 200});
     desktop.userMove(kept, {700, 100, 300, 300});
     clock.runDue();
@@ -109,12 +113,12 @@ TEST_F(KeptOnScreenTest, AMonitorThatGoesTakesNoWindowAndNoRingWithIt) {
     desktop.changeFlags(eventflags::option);
     ASSERT_TRUE(e.isFocusRingVisible());
 
-    desktop.setScreens({SimDesktop::screen(left, "Links")});
+    desktop.setScreens({remaining});
     clock.advance(Duration(0.7));
-    EXPECT_EQ(desktop.frameOf(away), (Rect{880, 100, 400, 300}));
-    EXPECT_EQ(desktop.frameOf(across), (Rect{880, 500, 400, 200}));
+    EXPECT_EQ(desktop.frameOf(away), (Rect{820, 30, 400, 300}));
+    EXPECT_EQ(desktop.frameOf(across), (Rect{820, 500, 400, 200}));
     EXPECT_EQ(desktop.frameOf(kept), (Rect{700, 100, 300, 300}));
-    EXPECT_TRUE(left.contains(desktop.frameOf(tiled)));
+    EXPECT_TRUE(remaining.visibleFrame.contains(desktop.frameOf(tiled)));
     EXPECT_FALSE(e.isFocusRingVisible());
     EXPECT_FALSE(desktop.panels(PanelKind::ring).at(0)->isVisible());
     EXPECT_EQ(e.currentFrames().at(idOf(away)), desktop.frameOf(away));

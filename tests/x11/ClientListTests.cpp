@@ -158,7 +158,8 @@ TEST_F(ClientListTest, ShowingAWindowOnEveryDesktopLeavesItThere) {
 // A client may write anything into the client list, again and again: here thousands of ids of
 // no window, rewritten several times. Each is looked up once; while the list keeps naming it,
 // it stays known as gone (no request per id per rewrite) and out of every answer, and the
-// real clients are found as before, also when the list changes around them.
+// real clients are found as before, also when the list changes around them. The same list
+// written again costs one comparison: it is not taken in id by id once more.
 TEST_F(ClientListTest, IdsOfNoWindowInTheClientListAreLookedUpOnceWhileListed) {
     const auto a = createClient(app), b = createClient(app);
     std::vector<xcb_window_t> list{a};
@@ -169,9 +170,13 @@ TEST_F(ClientListTest, IdsOfNoWindowInTheClientListAreLookedUpOnceWhileListed) {
         << x11->desktop().clients().size() << " clients";
 
     const auto c = createClient(other);
-    const std::vector<std::vector<xcb_window_t>> extras = {{}, {}, {}, {c}, {c}};
+    const struct {
+        std::vector<xcb_window_t> extra;
+        std::uint64_t walks;  // of the list, when this one is written
+    } rewrites[] = {{{}, 0}, {{}, 0}, {{}, 0}, {{c}, 1}, {{c}, 0}};
     const auto before = backendRequests();
-    for (const auto& extra : extras) {
+    for (const auto& [extra, walks] : rewrites) {
+        const auto walksBefore = x11->desktop().clientListWalks();
         auto rewritten = list;
         rewritten.insert(rewritten.end(), extra.begin(), extra.end());
         listClients(rewritten);
@@ -183,6 +188,7 @@ TEST_F(ClientListTest, IdsOfNoWindowInTheClientListAreLookedUpOnceWhileListed) {
         std::set<pid_t> pids;
         for (const auto& application : windows().runningApplications()) pids.insert(application.processIdentifier);
         EXPECT_EQ(pids, (extra.empty() ? std::set<pid_t>{app} : std::set<pid_t>{app, other}));
+        EXPECT_EQ(x11->desktop().clientListWalks() - walksBefore, walks) << extra.size() << " more";
     }
     EXPECT_LT(backendRequests() - before, list.size()) << "the backend asked the server about the listed ids again";
 }

@@ -301,6 +301,10 @@ TEST_F(InputTest, TurningTheTapOffForgetsTheModifiersHeld) {
     (*tap)->setEnabled(false);
     fake(XCB_KEY_RELEASE, keycode(XK_Super_L));
     probe->sync();
+    // Whatever the server still sent of the release is read and handed on while the tap is
+    // off, as it is when the user lets go then: the tap never hears of it.
+    x11->connection().sync();
+    x11->connection().dispatch();
     (*tap)->setEnabled(true);
     x11->connection().sync();
     fake(XCB_KEY_PRESS, keycode(XK_Shift_L));

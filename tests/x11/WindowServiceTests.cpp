@@ -7,6 +7,7 @@
 #include <csignal>
 #include <string_view>
 
+#include "../app/ManualScheduler.hpp"
 #include "XSession.hpp"
 
 using namespace mosaro;
@@ -219,6 +220,39 @@ TEST_F(WindowServiceTest, NewsThatWaitedForALaterTurnIsReadAheadToo) {
     const auto ahead = desktop.roundTrips();
     EXPECT_EQ(service.title(window), "After");
     EXPECT_EQ(desktop.roundTrips(), ahead);
+}
+
+// A read ahead takes a picture of its own. What the server says while it reads (here: the
+// title written last) is news for whoever reads next, also in the same turn of the loop (a
+// pass right after the read ahead's timer): that reader sees it, and what was learnt
+// earlier in the turn, instead of the picture from before.
+TEST_F(WindowServiceTest, WhoeverReadsRightAfterAReadAheadSeesWhatTheServerSaidDuringIt) {
+    auto& one = launch({"--title", "Before"});
+    auto fresh = x11::X11Platform::connect(loop, server->display());
+    ASSERT_TRUE(fresh);
+    auto& service = (*fresh)->windows();
+    auto& desktop = (*fresh)->desktop();
+    // The read ahead runs when the test says; the loop is not run from here on, so that
+    // everything below happens in one turn.
+    ManualScheduler timers;
+    desktop.readAheadWhenQuiet(timers, timers, Duration(0.03));
+    const ElementRef window{one.window()};
+    ASSERT_EQ(service.title(window), "Before");
+    const int fd = xcb_get_file_descriptor((*fresh)->connection().xcb());
+    auto retitledOnTheServer = [&](std::string_view title) {
+        retitle(one.window(), title);
+        probe->exists(one.window());  // the server has done it
+        pollfd notice{fd, POLLIN, 0};
+        return poll(&notice, 1, 5000) == 1;
+    };
+    // News learnt within the turn: it waits, and the read ahead is due once it is quiet.
+    ASSERT_TRUE(retitledOnTheServer("Middle"));
+    (*fresh)->connection().pump();
+    ASSERT_EQ(timers.waiting(), 1u);
+    ASSERT_TRUE(retitledOnTheServer("After"));
+    timers.advance(1);
+    ASSERT_EQ(timers.runTurn(), 1);
+    EXPECT_EQ(service.title(window), "After");
 }
 
 // A pass of the engine runs within one turn of the main loop: what the server says while it

@@ -26,24 +26,34 @@ protected:
 }  // namespace
 
 // _NET_WORKAREA holds one rectangle per desktop; tiling on any desktop uses that desktop's,
-// read again whenever the user switches desktops (the work area property itself stays).
+// read again whenever the user switches desktops (the work area property itself stays). The
+// switch is a change of the screens, reported as such: the tiles move into the new area at
+// once, not when something else makes the engine lay out again.
 TEST_F(WorkAreaTest, EachDesktopHasItsOwnWorkAreaReadAgainOnEverySwitch) {
     setRoot("_NET_WORKAREA", {0, 0, 1280, 800, 0, 30, 1280, 770, 100, 0, 1180, 800});
+    setRoot("_NET_CURRENT_DESKTOP", {0});
+    ASSERT_TRUE(waitFor([&] { return visibleFrames() == std::vector<Rect>{Rect{0, 0, 1280, 800}}; }))
+        << ::testing::PrintToString(visibleFrames());
+    std::vector<std::vector<Rect>> reported;
+    auto observer = displays().observeScreenChanges([&] { reported.push_back(visibleFrames()); });
     const struct {
         std::uint32_t desktop;
         Rect visible;
     } cases[] = {
-        {0, Rect{0, 0, 1280, 800}},
         {2, Rect{100, 0, 1180, 800}},
         {1, Rect{0, 30, 1280, 770}},
         // A desktop the property has no rectangle for: the first one is meant for all.
         {5, Rect{0, 0, 1280, 800}},
     };
-    for (const auto& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(c.desktop);
         setRoot("_NET_CURRENT_DESKTOP", {c.desktop});
         EXPECT_TRUE(waitFor([&] { return visibleFrames() == std::vector<Rect>{c.visible}; }))
             << ::testing::PrintToString(visibleFrames());
+        ASSERT_TRUE(waitFor([&] { return reported.size() > i; })) << "the switch was not reported";
+        EXPECT_EQ(reported.size(), i + 1);
+        EXPECT_EQ(reported.back(), std::vector<Rect>{c.visible});
     }
 }
 

@@ -317,6 +317,7 @@ void X11Desktop::readClientList() {
     // Any client may write this property, as often as it likes: the same list again changes
     // nothing, every step here stays linear in its length, and an id listed twice counts once.
     if (list == listedIds_) return;
+    ++clientListWalks_;
     listedIds_ = list;
     std::unordered_set<xcb_window_t> listed;
     listed.reserve(list.size());

@@ -158,6 +158,9 @@ public:
 
     // Counts the batches of requests sent (benchmarks and tests look at it).
     std::uint64_t roundTrips() const { return roundTrips_; }
+    // Counts the client lists taken in id by id; a list read that equals the last one is
+    // not (tests look at it: a client may rewrite a long list as often as it likes).
+    std::uint64_t clientListWalks() const { return clientListWalks_; }
 
     // Once the server has told nothing new for `quiet`, reads what its news made stale (the
     // client list, properties, geometry), so that the engine's next pass (a key, a click, a
@@ -251,6 +254,7 @@ private:
     std::unordered_map<pid_t, std::vector<xcb_window_t>> byProcess_;
     std::vector<pid_t> processOrder_;
     std::uint64_t roundTrips_ = 0;
+    std::uint64_t clientListWalks_ = 0;
     std::uint64_t newsTurn_ = 0;  // the turn whose news has been taken
     // Reading ahead (see readAheadWhenQuiet): when the last news came, and the timer that
     // looks whether it has been quiet since.

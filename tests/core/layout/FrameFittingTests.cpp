@@ -32,6 +32,12 @@ TEST(FrameFittingTest, AWindowLargerThanItsSlotStaysInsideTheArea) {
         {"scrolling: a column waiting beyond the edge keeps its place", {1290, 12, 400, 776}, Size{500, 100}, true,
          {1290, 12, 500, 776}},
         {"scrolling: a column left of the area too", {-420, 12, 400, 776}, std::nullopt, true, {-420, 12, 400, 776}},
+        // Touching the edge from outside is still waiting: pulled in, it would cover the last
+        // column on the screen.
+        {"scrolling: a column starting exactly at the right edge waits", {1280, 12, 400, 776}, Size{500, 100}, true,
+         {1280, 12, 500, 776}},
+        {"scrolling: a column ending exactly at the left edge waits", {-400, 12, 400, 776}, std::nullopt, true,
+         {-400, 12, 400, 776}},
         {"scrolling: a column on the screen is fitted", {1000, 12, 200, 776}, Size{400, 900}, true, {880, 0, 400, 900}},
     };
     for (const auto& c : cases)
