@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -145,8 +146,9 @@ void URLIntakeServer::readFrom(Connection& c) {
             return;
         }
         c.buffer.append(buffer, static_cast<std::size_t>(n));
-        // The message ends with its first empty line (no URL is empty).
-        for (; c.scanned < c.buffer.size(); ++c.scanned) {
+        // The message ends with its first empty line (no URL is empty), within the limit.
+        const std::size_t searched = std::min(c.buffer.size(), URLIntake::maxMessageBytes + 1);
+        for (; c.scanned < searched; ++c.scanned) {
             if (c.buffer[c.scanned] == '\n' && (c.scanned == 0 || c.buffer[c.scanned - 1] == '\n')) {
                 answer(c);
                 return;

@@ -194,19 +194,25 @@ bool killDescendants(const std::set<pid_t>& before, const URLOpener::Signal& sig
         const auto children = ownChildren();
         const std::set<pid_t> current = children ? *children : childrenOf(::getpid(), parents());
         std::set<pid_t> left;
+        bool any = false;
         for (const pid_t pid : current) {
             if (before.contains(pid)) continue;
-            if (::waitpid(pid, nullptr, WNOHANG) == pid) continue;  // ended and reaped now
+            any = true;
+            // Ended and reaped now; what it forked before it ended is ours by now, and the
+            // next look sees it.
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) continue;
             signal(pid, SIGKILL);
             left.insert(pid);
         }
-        if (left.empty()) return true;
+        // Only a look that finds no child at all (not even one that ended since) is sure
+        // that nothing is left.
+        if (!any) return true;
         if (Clock::now() >= deadline) {
             for (const pid_t pid : left) adopted().insert(pid);
             return false;
         }
         // Only the dying are left: a moment for them to end. A new child is killed at once.
-        const bool onlyDying = std::includes(signalled.begin(), signalled.end(), left.begin(), left.end());
+        const bool onlyDying = !left.empty() && std::includes(signalled.begin(), signalled.end(), left.begin(), left.end());
         signalled = std::move(left);
         if (onlyDying) ::poll(nullptr, 0, 1);
     }

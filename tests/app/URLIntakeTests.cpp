@@ -736,7 +736,7 @@ TEST_F(IntakeServerTest, SendersBeyondTheConnectionLimitWaitForTheirTurn) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             most = std::max(most, server->openConnections());
-            return done == senders;
+            return done == senders && server->openConnections() == 0;  // the last confirmations read
         },
         30000));
     for (auto& thread : threads) thread.join();
