@@ -39,14 +39,14 @@ MosaroApp::~MosaroApp() {
 }
 
 std::expected<void, std::string> MosaroApp::listen(const std::filesystem::path& socket) {
-    intake_ = std::make_unique<URLIntakeServer>([this](std::vector<std::string> urls) { return open(std::move(urls)); });
+    intake_ = std::make_unique<URLIntakeServer>(*queue_);
     auto listening = intake_->listen(socket);
     if (!listening) intake_.reset();
     return listening;
 }
 
 std::expected<void, std::string> MosaroApp::listen(const URLIntake::BecomeInstance& instance) {
-    intake_ = std::make_unique<URLIntakeServer>([this](std::vector<std::string> urls) { return open(std::move(urls)); });
+    intake_ = std::make_unique<URLIntakeServer>(*queue_);
     auto listening = intake_->listen(instance.directory.fd.get(), instance.socketName, instance.socket);
     if (!listening) intake_.reset();
     return listening;

@@ -22,7 +22,7 @@ bool URLDeliveryQueue::deliver(std::vector<std::string> urls) {
     if (urls.empty()) return true;
     std::size_t bytes = 0;
     for (const auto& url : urls) bytes += url.size();
-    if (urls.size() > capacity_ - queue_.size() || bytes > byteCapacity_ - bytes_) {
+    if (!hasRoom(urls.size(), bytes)) {
         MosaroLog::dispatch.error(fmt::format("URL queue full ({} waiting, {} bytes) \u2014 {} URLs of {} bytes refused.",
                                               queue_.size(), bytes_, urls.size(), bytes));
         return false;
@@ -32,6 +32,10 @@ bool URLDeliveryQueue::deliver(std::vector<std::string> urls) {
     peakBytes_ = std::max(peakBytes_, bytes_);
     scheduleSlice();
     return true;
+}
+
+bool URLDeliveryQueue::hasRoom(std::size_t urls, std::size_t bytes) const {
+    return urls <= capacity_ - queue_.size() && bytes <= byteCapacity_ - bytes_;
 }
 
 void URLDeliveryQueue::scheduleSlice() {

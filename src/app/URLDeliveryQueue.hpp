@@ -29,6 +29,8 @@ public:
 
     // Appends the URLs in their order; false (and nothing appended) when they do not fit.
     bool deliver(std::vector<std::string> urls);
+    // Whether `urls` more URLs of `bytes` bytes would fit now.
+    bool hasRoom(std::size_t urls, std::size_t bytes) const;
     std::size_t pending() const { return queue_.size(); }
     // Drops every URL still waiting (the application is quitting).
     void clear();

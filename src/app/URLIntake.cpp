@@ -23,9 +23,6 @@ namespace mosaro::app {
 
 namespace {
 
-constexpr std::string_view okReply = "ok\n";
-constexpr std::string_view fullReply = "full\n";
-
 std::string systemError(int error) { return std::strerror(error); }
 
 // Formatted text without fmt: the `mosaro` command loads as few libraries as it can.
@@ -318,22 +315,28 @@ std::expected<void, std::string> URLIntake::forward(const std::filesystem::path&
     // Only an instance of our own user gets the URLs.
     if (peer(fd.get()) != ::geteuid()) return std::unexpected(name + ": listener is not this user");
 
-    std::string_view rest = *message;
-    while (!rest.empty()) {
-        const ssize_t n = ::send(fd.get(), rest.data(), rest.size(), MSG_NOSIGNAL);
-        if (n >= 0) {
-            rest.remove_prefix(static_cast<std::size_t>(n));
-            continue;
+    // The message, then the empty line that ends it: the connection stays open for the
+    // confirmation.
+    const std::string framed = *message + "\n";
+    const auto sendAll = [&](std::string_view rest) -> std::expected<void, std::string> {
+        while (!rest.empty()) {
+            const ssize_t n = ::send(fd.get(), rest.data(), rest.size(), MSG_NOSIGNAL);
+            if (n >= 0) {
+                rest.remove_prefix(static_cast<std::size_t>(n));
+                continue;
+            }
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN) return std::unexpected(systemError(errno));
+            if (!waitFor(fd.get(), POLLOUT, deadline)) return std::unexpected(noAnswer);
         }
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN) return std::unexpected(name + ": " + systemError(errno));
-        if (!waitFor(fd.get(), POLLOUT, deadline)) return std::unexpected(noAnswer);
-    }
-    ::shutdown(fd.get(), SHUT_WR);
+        return {};
+    };
+    if (auto sent = sendAll(framed); !sent) return std::unexpected(sent.error() == noAnswer ? noAnswer : name + ": " + sent.error());
 
+    // The answer, one line.
     std::string reply;
     char buffer[64];
-    while (reply.size() <= fullReply.size()) {
+    while (reply.find('\n') == std::string::npos && reply.size() <= refusedReply.size()) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof(buffer));
         if (n > 0) {
             reply.append(buffer, static_cast<std::size_t>(n));
@@ -346,7 +349,15 @@ std::expected<void, std::string> URLIntake::forward(const std::filesystem::path&
     }
     if (reply == fullReply)
         return std::unexpected("the running instance has no room for the URLs now (none of them was taken): try again later");
-    if (reply != okReply) return std::unexpected("the running instance refused the URLs");
+    if (reply != takenReply) return std::unexpected("the running instance refused the URLs");
+
+    // Taken, but performed only once we confirm that we still wait for it. Once our time is
+    // up we do not: this call ends with 1, and the instance drops it.
+    if (Clock::now() >= deadline) return std::unexpected(noAnswer);
+    if (auto confirmed = sendAll(confirmation); !confirmed) {
+        if (confirmed.error() == noAnswer) return std::unexpected(noAnswer);
+        return std::unexpected("the running instance stopped waiting for the confirmation (none of the URLs was taken)");
+    }
     return {};
 }
 

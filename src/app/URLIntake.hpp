@@ -13,13 +13,22 @@
 // and the socket are reached through that descriptor, never through its path again: a
 // directory swapped for another after the check cannot redirect them.
 //
-// One call of `mosaro` is one message: the URLs, each ended by a line feed, then the end of
-// the sender's writing; the answer is "ok\n", "full\n" (the instance's queue has no room for
-// the whole call: nothing of it is performed) or "refused\n". A call is taken whole or not at
-// all; one larger than a message may be is refused before anything is sent. The listener
-// admits only peers of our own user id (SO_PEERCRED), reads at most `maxMessageBytes`, gives
-// every connection a few seconds, and refuses a message whole when it is cut short, too
-// long, holds more than `maxMessageURLs` URLs, is empty, or holds a URL that is empty,
+// One call of `mosaro` is one message: the URLs, each ended by a line feed, then an empty
+// line. The answer is "taken\n", "full\n" (the instance's queue has no room for the whole
+// call: nothing of it is performed) or "refused\n". "taken" is not yet a promise: the sender
+// that is still waiting then writes "go\n", and only a call whose "go" arrived is queued
+// for performing. The "go" is the one moment that decides: a sender that wrote it ends with
+// 0 and its call is performed; a sender that gave up first (its time ran out while the
+// instance stood still, or it is gone) ends with 1 and its call is dropped, so that a call
+// that failed may be repeated without running twice. The instance waits for the "go" until
+// the connection's time is up, then closes its reading side (a later "go" fails to write)
+// and reads what had arrived. A call is taken whole or not at all; one larger than a
+// message may be is refused before anything is sent. The listener admits only peers of our
+// own user id (SO_PEERCRED), serves at most `maxConnections` at once (the others wait in
+// the backlog, and a sender whose connection finds the backlog full tries again until its
+// time is up), reads at most `maxMessageBytes`, gives every connection a few seconds, and
+// refuses a message whole when it is cut short, too long, followed by anything before the
+// answer, holds more than `maxMessageURLs` URLs, is empty, or holds a URL that is empty,
 // longer than `maxURLBytes`, not UTF-8 or carrying control characters.
 //
 // Nothing here uses Qt: the small `mosaro` command runs it before the application is loaded.
@@ -95,6 +104,11 @@ struct URLIntake {
     static constexpr std::size_t maxMessageBytes = std::size_t{4} << 20;
     static constexpr std::size_t maxMessageURLs = 20000;
     static constexpr std::size_t maxURLBytes = 64 * 1024;
+    // The protocol's words (see above).
+    static constexpr std::string_view takenReply = "taken\n";
+    static constexpr std::string_view fullReply = "full\n";
+    static constexpr std::string_view refusedReply = "refused\n";
+    static constexpr std::string_view confirmation = "go\n";
     static constexpr int connectionSeconds = 5;
     static constexpr std::size_t maxConnections = 16;
     // How long a sender waits, all in all, for a running instance to take its URLs.
@@ -136,8 +150,9 @@ struct URLIntake {
     static std::optional<uid_t> peerUid(int fd);
     using PeerCheck = std::function<std::optional<uid_t>(int fd)>;
 
-    // Hands the URLs, as one message, to the instance listening at `socket` and waits for
-    // its answer; a listener that is still starting, or too busy to take the connection, is
+    // Hands the URLs, as one message, to the instance listening at `socket`, waits for its
+    // answer and confirms a "taken" while its time is not up; success means the confirmation
+    // was written. A listener that is still starting, or too busy to take the connection, is
     // waited for. Gives up after `patienceSeconds` in every case, and at once when something
     // else than a socket stands at `socket`. Only a listener of our own user (as `peer`
     // reads it) is given anything. `shown` names the socket in messages (default: `socket`).

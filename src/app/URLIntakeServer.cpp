@@ -9,20 +9,18 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <fmt/format.h>
 
+#include "app/URLDeliveryQueue.hpp"
 #include "core/support/MosaroLog.hpp"
 
 namespace mosaro::app {
 
 namespace {
-
-constexpr std::string_view okReply = "ok\n";
-constexpr std::string_view fullReply = "full\n";
-constexpr std::string_view refusedReply = "refused\n";
 
 std::string systemError(int error) { return std::strerror(error); }
 
@@ -32,11 +30,19 @@ struct URLIntakeServer::Connection {
     int fd = -1;
     QSocketNotifier* notifier = nullptr;
     QTimer* deadline = nullptr;
-    std::string buffer;
+    std::string buffer;       // the message so far; once taken, the confirmation so far
+    std::size_t scanned = 0;  // how much of the message was searched for its end
+    bool taken = false;       // answered "taken": the call waits for its confirmation
+    std::vector<std::string> urls;
+    std::size_t bytes = 0;
 };
 
-URLIntakeServer::URLIntakeServer(std::function<bool(std::vector<std::string>)> onURLs, PeerCheck peerUid)
-    : onURLs_(std::move(onURLs)), peerUid_(std::move(peerUid)) {}
+URLIntakeServer::URLIntakeServer(Receiver receiver, PeerCheck peerUid) : receiver_(std::move(receiver)), peerUid_(std::move(peerUid)) {}
+
+URLIntakeServer::URLIntakeServer(URLDeliveryQueue& queue, PeerCheck peerUid)
+    : URLIntakeServer(Receiver{[&queue](std::size_t urls, std::size_t bytes) { return queue.hasRoom(urls, bytes); },
+                               [&queue](std::vector<std::string> urls) { return queue.deliver(std::move(urls)); }},
+                      std::move(peerUid)) {}
 
 URLIntakeServer::~URLIntakeServer() {
     while (!connections_.empty()) close(*connections_.back());
@@ -88,22 +94,20 @@ std::expected<void, std::string> URLIntakeServer::listen(int directoryFd, const 
 }
 
 void URLIntakeServer::acceptPending() {
-    // A bounded number per wake-up: a connection storm cannot hold the loop.
-    for (int i = 0; i < 64; ++i) {
+    // A bounded number per wake-up: a connection storm cannot hold the loop. At the limit
+    // the listener is left alone: further senders wait in its backlog (or, while that is
+    // full, try again) until a connection ends, within their own time, instead of being
+    // turned away.
+    for (int i = 0; i < 64 && connections_.size() < URLIntake::maxConnections; ++i) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR) continue;
-            return;  // EAGAIN, or an error the next wake-up sees again
+            break;  // EAGAIN, or an error the next wake-up sees again
         }
         const auto uid = peerUid_(fd);
         if (uid != ::geteuid()) {
             MosaroLog::dispatch.error(uid ? fmt::format("URL intake: connection of user {} refused.", *uid)
                                           : std::string("URL intake: connection of an unknown user refused."));
-            ::close(fd);
-            continue;
-        }
-        if (connections_.size() >= URLIntake::maxConnections) {
-            MosaroLog::dispatch.error("URL intake: too many connections \u2014 one refused.");
             ::close(fd);
             continue;
         }
@@ -114,16 +118,18 @@ void URLIntakeServer::acceptPending() {
         connect(c->notifier, &QSocketNotifier::activated, this, [this, c] { readFrom(*c); });
         c->deadline = new QTimer(this);
         c->deadline->setSingleShot(true);
-        connect(c->deadline, &QTimer::timeout, this, [this, c] {
-            MosaroLog::dispatch.error("URL intake: connection timed out.");
-            close(*c);
-        });
+        connect(c->deadline, &QTimer::timeout, this, [this, c] { timedOut(*c); });
         c->deadline->start(URLIntake::connectionSeconds * 1000);
         connections_.push_back(std::move(connection));
     }
+    notifier_->setEnabled(connections_.size() < URLIntake::maxConnections);
 }
 
 void URLIntakeServer::readFrom(Connection& c) {
+    if (c.taken) {
+        readConfirmation(c);
+        return;
+    }
     char buffer[64 * 1024];
     for (int i = 0; i < 4; ++i) {
         const ssize_t n = ::read(c.fd, buffer, sizeof(buffer));
@@ -134,24 +140,100 @@ void URLIntakeServer::readFrom(Connection& c) {
             return;
         }
         if (n == 0) {
-            auto urls = URLIntake::parseMessage(c.buffer);
-            if (!urls) {
-                MosaroLog::dispatch.error("URL intake: malformed message refused.");
-                finish(c, refusedReply);
-                return;
-            }
-            // The message's bytes are not needed any more while the URLs wait in the queue.
-            std::string().swap(c.buffer);
-            finish(c, onURLs_(std::move(*urls)) ? okReply : fullReply);
-            return;
-        }
-        if (c.buffer.size() + static_cast<std::size_t>(n) > URLIntake::maxMessageBytes) {
-            MosaroLog::dispatch.error(fmt::format("URL intake: message over {} bytes refused.", URLIntake::maxMessageBytes));
-            finish(c, refusedReply);
+            // The sender's writing ended before the empty line that ends a message.
+            MosaroLog::dispatch.error("URL intake: malformed message refused.");
+            finish(c, URLIntake::refusedReply);
             return;
         }
         c.buffer.append(buffer, static_cast<std::size_t>(n));
+        // The message ends with its first empty line (no URL is empty), within the limit.
+        const std::size_t searched = std::min(c.buffer.size(), URLIntake::maxMessageBytes + 1);
+        for (; c.scanned < searched; ++c.scanned) {
+            if (c.buffer[c.scanned] == '\n' && (c.scanned == 0 || c.buffer[c.scanned - 1] == '\n')) {
+                answer(c);
+                return;
+            }
+        }
+        if (c.buffer.size() > URLIntake::maxMessageBytes) {
+            MosaroLog::dispatch.error(fmt::format("URL intake: message over {} bytes refused.", URLIntake::maxMessageBytes));
+            finish(c, URLIntake::refusedReply);
+            return;
+        }
     }
+}
+
+void URLIntakeServer::answer(Connection& c) {
+    // The sender writes nothing more until it has the answer.
+    std::optional<std::vector<std::string>> urls;
+    if (c.buffer.size() == c.scanned + 1) urls = URLIntake::parseMessage(std::string_view(c.buffer).substr(0, c.scanned));
+    if (!urls) {
+        MosaroLog::dispatch.error("URL intake: malformed message refused.");
+        finish(c, URLIntake::refusedReply);
+        return;
+    }
+    // The message's bytes are not needed any more while the URLs wait.
+    std::string().swap(c.buffer);
+    std::size_t bytes = 0;
+    for (const auto& url : *urls) bytes += url.size();
+    // Room is counted with the calls that were taken and may still be confirmed: a
+    // confirmed call always finds its place.
+    if (!receiver_.hasRoom(heldURLs_ + urls->size(), heldBytes_ + bytes)) {
+        MosaroLog::dispatch.error(fmt::format("URL intake: no room for {} URLs of {} bytes \u2014 call refused.", urls->size(), bytes));
+        finish(c, URLIntake::fullReply);
+        return;
+    }
+    const auto reply = URLIntake::takenReply;
+    if (::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(reply.size())) {
+        MosaroLog::dispatch.error("URL intake: the sender is gone \u2014 call dropped.");
+        close(c);
+        return;
+    }
+    c.taken = true;
+    c.urls = std::move(*urls);
+    c.bytes = bytes;
+    heldURLs_ += c.urls.size();
+    heldBytes_ += c.bytes;
+    readConfirmation(c);  // it may be there already
+}
+
+void URLIntakeServer::readConfirmation(Connection& c, bool last) {
+    char buffer[16];
+    for (;;) {
+        const ssize_t n = ::read(c.fd, buffer, sizeof(buffer));
+        if (n > 0) {
+            c.buffer.append(buffer, static_cast<std::size_t>(n));
+            if (c.buffer == URLIntake::confirmation) break;
+            if (!URLIntake::confirmation.starts_with(c.buffer)) break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !last) return;  // more to come
+        break;  // the sender's end (it gave up), or no more waiting
+    }
+    if (c.buffer != URLIntake::confirmation) {
+        MosaroLog::dispatch.error("URL intake: call taken but not confirmed \u2014 dropped.");
+        close(c);
+        return;
+    }
+    auto urls = std::move(c.urls);
+    heldURLs_ -= urls.size();
+    heldBytes_ -= c.bytes;
+    c.taken = false;
+    close(c);
+    if (!receiver_.deliver(std::move(urls))) MosaroLog::dispatch.error("URL intake: a confirmed call found no room \u2014 dropped.");
+}
+
+void URLIntakeServer::timedOut(Connection& c) {
+    if (!c.taken) {
+        MosaroLog::dispatch.error("URL intake: connection timed out.");
+        close(c);
+        return;
+    }
+    // No more waiting for the confirmation: from here on the sender's write of it fails,
+    // and one written before is still read, so the sender's status and what is performed
+    // agree whatever came first.
+    ::shutdown(c.fd, SHUT_RD);
+    readConfirmation(c, true);
 }
 
 void URLIntakeServer::finish(Connection& c, std::string_view reply) {
@@ -161,12 +243,17 @@ void URLIntakeServer::finish(Connection& c, std::string_view reply) {
 }
 
 void URLIntakeServer::close(Connection& c) {
+    if (c.taken) {
+        heldURLs_ -= c.urls.size();
+        heldBytes_ -= c.bytes;
+    }
     c.notifier->setEnabled(false);
     c.notifier->deleteLater();
     c.deadline->stop();
     c.deadline->deleteLater();
     ::close(c.fd);
     std::erase_if(connections_, [&](const auto& p) { return p.get() == &c; });
+    if (notifier_ != nullptr) notifier_->setEnabled(connections_.size() < URLIntake::maxConnections);
 }
 
 }  // namespace mosaro::app

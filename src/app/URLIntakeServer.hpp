@@ -19,12 +19,22 @@ class QTimer;
 
 namespace mosaro::app {
 
+class URLDeliveryQueue;
+
 class URLIntakeServer final : public QObject {
 public:
     using PeerCheck = URLIntake::PeerCheck;
-    // `onURLs` gets every accepted message's URLs in order and answers whether it took them
-    // (false: no room, the sender hears "full").
-    URLIntakeServer(std::function<bool(std::vector<std::string>)> onURLs, PeerCheck peerUid = &URLIntake::peerUid);
+    // Where confirmed calls go.
+    struct Receiver {
+        // Whether `urls` more URLs of `bytes` bytes would fit now; a call is answered "full"
+        // when it would not fit beside the calls still waiting for their confirmation.
+        std::function<bool(std::size_t urls, std::size_t bytes)> hasRoom;
+        // Takes a confirmed call's URLs, in order (room for them was checked).
+        std::function<bool(std::vector<std::string>)> deliver;
+    };
+    explicit URLIntakeServer(Receiver receiver, PeerCheck peerUid = &URLIntake::peerUid);
+    // Confirmed calls go into `queue`.
+    explicit URLIntakeServer(URLDeliveryQueue& queue, PeerCheck peerUid = &URLIntake::peerUid);
     ~URLIntakeServer() override;
 
     // Removes a stale socket file (only call while holding the instance lock) and listens.
@@ -40,16 +50,23 @@ private:
     struct Connection;
     void acceptPending();
     void readFrom(Connection& connection);
+    void answer(Connection& connection);
+    // Decides the call once the confirmation or anything else is there, or when `last`.
+    void readConfirmation(Connection& connection, bool last = false);
+    void timedOut(Connection& connection);
     void finish(Connection& connection, std::string_view reply);
     void close(Connection& connection);
 
-    std::function<bool(std::vector<std::string>)> onURLs_;
+    Receiver receiver_;
     PeerCheck peerUid_;
     int listenFd_ = -1;
     FileDescriptor directory_;
     std::string socketName_;
     QSocketNotifier* notifier_ = nullptr;
     std::vector<std::unique_ptr<Connection>> connections_;
+    // What the calls answered "taken" and not yet confirmed would take of the queue.
+    std::size_t heldURLs_ = 0;
+    std::size_t heldBytes_ = 0;
 };
 
 }  // namespace mosaro::app

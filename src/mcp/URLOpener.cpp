@@ -146,35 +146,76 @@ std::set<pid_t> newChildren(const std::set<pid_t>& before, const std::map<pid_t,
     return out;
 }
 
-// Kills `roots` and every process below them, over and over until none is left or the
-// deadline passes (a process whose parent was killed comes back as our child). The
-// direct children it killed are reaped; the others were reaped by their parents or, once
-// re-parented here, in a later round.
-void killDescendants(std::set<pid_t> roots, const std::set<pid_t>& before, const URLOpener::Signal& signal, Clock::time_point deadline) {
-    for (;;) {
-        const auto tree = parents();
-        for (const pid_t child : newChildren(before, tree)) roots.insert(child);
-        std::set<pid_t> all;
-        std::vector<pid_t> pending(roots.begin(), roots.end());
-        while (!pending.empty()) {
-            const pid_t pid = pending.back();
-            pending.pop_back();
-            if (!tree.contains(pid) || !all.insert(pid).second) continue;
-            for (const pid_t child : childrenOf(pid, tree)) pending.push_back(child);
+// Our own children, as the kernel lists them for each of our threads: one short read each,
+// where a walk through /proc reads a file for every process. nullopt where it has no such
+// list.
+std::optional<std::set<pid_t>> ownChildren() {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr) return std::nullopt;
+    std::set<pid_t> out;
+    bool listed = true;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/children";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            listed = false;
+            break;
         }
-        roots.clear();
-        for (const pid_t pid : all) {
-            if (pid == ::getpid()) continue;
-            // Reaped already (a zombie of ours goes with waitpid, not with a signal).
-            if (tree.at(pid) == ::getpid() && ::waitpid(pid, nullptr, WNOHANG) == pid) continue;
-            signal(pid, SIGKILL);
-            roots.insert(pid);
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<std::size_t>(n));
+        ::close(fd);
+        const char* p = text.c_str();
+        for (;;) {
+            char* end = nullptr;
+            const long pid = std::strtol(p, &end, 10);
+            if (end == p) break;
+            if (pid > 0) out.insert(static_cast<pid_t>(pid));
+            p = end;
         }
-        if (roots.empty() || Clock::now() >= deadline) break;
-        ::poll(nullptr, 0, 10);
     }
-    // What could not be ended stays ours to reap once it does end.
-    for (const pid_t pid : roots) adopted().insert(pid);
+    ::closedir(tasks);
+    if (!listed) return std::nullopt;
+    return out;
+}
+
+// Kills what is left of the opener's descendants: every process whose parent ends comes
+// back to us (we are their subreaper), so killing our own new children over and over, and
+// reaping them, ends every descendant, also one that keeps forking and leaving its session
+// faster than a walk through /proc could follow it: a child is killed the moment it is seen,
+// and a grandchild it forked in the meantime is our child the moment it ended. Done when
+// no new child of ours is left; at the deadline, what could not be ended (another user's
+// process, one stuck in the kernel) is given up on and reaped later. Whether none is left.
+bool killDescendants(const std::set<pid_t>& before, const URLOpener::Signal& signal, Clock::time_point deadline) {
+    std::set<pid_t> signalled;
+    for (;;) {
+        const auto children = ownChildren();
+        const std::set<pid_t> current = children ? *children : childrenOf(::getpid(), parents());
+        std::set<pid_t> left;
+        bool any = false;
+        for (const pid_t pid : current) {
+            if (before.contains(pid)) continue;
+            any = true;
+            // Ended and reaped now; what it forked before it ended is ours by now, and the
+            // next look sees it.
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) continue;
+            signal(pid, SIGKILL);
+            left.insert(pid);
+        }
+        // Only a look that finds no child at all (not even one that ended since) is sure
+        // that nothing is left.
+        if (!any) return true;
+        if (Clock::now() >= deadline) {
+            for (const pid_t pid : left) adopted().insert(pid);
+            return false;
+        }
+        // Only the dying are left: a moment for them to end. A new child is killed at once.
+        const bool onlyDying = !left.empty() && std::includes(signalled.begin(), signalled.end(), left.begin(), left.end());
+        signalled = std::move(left);
+        if (onlyDying) ::poll(nullptr, 0, 1);
+    }
 }
 
 }  // namespace
@@ -230,9 +271,9 @@ std::optional<std::string> URLOpener::run(const std::vector<std::string>& argv, 
         const auto stopDeadline = after(stopSeconds);
         signal(-pid, SIGKILL);
         // Bounded: an opener the signal cannot end is given up on, and reaped later.
-        const bool ended = waitUntil(pid, status, stopDeadline) == 0;
-        if (!ended) adopted().insert(pid);
-        killDescendants({}, before, signal, stopDeadline);
+        const bool openerEnded = waitUntil(pid, status, stopDeadline) == 0;
+        if (!openerEnded) adopted().insert(pid);
+        const bool ended = killDescendants(before, signal, stopDeadline) && openerEnded;
         return "Der URL-Öffner " + program + " antwortete nicht innerhalb von " + seconds(timeLimit) + " s und " +
                (ended ? "wurde beendet." : "ließ sich nicht beenden.");
     }

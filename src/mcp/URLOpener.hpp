@@ -10,8 +10,10 @@
 // is killed with everything it started, and the call fails: the tool call is answered
 // instead of hanging with the client waiting. "Everything" includes what left the opener's
 // process group or session: the calling process is made a child subreaper, so that such a
-// descendant whose parent ended becomes its child instead of init's, and every descendant
-// of the opener is found in /proc and killed. What the opener leaves running when it ends
+// descendant whose parent ended becomes its child instead of init's; its new children are
+// killed and reaped over and over until none is left (also a descendant that keeps forking
+// and leaving its session cannot outrun that), and the call says the opener was ended only
+// then. What the opener leaves running when it ends
 // in time (the application it started) stays, and is reaped once it ends.
 
 #include <sys/types.h>

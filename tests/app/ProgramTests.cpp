@@ -285,6 +285,54 @@ TEST_F(ProgramTest, ASenderGivesUpOnAStoppedInstance) {
     ASSERT_NE(status, -1) << "the sender hangs";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
     EXPECT_EQ(errorText(log), "mosaro: no answer from the running instance within 5 s\n");
+
+    // Exit status 1 means not taken, also once the instance goes on: a script that repeats
+    // the call has it performed once. A later call shows when the instance is through.
+    const int repeated = wait(start({"mosaro://dispatch/workspace?arg=3"}, log));
+    EXPECT_TRUE(WIFEXITED(repeated) && WEXITSTATUS(repeated) == 0) << errorText(log);
+    const int later = wait(start({"mosaro://dispatch/workspace?arg=4"}, log));
+    EXPECT_TRUE(WIFEXITED(later) && WEXITSTATUS(later) == 0) << errorText(log);
+    ASSERT_TRUE(eventuallyContains(firstLog, "dispatch workspace 4")) << errorText(firstLog);
+    const std::string text = errorText(firstLog);
+    std::size_t performed = 0;
+    for (auto at = text.find("dispatch workspace 3"); at != std::string::npos; at = text.find("dispatch workspace 3", at + 1)) ++performed;
+    EXPECT_EQ(performed, 1u) << text;
+}
+
+// Fifty calls at once while the instance stands still for a second: more than it serves at
+// a time, but each waits for its turn within its 5 s, and all are taken and performed.
+TEST_F(ProgramTest, SendersBeyondTheConnectionLimitWaitForTheirTurn) {
+    const auto firstLog = root / "first.txt";
+    const int started = wait(start({"mosaro://dispatch/workspace?arg=2"}, firstLog));
+    ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(firstLog);
+    const pid_t instance = listener();
+    ASSERT_GT(instance, 0) << errorText(firstLog);
+    running.push_back(instance);
+    ASSERT_TRUE(eventuallyContains(firstLog, "dispatch workspace 2")) << errorText(firstLog);
+
+    ::kill(instance, SIGSTOP);
+    std::vector<pid_t> senders;
+    for (int i = 0; i < 50; ++i)
+        senders.push_back(start({"mosaro://dispatch/workspace?arg=" + std::to_string(i % 9 + 1) + "&call=" + std::to_string(i)},
+                                root / ("sender" + std::to_string(i) + ".txt")));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::kill(instance, SIGCONT);
+    for (int i = 0; i < 50; ++i) {
+        const auto log = root / ("sender" + std::to_string(i) + ".txt");
+        const int status = waitAtMost30Seconds(senders[static_cast<std::size_t>(i)]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << i << ": " << errorText(log);
+    }
+    // Each reached the gate.
+    const auto arrived = [&] {
+        std::vector<int> missing;
+        const std::string text = errorText(firstLog);
+        for (int i = 0; i < 50; ++i)
+            if (text.find("mosaro://dispatch/workspace?arg=" + std::to_string(i % 9 + 1) + "&call=" + std::to_string(i) + " ") == std::string::npos)
+                missing.push_back(i);
+        return missing;
+    };
+    for (int i = 0; i < 600 && !arrived().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(arrived(), std::vector<int>{}) << errorText(firstLog);
 }
 
 // --help and --version answer on standard output in one screen; an option nobody takes is

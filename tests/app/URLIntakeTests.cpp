@@ -60,6 +60,11 @@ public:
     std::filesystem::path path;
 };
 
+// A receiver with room for everything that drops what it is given.
+app::URLIntakeServer::Receiver takeAll() {
+    return {[](std::size_t, std::size_t) { return true; }, [](std::vector<std::string>) { return true; }};
+}
+
 TEST(URLIntakeMessages, OnlyCompleteMessagesOfCleanURLsAreRead) {
     EXPECT_EQ(URLIntake::parseMessage("mosaro://dispatch/reload\n"), (std::vector<std::string>{"mosaro://dispatch/reload"}));
     EXPECT_EQ(URLIntake::parseMessage("a b\nmosaro://x?y=ä\n"), (std::vector<std::string>{"a b", "mosaro://x?y=ä"}));
@@ -396,7 +401,7 @@ TEST_F(RuntimeDirectoryTest, ASwapAfterTheCheckCannotRedirectTheLockOrTheSocket)
     ASSERT_TRUE(held);
     EXPECT_FALSE(*held);  // taken by the first start
 
-    app::URLIntakeServer server([](std::vector<std::string>) { return true; });
+    app::URLIntakeServer server(takeAll());
     ASSERT_TRUE(server.listen(instance->directory.fd.get(), instance->socketName, instance->socket));
     struct stat info {};
     EXPECT_EQ(::lstat((checked / "intake-_7.sock").c_str(), &info), 0);
@@ -432,11 +437,12 @@ protected:
     std::filesystem::path socket() const { return URLIntake::socketPath(temp.path); }
     void startServer(app::URLIntakeServer::PeerCheck peerCheck = &URLIntake::peerUid) {
         server = std::make_unique<app::URLIntakeServer>(
-            [this](std::vector<std::string> urls) {
-                received.insert(received.end(), urls.begin(), urls.end());
-                ++messages;
-                return accept;
-            },
+            app::URLIntakeServer::Receiver{[this](std::size_t, std::size_t) { return accept; },
+                                           [this](std::vector<std::string> urls) {
+                                               received.insert(received.end(), urls.begin(), urls.end());
+                                               ++messages;
+                                               return true;
+                                           }},
             std::move(peerCheck));
         auto listening = server->listen(socket());
         ASSERT_TRUE(listening) << listening.error();
@@ -455,29 +461,38 @@ protected:
         EXPECT_TRUE(finished);
         return result;
     }
-    // Sends raw bytes as one connection; the answer.
-    std::string sendRaw(const std::string& bytes) {
-        return serveWhile([&] {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            std::strncpy(address.sun_path, socket().c_str(), sizeof(address.sun_path) - 1);
-            std::string reply;
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-                std::size_t sent = 0;
-                while (sent < bytes.size()) {
-                    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-                    if (n <= 0) break;
-                    sent += static_cast<std::size_t>(n);
-                }
-                ::shutdown(fd, SHUT_WR);
-                char buffer[64];
-                ssize_t n;
-                while ((n = ::read(fd, buffer, sizeof(buffer))) > 0) reply.append(buffer, static_cast<std::size_t>(n));
+    // Sends raw bytes as one connection and reads the answer line; then writes `confirmation`
+    // when there is one (else ends its writing), and reads on until the listener closes.
+    // The answer and what followed it.
+    std::string sendRaw(const std::string& bytes, const std::optional<std::string>& confirmation = std::nullopt) {
+        return serveWhile([&] { return rawExchange(bytes, confirmation); });
+    }
+    std::string rawExchange(const std::string& bytes, const std::optional<std::string>& confirmation) const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket().c_str(), sizeof(address.sun_path) - 1);
+        std::string reply;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            std::size_t sent = 0;
+            while (sent < bytes.size()) {
+                const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += static_cast<std::size_t>(n);
             }
-            ::close(fd);
-            return reply;
-        });
+            if (!confirmation) ::shutdown(fd, SHUT_WR);
+            char c;
+            while (reply.find('\n') == std::string::npos && ::read(fd, &c, 1) == 1) reply += c;
+            if (confirmation) {
+                [[maybe_unused]] const ssize_t n = ::send(fd, confirmation->data(), confirmation->size(), MSG_NOSIGNAL);
+                ::shutdown(fd, SHUT_WR);
+            }
+            char buffer[64];
+            ssize_t n;
+            while ((n = ::read(fd, buffer, sizeof(buffer))) > 0) reply.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+        return reply;
     }
 
     TemporaryDirectory temp;
@@ -506,7 +521,7 @@ TEST_F(IntakeServerTest, ACallLargerThanTheFreeRoomIsRefusedWhole) {
     ManualScheduler loop;
     std::vector<std::string> handled;
     app::URLDeliveryQueue queue(loop, loop, [&](const std::string& url) { handled.push_back(url); });
-    server = std::make_unique<app::URLIntakeServer>([&](std::vector<std::string> urls) { return queue.deliver(std::move(urls)); });
+    server = std::make_unique<app::URLIntakeServer>(queue);
     ASSERT_TRUE(server->listen(socket()));
     ASSERT_TRUE(queue.deliver(std::vector<std::string>(15000, "mosaro://dispatch/reload")));
     std::vector<std::string> call;
@@ -529,7 +544,7 @@ TEST_F(IntakeServerTest, ACallLargerThanTheFreeRoomIsRefusedWhole) {
 TEST_F(IntakeServerTest, AFullQueueIsReportedToTheSender) {
     startServer();
     accept = false;
-    EXPECT_EQ(sendRaw("mosaro://dispatch/reload\n"), "full\n");
+    EXPECT_EQ(sendRaw("mosaro://dispatch/reload\n\n"), "full\n");
     auto result = serveWhile([&] { return URLIntake::forward(socket(), {"mosaro://dispatch/reload"}); });
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "the running instance has no room for the URLs now (none of them was taken): try again later");
@@ -576,7 +591,7 @@ TEST_F(IntakeServerTest, AnotherUsersConnectionIsRefusedBeforeAnythingIsRead) {
     log.clear();
     server.reset();
     startServer([](int) { return std::optional<uid_t>(); });
-    EXPECT_EQ(sendRaw("mosaro://dispatch/reload\n"), "");
+    EXPECT_EQ(sendRaw("mosaro://dispatch/reload\n\n", "go\n"), "");
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"dispatch: URL intake: connection of an unknown user refused."}));
 }
@@ -585,23 +600,159 @@ TEST_F(IntakeServerTest, OversizedAndMalformedMessagesAreRefusedWhole) {
     startServer();
     std::string oversized;
     while (oversized.size() <= messageCap) oversized += "mosaro://dispatch/reload\n";
-    EXPECT_EQ(sendRaw(oversized), "refused\n");
-    EXPECT_EQ(sendRaw("mosaro://dispatch/reload\nmosaro://dispatch/\x01\n"), "refused\n");
-    EXPECT_EQ(sendRaw("mosaro://dispatch/reload"), "refused\n");  // cut short
+    EXPECT_EQ(sendRaw(oversized + "\n"), "refused\n");
+    const std::vector<std::string> malformed = {
+        "mosaro://dispatch/reload\nmosaro://dispatch/\x01\n\n",  // a control character
+        "mosaro://dispatch/reload",                                // cut short
+        "mosaro://dispatch/reload\n",                              // cut short before its end
+        "\n",                                                      // empty
+        "mosaro://dispatch/reload\n\nmosaro://dispatch/exit\n\n",  // more than one message
+    };
+    for (const auto& message : malformed) EXPECT_EQ(sendRaw(message), "refused\n") << message;
     EXPECT_TRUE(received.empty());
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "dispatch: URL intake: message over 4194304 bytes refused.",
-                               "dispatch: URL intake: malformed message refused.",
-                               "dispatch: URL intake: malformed message refused.",
-                           }));
+    std::vector<std::string> expected = {"dispatch: URL intake: message over 4194304 bytes refused."};
+    expected.insert(expected.end(), malformed.size(), "dispatch: URL intake: malformed message refused.");
+    EXPECT_EQ(log.lines(), expected);
     // The listener serves on after them.
-    EXPECT_EQ(sendRaw("mosaro://dispatch/reload\n"), "ok\n");
+    EXPECT_EQ(sendRaw("mosaro://dispatch/reload\n\n", "go\n"), "taken\n");
     EXPECT_EQ(received, (std::vector<std::string>{"mosaro://dispatch/reload"}));
+}
+
+// "taken" is no promise: only a call whose sender then confirms that it still waits is
+// performed. A sender that ends, says anything else, or confirms only after the instance
+// stopped waiting (its write fails, so it ends with 1) leaves nothing performed. A
+// confirmation that arrived while the instance stood still past its wait is kept: that
+// sender ended with 0.
+TEST_F(IntakeServerTest, ACallIsPerformedOnlyOnceItsSenderConfirmsIt) {
+    startServer();
+    struct Case {
+        std::string name;
+        std::optional<std::string> confirmation;
+        bool performed;
+    };
+    const std::vector<Case> cases = {
+        {"confirmed", "go\n", true},
+        {"gone without confirming", std::nullopt, false},
+        {"something else", "no\n", false},
+        {"half of it", "g", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        const std::string url = fmt::format("mosaro://dispatch/workspace?arg={}", ++n);
+        EXPECT_EQ(sendRaw(url + "\n\n", c.confirmation), "taken\n");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == 0; }, 10000));
+        EXPECT_EQ(received, c.performed ? std::vector<std::string>{url} : std::vector<std::string>{});
+    }
+
+    // Too late: the instance waited its few seconds and shut its reading side.
+    received.clear();
+    const bool lateConfirmationWritten = serveWhile([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket().c_str(), sizeof(address.sun_path) - 1);
+        bool written = true;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            const std::string message = "mosaro://dispatch/reload\n\n";
+            [[maybe_unused]] const ssize_t sent = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+            char reply[6];
+            [[maybe_unused]] const ssize_t n = ::read(fd, reply, sizeof(reply));
+            pollfd p{fd, POLLRDHUP, 0};
+            ::poll(&p, 1, 20000);  // the instance closes the connection
+            written = ::send(fd, "go\n", 3, MSG_NOSIGNAL) == 3;
+        }
+        ::close(fd);
+        return written;
+    });
+    EXPECT_FALSE(lateConfirmationWritten);
+    EXPECT_TRUE(received.empty());
+
+    // The confirmation arrives while the instance stands still beyond its wait.
+    std::atomic<bool> answered = false, loopStands = false, confirmed = false;
+    std::thread sender([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket().c_str(), sizeof(address.sun_path) - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            const std::string message = "mosaro://dispatch/workspace?arg=9\n\n";
+            [[maybe_unused]] const ssize_t sent = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+            std::string reply;
+            char c;
+            while (reply.find('\n') == std::string::npos && ::read(fd, &c, 1) == 1) reply += c;
+            answered = true;
+            while (!loopStands) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            confirmed = ::send(fd, "go\n", 3, MSG_NOSIGNAL) == 3;
+        }
+        ::close(fd);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.load(); }, 10000));
+    loopStands = true;
+    std::this_thread::sleep_for(std::chrono::seconds(URLIntake::connectionSeconds) + std::chrono::milliseconds(500));
+    sender.join();
+    EXPECT_TRUE(confirmed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == 0; }, 10000));
+    EXPECT_EQ(received, (std::vector<std::string>{"mosaro://dispatch/workspace?arg=9"}));
+}
+
+// An instance that stands still (stopped, or busy) while a sender's time runs out: the
+// sender fails, and its call is not performed once the instance goes on; the sender's
+// repetition is performed once.
+TEST_F(IntakeServerTest, ACallWhoseSenderGaveUpIsNotPerformedLater) {
+    startServer();
+    const std::vector<std::string> call = {"mosaro://dispatch/workspace?arg=2"};
+    std::expected<void, std::string> result;
+    std::thread sender([&] { result = URLIntake::forward(socket(), call, 0.3); });
+    sender.join();  // the loop stands meanwhile
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "no answer from the running instance within 0.3 s");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == 0; }, 10000));
+    QTest::qWait(100);
+    EXPECT_TRUE(received.empty());
+
+    auto again = serveWhile([&] { return URLIntake::forward(socket(), call); });
+    EXPECT_TRUE(again) << again.error();
+    EXPECT_EQ(received, call);
+}
+
+// Fifty senders at once while the loop stands for a second: more than the instance serves
+// at a time, but each waits for a free connection within its time, and every call is
+// taken; never more connections are served at once than the limit.
+TEST_F(IntakeServerTest, SendersBeyondTheConnectionLimitWaitForTheirTurn) {
+    startServer();
+    constexpr int senders = 50;
+    std::vector<std::expected<void, std::string>> results(senders);
+    std::atomic<int> done = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < senders; ++i)
+        threads.emplace_back([&, i] {
+            results[static_cast<std::size_t>(i)] = URLIntake::forward(socket(), {fmt::format("mosaro://dispatch/workspace?arg={}", i)});
+            ++done;
+        });
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the loop stands
+    std::size_t most = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            most = std::max(most, server->openConnections());
+            return done == senders && server->openConnections() == 0;  // the last confirmations read
+        },
+        30000));
+    for (auto& thread : threads) thread.join();
+    for (int i = 0; i < senders; ++i) EXPECT_TRUE(results[static_cast<std::size_t>(i)]) << i << ": " << results[static_cast<std::size_t>(i)].error();
+    EXPECT_EQ(messages, senders);
+    EXPECT_LE(most, URLIntake::maxConnections);
+    std::sort(received.begin(), received.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < senders; ++i) expected.push_back(fmt::format("mosaro://dispatch/workspace?arg={}", i));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(received, expected);
 }
 
 TEST_F(IntakeServerTest, ListeningReplacesAStaleSocketButNoOtherFile) {
     {
-        app::URLIntakeServer first([](std::vector<std::string>) { return true; });
+        app::URLIntakeServer first(takeAll());
         ASSERT_TRUE(first.listen(socket()));
     }
     ASSERT_FALSE(std::filesystem::exists(socket()));  // a clean end removes it
@@ -614,11 +765,11 @@ TEST_F(IntakeServerTest, ListeningReplacesAStaleSocketButNoOtherFile) {
     ::close(fd);
     ASSERT_TRUE(std::filesystem::exists(socket()));
     startServer();  // the stale one is replaced
-    EXPECT_EQ(sendRaw("mosaro://dispatch/reload\n"), "ok\n");
+    EXPECT_EQ(sendRaw("mosaro://dispatch/reload\n\n", "go\n"), "taken\n");
 
     server.reset();
     std::filesystem::create_directory(socket());
-    app::URLIntakeServer blocked([](std::vector<std::string>) { return true; });
+    app::URLIntakeServer blocked(takeAll());
     EXPECT_FALSE(blocked.listen(socket()));
 }
 

@@ -221,6 +221,52 @@ TEST_F(ProgramHome, AnOpenerThatHangsIsEndedAtTheTimeLimit) {
     }
 }
 
+// The processes whose command line names `program` (a script run by /bin/sh).
+std::vector<pid_t> processesRunning(const fs::path& program) {
+    std::vector<pid_t> out;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto cmdline = fileio::readFile(entry.path() / "cmdline");
+        if (cmdline && cmdline->find(program.string() + '\0') != std::string::npos) out.push_back(std::stoi(name));
+    }
+    return out;
+}
+
+// The program itself, with an opener that hangs while a descendant keeps forking a new
+// process in a session of its own and ending (a new process id every few milliseconds):
+// when the time limit ends the opener, that chain ends too, before the answer says so.
+TEST_F(ProgramHome, AnOpenerEndedAtTheTimeLimitLeavesNoDescendantThatKeepsForking) {
+    setSwitch(true);
+    // Each link notes itself, starts the next in a new session and ends; all of them stop
+    // once the file "stop" exists (the test's cleanup).
+    const fs::path chain = writeScript("chain",
+                                       "[ -e \"$(dirname \"$0\")/stop\" ] && exit 0\n"
+                                       "echo $$ >> \"$(dirname \"$0\")/chain.pids\"\n"
+                                       "setsid \"$0\" &\n");
+    // The chain starts shortly before the time limit of 15 s.
+    const fs::path opener = writeScript("forking-opener", "sleep 12\n\"$(dirname \"$0\")/chain\" &\nexec sleep 600\n");
+    setEnv("MOSARO_URL_OPENER", opener.string());
+
+    const ProgramRun run = runProgram(dispatchRequest(1, "reload", "") + "\n");
+    std::size_t seen = 0;
+    for (int i = 0; i < 20; ++i) {
+        seen += processesRunning(chain).size();
+        ::usleep(20000);
+    }
+    // Cleanup: a surviving chain stops at its next link.
+    ASSERT_TRUE(fileio::writeFileAtomically(home_ / "stop", ""));
+
+    EXPECT_EQ(run.status, 0);
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 1u) << run.out;
+    EXPECT_EQ(toolText(out[0]), "!Der Befehl 'reload' konnte nicht zugestellt werden: Der URL-Öffner " + opener.string() +
+                                    " antwortete nicht innerhalb von 15 s und wurde beendet.");
+    EXPECT_NE(fileio::readFile(home_ / "chain.pids").value_or("").find('\n'), std::string::npos) << "the chain never ran";
+    EXPECT_EQ(seen, 0u) << "a descendant of the opener survived it";
+    for (int i = 0; i < 500 && !processesRunning(chain).empty(); ++i) ::usleep(10000);
+}
+
 // An opener the kill cannot end (as another user's program would be) is given up on after
 // a wait of its own, not waited for until it ends by itself.
 TEST_F(ProgramHome, AnOpenerThatCannotBeKilledIsGivenUpOn) {
