@@ -27,9 +27,7 @@ general {
     # How many virtual workspaces exist (1–20).
     workspace_count = 10
 
-    # Changes nothing under X11 (the key stays so that one file serves every
-    # system): whether focus follows the pointer is up to the desktop's
-    # window manager and its own settings.
+    # No effect under X11: the desktop's window manager decides the focus.
     focus_follows_mouse = false
 
     # false: Ein einzelnes Fenster auf einem leeren Bildschirm bekommt gleich den
@@ -169,9 +167,8 @@ input {
     # those keys would no longer reach the application in front.
     mod_key = alt
 
-    # Changes nothing under X11 (the key stays so that one file serves every
-    # system): moving and resizing windows with the mouse, and the key held
-    # for it, are up to the desktop's window manager.
+    # No effect under X11: moving and resizing windows with the mouse is up
+    # to the desktop's window manager and the key it uses for that.
     mouse_mod_key = alt
 }
 
