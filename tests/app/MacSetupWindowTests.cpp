@@ -260,7 +260,7 @@ constexpr double wholePass = MacSetupWindow::revealInterval * 11 + 0.01;
 MacSetupFacts busyLinux() {
     MacSetupFacts f;
     f.macOSSettingsExist = false;
-    f.otherWindowManagers = {"bspwm", "i3", "xmonad"};
+    f.otherWindowManagers = {"bspwm", "herbstluftwm", "i3", "LeftWM", "Qtile", "spectrwm", "StumpWM", "xmonad"};
     f.mosaroInstances = 3;
     f.configurationWarnings = 12;
     return f;
@@ -364,7 +364,7 @@ TEST_F(MacSetupTest, OnLinuxTheChecksOfMacOSFeaturesAreLeftOut) {
     EXPECT_EQ(window.headlineText(), QStringLiteral("Prüfe … 6 / 7"));
     clock.advance(platform::Duration(MacSetupWindow::revealInterval));
     EXPECT_TRUE(window.run().isFinished());
-    EXPECT_EQ(window.headlineText(), QStringLiteral("3 Punkte brauchen Aufmerksamkeit"));
+    EXPECT_EQ(window.headlineText(), QStringLiteral("4 Punkte brauchen Aufmerksamkeit"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Mosaro — Einrichtung"));
 }
 

@@ -226,10 +226,10 @@ TEST_F(SettingsTabsTest, OnlyTheMouseModifierLeavesASettingsLogLine) {
     window->findChild<QComboBox*>("input.mod_key")->setCurrentIndex(1);
     window->findChild<QComboBox*>("input.mouse_mod_key")->setCurrentIndex(2);
     EXPECT_EQ(line("mod_key"), "    mod_key = ctrl");
-    EXPECT_EQ(line("mouse_mod_key"), "    mouse_mod_key = cmd");
+    EXPECT_EQ(line("mouse_mod_key"), "    mouse_mod_key = logo");
     EXPECT_EQ(engine->config->input.modKey, KeyModifiers::control);
     EXPECT_EQ(count("settings: input.mod_key = ctrl"), 0u);
-    EXPECT_EQ(count("settings: input.mouse_mod_key = cmd"), 1u);
+    EXPECT_EQ(count("settings: input.mouse_mod_key = logo"), 1u);
 }
 
 TEST_F(SettingsTabsTest, TheStepperStopsAtTheEndsOfItsRange) {
