@@ -47,14 +47,24 @@ std::vector<Row> applicationRows(WindowManager& engine, const DiagnosticsSources
     };
 }
 
-std::vector<Row> permissionRows(WindowManager& engine) {
-    const bool granted = engine.accessibilityGranted.get();
+// What the desktop gives Mosaro, and its own switches: on X11 no permission stands between
+// Mosaro and the windows, but the window manager that carries out its moves does.
+std::vector<Row> stateRows(WindowManager& engine) {
+    platform::Platform& platform = engine.platform();
+    std::string windowManager = "läuft nicht";
+    const bool running = platform.windows.windowManager().has_value();
+    if (running) {
+        const auto name = platform.windows.windowManagerName();
+        windowManager = name ? "läuft: " + *name : std::string("läuft");
+    }
+    const bool compositing = !platform.capture.capturesOnlyVisibleParts();
     const bool enabled = engine.isEnabled.get();
-    const bool loginItem = engine.platform().loginItem.status() == platform::LoginItemStatus::enabled;
+    const bool autostart = platform.loginItem.status() == platform::LoginItemStatus::enabled;
     return {
-        Row::make("Bedienungshilfen", granted ? "freigegeben" : "NICHT freigegeben", !granted),
+        Row::make("Fenstermanager (EWMH)", windowManager, !running),
+        Row::make("Compositor", compositing ? "läuft" : "läuft nicht (Vorschauen zeigen nur Sichtbares)"),
         Row::make("Kachelung", enabled ? "aktiv" : "angehalten", !enabled),
-        Row::make("Anmeldeobjekt", loginItem ? "ja" : "nein"),
+        Row::make("Autostart", autostart ? "ja" : "nein"),
     };
 }
 
@@ -136,8 +146,19 @@ std::string DiagnosticsCollector::installation(std::string_view executablePath) 
     namespace fs = std::filesystem;
     if (executablePath.empty()) return dash;
     const fs::path folder = fs::path(executablePath).parent_path();
-    if (folder.filename() != "bin") return "nicht installiert";
-    const std::string prefix = folder.parent_path().string();
+    fs::path installed;
+    if (folder.filename() == "bin") {
+        installed = folder.parent_path();
+    } else if (folder.filename() == "mosaro" && folder.parent_path().filename() == "libexec") {
+        // The application proper lives in <prefix>/libexec/mosaro and is started by the
+        // command in <prefix>/bin. A build folder lays the application out the same way, but
+        // without the command beside it.
+        const fs::path prefix = folder.parent_path().parent_path();
+        std::error_code error;
+        if (fs::is_regular_file(prefix / "bin" / "mosaro", error)) installed = prefix;
+    }
+    if (installed.empty()) return "nicht installiert";
+    const std::string prefix = installed.string();
     if (prefix == "/usr") return "Paket der Distribution (/usr)";
     const std::string home = fileio::homeDirectory().string();
     if (!home.empty() && home != "/" && (prefix == home || prefix.starts_with(home + "/")))
@@ -184,7 +205,7 @@ DiagnosticsReport DiagnosticsCollector::diagnosticsReport(WindowManager& engine,
         self = *it;
     }
     report.application = applicationRows(engine, sources, self);
-    report.permissions = permissionRows(engine);
+    report.state = stateRows(engine);
     report.configuration = configurationRows(engine);
     report.windows = windowRows(engine);
     report.displays = displayRows(engine);

@@ -36,9 +36,10 @@ struct DiagnosticsCollector {
     // prefix it was built for, ~/.local/, /usr/ (with /usr/local/) or /opt/. A copy elsewhere
     // (a build folder) is worth a warning.
     static bool isInstalledPath(std::string_view path, std::string_view installedLocation);
-    // The "Installation" row: "Präfix ~/.local" for a program in <prefix>/bin (the home
-    // folder written as "~"), "Paket der Distribution (/usr)" in /usr/bin, "nicht installiert"
-    // elsewhere, "—" for an unknown path.
+    // The "Installation" row: "Präfix ~/.local" for a program in <prefix>/bin, or for the
+    // application in <prefix>/libexec/mosaro when the `mosaro` command is installed in
+    // <prefix>/bin (the home folder written as "~"); "Paket der Distribution (/usr)" for the
+    // prefix /usr; "nicht installiert" elsewhere (a build folder); "—" for an unknown path.
     static std::string installation(std::string_view executablePath);
     // The master window's application for the "Hauptfenster" row.
     static std::string masterDescription(const WindowManager& engine);

@@ -89,7 +89,7 @@ std::string DiagnosticsExport::plainText(const DiagnosticsReport& report, const 
     }
 
     appendRows(lines, "ANWENDUNG", report.application);
-    appendRows(lines, "BERECHTIGUNGEN", report.permissions);
+    appendRows(lines, "ZUSTAND", report.state);
     appendRows(lines, "KONFIGURATION", report.configuration);
     appendRows(lines, "FENSTER", report.windows);
     appendRows(lines, "BILDSCHIRME", report.displays);

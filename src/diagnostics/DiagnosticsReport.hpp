@@ -1,7 +1,7 @@
 #pragma once
 // One frozen snapshot of everything needed to judge why tiling misbehaves: the build and
-// where it runs from, its permissions, the configuration in force, the engine's window
-// counts, the screens, the running instances, every display in detail, every window the
+// where it runs from, the state of the desktop and of tiling, the configuration in force,
+// the engine's window counts, the screens, the running instances, every display in detail, every window the
 // engine knows and every application it leaves alone. Built by DiagnosticsCollector; a
 // value that never changes once made.
 
@@ -38,7 +38,7 @@ struct DiagnosticsReport {
     platform::WallTime capturedAt;
     std::vector<ProcessSnapshot> processes;
     std::vector<Row> application;    // 7 rows
-    std::vector<Row> permissions;    // 3 rows
+    std::vector<Row> state;          // 4 rows: window manager, compositor, tiling, autostart
     std::vector<Row> configuration;  // 7 rows
     std::vector<Row> windows;        // 8 rows
     std::vector<Row> displays;       // one per screen

@@ -36,7 +36,6 @@ std::vector<DisplayDetails> DisplayInspector::displayDetails(WindowManager& engi
     const std::vector<DisplayDetails> online = hardware.onlineDisplays();
     const std::optional<ColourDepth> depth = hardware.colourDepth();
     const MosaroConfig& config = engine.config.get();
-    const double referenceHeight = screens.empty() ? 0 : screens.front().frame.height;
 
     std::set<std::uint32_t> seen;
     std::vector<DisplayDetails> result;
@@ -49,8 +48,8 @@ std::vector<DisplayDetails> DisplayInspector::displayDetails(WindowManager& engi
         seen.insert(id);
         DisplayDetails record = hardwareDetails(online, id, screen.name);
         record.hasPointer = screen.frame.contains(pointer);
-        record.cocoaFrame = DisplayLayout::cocoaRect(screen.frame, referenceHeight);
-        record.cocoaVisibleFrame = DisplayLayout::cocoaRect(screen.visibleFrame, referenceHeight);
+        record.frame = screen.frame;
+        record.visibleFrame = screen.visibleFrame;
         record.usableArea = DisplayLayout::usableArea(screen);
         record.scaleFactor = screen.backingScale;
         if (depth) {

@@ -18,7 +18,8 @@ std::vector<std::string> MacSetupInspector::processNames(ProcessSource& processe
 MacSetupFacts MacSetupInspector::facts(WindowManager& manager, ProcessSource& processes) {
     platform::Platform& platform = manager.platform();
     MacSetupFacts facts;
-    facts.accessibilityGranted = platform.windows.isProcessTrusted();
+    // What lets Mosaro move windows here is a running window manager, not a permission.
+    if (platform.windows.windowManager()) facts.windowManager = platform.windows.windowManagerName().value_or("");
     facts.eventTapRunning = manager.eventTap().isEnabled();
     // Stage Manager, the system's own edge tiling and Spaces do not exist here: they are
     // off, and their checks say so.
@@ -40,9 +41,7 @@ MacSetupFacts MacSetupInspector::facts(WindowManager& manager, ProcessSource& pr
 
 bool MacSetupRemedyAction::opensNothingHere(MacSetupRemedy remedy) {
     switch (remedy) {
-        case MacSetupRemedy::accessibilitySettings:
-        case MacSetupRemedy::desktopAndDockSettings:
-        case MacSetupRemedy::loginItemSettings: return true;
+        case MacSetupRemedy::desktopAndDockSettings: return true;
         case MacSetupRemedy::mosaroSettings:
         case MacSetupRemedy::configurationFile:
         case MacSetupRemedy::restartMosaro: return false;
@@ -63,9 +62,7 @@ void MacSetupRemedyAction::perform(MacSetupRemedy remedy, const Actions& actions
         case MacSetupRemedy::mosaroSettings: call(actions.openSettings); break;
         case MacSetupRemedy::configurationFile: call(actions.openConfigurationFile); break;
         case MacSetupRemedy::restartMosaro: call(actions.relaunch); break;
-        case MacSetupRemedy::accessibilitySettings:
-        case MacSetupRemedy::desktopAndDockSettings:
-        case MacSetupRemedy::loginItemSettings: break;
+        case MacSetupRemedy::desktopAndDockSettings: break;
     }
 }
 

@@ -2,8 +2,9 @@
 // The facts of the setup checks, gathered from the engine and from this system, and the
 // remedies the checks offer. The macOS features some checks were written for (Stage
 // Manager, the system's own tiling, the arrangement of Spaces) do not exist on Linux: those
-// facts are off and their checks say the feature does not exist here. Other window managers
-// are found by the names of the user's processes (there are no bundle identifiers here);
+// facts are off and their checks say the feature does not exist here. What lets Mosaro move
+// windows here is the EWMH window manager that runs, not a permission. Other (tiling) window
+// managers are found by the names of the user's processes (there are no bundle identifiers here);
 // Mosaro's instances are those on this process's X display. Qt-free: the application
 // carries the remedies out through `Actions`.
 
@@ -22,8 +23,8 @@ namespace mosaro {
 class WindowManager;
 
 struct MacSetupInspector {
-    // Every fact, read afresh: the permission and the keyboard tap from the engine's
-    // platform, the instances and process names from `processes`, the login item, the
+    // Every fact, read afresh: the running window manager and its name from the engine's
+    // platform, the keyboard tap from the engine, the instances and process names from `processes`, the login item, the
     // configuration warnings and the tiling switch from the engine.
     static MacSetupFacts facts(WindowManager& manager, ProcessSource& processes);
     // The names of the user's processes, in the order the system lists them, duplicates kept.

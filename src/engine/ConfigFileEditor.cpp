@@ -111,7 +111,7 @@ std::string ConfigRewriter::token(KeyModifiers modifiers) {
     add(KeyModifiers::control, "ctrl");
     add(KeyModifiers::option, "alt");
     add(KeyModifiers::shift, "shift");
-    add(KeyModifiers::command, "cmd");
+    add(KeyModifiers::command, "logo");
     return out.empty() ? std::string("alt") : out;
 }
 

@@ -159,6 +159,9 @@ public:
     // another one takes over (or the same one starts again), absent while none runs. A
     // desktop without such a notion always answers 0.
     virtual std::optional<std::uint64_t> windowManager() { return 0; }
+    // The name the running window manager gives itself ("Openbox"), read afresh; absent
+    // while none runs or when it gives none.
+    virtual std::optional<std::string> windowManagerName() { return std::nullopt; }
     // Waits up to `limit` for the window manager to carry out what was asked of it (moves,
     // showing, animations); afterwards reads answer what it has done by then.
     virtual void awaitWindowManager(Duration /*limit*/) {}

@@ -60,7 +60,7 @@ DiagnosticsReport sampleReport() {
     report.processes = {{.id = 812, .path = "/usr/bin/mosaro", .launchDate = std::nullopt, .residentBytes = 90'000'000,
                          .footprintBytes = 80'000'000, .cpuSeconds = 12.34, .isSelf = true}};
     report.application = {DiagnosticsReport::Row::make("Version", "0.1.0")};
-    report.permissions = {DiagnosticsReport::Row::make("Bedienungshilfen", "nicht erteilt", true)};
+    report.state = {DiagnosticsReport::Row::make("Fenstermanager (EWMH)", "läuft nicht", true)};
     report.inventory = {window("Safari", "Startseite", 40), window("Safari", "Nachrichten", 40), window("Terminal", "", 41)};
     report.unmanaged = {{.id = 420, .name = "Finder", .reason = UnmanagedApplication::Reason::noWindows()},
                         {.id = 421, .name = "Notizen", .reason = UnmanagedApplication::Reason::ignoredByRule()}};

@@ -121,7 +121,7 @@ TEST(KeybindingEditorModel, HintAndSaveFollowTheRecordedChord) {
         bool canSave;
     };
     const Case cases[] = {
-        {"recording", option, 0, true, "Halten Sie die Modifier gedrückt und tippen Sie die Taste. \u238B bricht ab.", false, true},
+        {"recording", option, 0, true, "Halten Sie die Modifier gedrückt und tippen Sie die Taste. Esc bricht ab.", false, true},
         {"taken by another binding", option | shift, 12, false,
          "\u26A0\uFE0E Belegt durch \u201EFenster schließen\u201C. Bitte ein anderes Kürzel wählen.", true, false},
         {"taken by a binding without note", option, 35, false,
@@ -129,7 +129,7 @@ TEST(KeybindingEditorModel, HintAndSaveFollowTheRecordedChord) {
         {"no modifier", KeyModifiers::none, 0, false, "\u26A0\uFE0E Ein Kürzel ohne Modifier würde normales Tippen abfangen.",
          false, false},
         {"back to its own chord", option, 12, false, "Unverändert. SUPER entspricht derzeit Alt.", false, false},
-        {"free", option | command, 36, false, "Wird als \u201Ebind = SUPER CMD, RETURN, exec, kitty\u201C gespeichert.", false, true},
+        {"free", option | command, 36, false, "Wird als \u201Ebind = SUPER LOGO, RETURN, exec, kitty\u201C gespeichert.", false, true},
         {"free, without SUPER", control | shift, 0, false, "Wird als \u201Ebind = CTRL SHIFT, A, exec, kitty\u201C gespeichert.",
          false, true},
         {"a key without a name", option, 200, false, "Wird als \u201E\u201C gespeichert.", false, true},

@@ -73,7 +73,7 @@ TEST_F(EditorSheetTest, RecordingSuspendsTheHotKeysUntilTheChordIsCaptured) {
     EXPECT_TRUE(*engine->isCapturingShortcut);
     EXPECT_EQ(recorderLabel(), "Taste drücken \u2026");
     EXPECT_EQ(editor.recordButton()->text(), QStringLiteral("Abbrechen"));
-    EXPECT_EQ(hint(), "Halten Sie die Modifier gedrückt und tippen Sie die Taste. \u238B bricht ab.");
+    EXPECT_EQ(hint(), "Halten Sie die Modifier gedrückt und tippen Sie die Taste. Esc bricht ab.");
 
     // Alt+Umschalt+C belongs to "Reload configuration".
     QTest::keyClick(editor.recorder(), Qt::Key_C, Qt::AltModifier | Qt::ShiftModifier);
@@ -92,7 +92,7 @@ TEST_F(EditorSheetTest, RecordingSuspendsTheHotKeysUntilTheChordIsCaptured) {
     // A free chord; Escape alone then cancels a new recording and keeps it.
     record();
     QTest::keyClick(editor.recorder(), Qt::Key_Z, Qt::AltModifier | Qt::MetaModifier);
-    EXPECT_EQ(hint(), "Wird als \u201Ebind = SUPER CMD, Z, exec, x-terminal-emulator\u201C gespeichert.");
+    EXPECT_EQ(hint(), "Wird als \u201Ebind = SUPER LOGO, Z, exec, x-terminal-emulator\u201C gespeichert.");
     EXPECT_TRUE(editor.saveButton()->isEnabled());
     record();
     QTest::keyClick(editor.recorder(), Qt::Key_Escape);
@@ -178,7 +178,7 @@ TEST_F(EditorSheetTest, SavingAProfileBindingUnbindsItsChordAndResettingBringsIt
     EXPECT_FALSE(*engine->isCapturingShortcut);
     const std::string saved = contents();
     EXPECT_NE(saved.find("\nunbind = SUPER, Q\n"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("\nbind = SUPER CMD, T, exec, x-terminal-emulator    # Terminal\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nbind = SUPER LOGO, T, exec, x-terminal-emulator    # Terminal\n"), std::string::npos) << saved;
     EXPECT_EQ(engine->bindings->binding(option, 12), std::nullopt);
     const auto moved = engine->bindings->binding(option | KeyModifiers::command, 17);
     ASSERT_TRUE(moved.has_value());
@@ -192,7 +192,7 @@ TEST_F(EditorSheetTest, SavingAProfileBindingUnbindsItsChordAndResettingBringsIt
     EXPECT_FALSE(again.isVisible());
     const std::string reset = contents();
     EXPECT_EQ(reset.find("unbind = SUPER, Q"), std::string::npos) << reset;
-    EXPECT_EQ(reset.find("bind = SUPER CMD, T"), std::string::npos) << reset;
+    EXPECT_EQ(reset.find("bind = SUPER LOGO, T"), std::string::npos) << reset;
     const auto back = engine->bindings->binding(option, 12);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->spec.origin, KeybindingSpec::Origin::profile);

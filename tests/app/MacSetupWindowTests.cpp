@@ -45,14 +45,14 @@ ProcessInfo process(pid_t id, std::string name) { return ProcessInfo{.id = id, .
 class MacSetupTest : public EngineFixture {};
 
 TEST_F(MacSetupTest, FactsOnLinuxTurnTheMacSettingsOffAndFindOtherWindowManagersByProcessName) {
-    desktop.setTrusted(true);
+    desktop.setWindowManagerName("Openbox");
     desktop.setLoginItemStatus(platform::LoginItemStatus::enabled);
     auto& engine = makeEngine();
     FakeProcesses processes;
     processes.processes = {process(100, "mosaro"), process(7, "bash"), process(230, "yabai"), process(231, "yabai"),
                            process(300, "mosaro"), process(0, "AeroSpace")};
     const MacSetupFacts facts = MacSetupInspector::facts(engine, processes);
-    EXPECT_TRUE(facts.accessibilityGranted);
+    EXPECT_EQ(facts.windowManager, "Openbox");
     EXPECT_FALSE(facts.eventTapRunning);  // the engine has not started: no tap
     EXPECT_FALSE(facts.macOSSettingsExist);
     EXPECT_EQ(facts.otherWindowManagers, std::vector<std::string>{"yabai"});  // pid 0 is no process
@@ -63,15 +63,22 @@ TEST_F(MacSetupTest, FactsOnLinuxTurnTheMacSettingsOffAndFindOtherWindowManagers
     EXPECT_EQ(MacSetupInspector::processNames(processes),
               (std::vector<std::string>{"mosaro", "bash", "yabai", "yabai", "mosaro"}));
 
-    // Nothing readable: still one instance (this one), nothing else running.
+    // Nothing readable: still one instance (this one), nothing else running, and no window
+    // manager: the first check fails, whatever permission the process has.
     processes.processes.clear();
-    desktop.setTrusted(false);
+    desktop.setWindowManager(std::nullopt);
     desktop.setLoginItemStatus(platform::LoginItemStatus::notRegistered);
     const MacSetupFacts empty = MacSetupInspector::facts(engine, processes);
     EXPECT_EQ(empty.mosaroInstances, 1);
     EXPECT_TRUE(empty.otherWindowManagers.empty());
-    EXPECT_FALSE(empty.accessibilityGranted);
+    EXPECT_EQ(empty.windowManager, std::nullopt);
+    EXPECT_EQ(MacSetupEvaluator::check(MacSetupCheckKind::windowManager, empty).status, MacSetupStatus::problem);
     EXPECT_FALSE(empty.startsAtLogin);
+
+    // A window manager that gives no name still runs.
+    desktop.setWindowManager(7);
+    desktop.setWindowManagerName(std::nullopt);
+    EXPECT_EQ(MacSetupInspector::facts(engine, processes).windowManager, "");
 }
 
 TEST(MacSetupRemedyActionTest, EachRemedyCallsItsActionAndSettingsPagesOfTheOtherPlatformOpenNothing) {
@@ -79,8 +86,7 @@ TEST(MacSetupRemedyActionTest, EachRemedyCallsItsActionAndSettingsPagesOfTheOthe
         MacSetupRemedy remedy;
         std::string called;  // "" for nothing
     };
-    for (const Case& c : {Case{MacSetupRemedy::accessibilitySettings, ""}, Case{MacSetupRemedy::desktopAndDockSettings, ""},
-                          Case{MacSetupRemedy::loginItemSettings, ""}, Case{MacSetupRemedy::mosaroSettings, "settings"},
+    for (const Case& c : {Case{MacSetupRemedy::desktopAndDockSettings, ""}, Case{MacSetupRemedy::mosaroSettings, "settings"},
                           Case{MacSetupRemedy::configurationFile, "configuration"}, Case{MacSetupRemedy::restartMosaro, "relaunch"}}) {
         std::vector<std::string> calls;
         MacSetupRemedyAction::perform(c.remedy, {.openSettings = [&] { calls.push_back("settings"); },
@@ -95,7 +101,7 @@ TEST(MacSetupRemedyActionTest, EachRemedyCallsItsActionAndSettingsPagesOfTheOthe
 
 MacSetupFacts allGood() {
     MacSetupFacts f;
-    f.accessibilityGranted = true;
+    f.windowManager = "Openbox";
     f.eventTapRunning = true;
     f.stageManagerEnabled = false;
     f.systemEdgeTilingEnabled = false;
@@ -227,17 +233,17 @@ TEST_F(MacSetupTest, ReturningToTheApplicationOrRefreshingRestartsThePassAndClos
 TEST_F(MacSetupTest, ARemedyOfTheOtherPlatformShowsItsButtonDisabledWithANote) {
     auto& engine = makeEngine();
     MacSetupFacts facts = allGood();
-    facts.accessibilityGranted = false;  // offers the accessibility settings
-    facts.configurationWarnings = 1;     // offers the configuration file
+    facts.stageManagerEnabled = true;  // offers the desktop settings of the other platform
+    facts.configurationWarnings = 1;   // offers the configuration file
     MacSetupWindow window(engine, [&] { return facts; }, &clock);
     window.show();
     clock.advance(platform::Duration(0.16 * 11));
     const auto remedyOf = [&](int row) { return window.row(row)->findChild<QPushButton*>(QStringLiteral("remedy")); };
-    QPushButton* accessibility = remedyOf(0);
-    ASSERT_NE(accessibility, nullptr);
-    EXPECT_EQ(accessibility->text(), QStringLiteral("Bedienungshilfen öffnen"));  // no "&" to double
-    EXPECT_FALSE(accessibility->isEnabled());
-    EXPECT_TRUE(textOf(window.row(0), "note").contains(QStringLiteral("auf diesem System nicht")));
+    QPushButton* desktopSettings = remedyOf(3);
+    ASSERT_NE(desktopSettings, nullptr);
+    EXPECT_EQ(desktopSettings->text(), QStringLiteral("Schreibtisch && Dock öffnen"));  // "&" doubled: no mnemonic
+    EXPECT_FALSE(desktopSettings->isEnabled());
+    EXPECT_TRUE(textOf(window.row(3), "note").contains(QStringLiteral("auf diesem System nicht")));
     QPushButton* configuration = remedyOf(9);
     ASSERT_NE(configuration, nullptr);
     EXPECT_EQ(configuration->text(), QStringLiteral("Konfiguration öffnen"));
@@ -249,13 +255,12 @@ TEST_F(MacSetupTest, ARemedyOfTheOtherPlatformShowsItsButtonDisabledWithANote) {
 // Time enough for a pass to reveal all eleven rows.
 constexpr double wholePass = MacSetupWindow::revealInterval * 11 + 0.01;
 
-// Facts that give every kind of row at once: problems with buttons, a button with a note,
-// long details, several hints and the rows about features Linux does not have.
+// Facts that give every kind of row at once on Linux: problems with and without buttons, long
+// details and several hints.
 MacSetupFacts busyLinux() {
     MacSetupFacts f;
-    f.accessibilityGranted = false;
     f.macOSSettingsExist = false;
-    f.otherWindowManagers = {"bspwm", "i3", "xmonad"};
+    f.otherWindowManagers = {"bspwm", "herbstluftwm", "i3", "LeftWM", "Qtile", "spectrwm", "StumpWM", "xmonad"};
     f.mosaroInstances = 3;
     f.configurationWarnings = 12;
     return f;
@@ -359,7 +364,7 @@ TEST_F(MacSetupTest, OnLinuxTheChecksOfMacOSFeaturesAreLeftOut) {
     EXPECT_EQ(window.headlineText(), QStringLiteral("Prüfe … 6 / 7"));
     clock.advance(platform::Duration(MacSetupWindow::revealInterval));
     EXPECT_TRUE(window.run().isFinished());
-    EXPECT_EQ(window.headlineText(), QStringLiteral("3 Punkte brauchen Aufmerksamkeit"));
+    EXPECT_EQ(window.headlineText(), QStringLiteral("4 Punkte brauchen Aufmerksamkeit"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Mosaro — Einrichtung"));
 }
 

@@ -73,14 +73,8 @@ TEST_F(SettingsTabsTest, TheWindowHasItsTitleTabsAndMinimumAndOpensOnTheFirstTab
 }
 
 TEST_F(SettingsTabsTest, TheStatusSectionFollowsTheEngine) {
-    desktop.setTrusted(false);
     open();
     auto* status = general()->statusSection();
-    EXPECT_EQ(status->accessibility()->text(), QStringLiteral("fehlt"));
-    EXPECT_EQ(status->accessibility()->symbol(), "exclamationmark.triangle");
-    engine->accessibilityGranted.set(true);
-    EXPECT_EQ(status->accessibility()->text(), QStringLiteral("freigegeben"));
-    EXPECT_EQ(status->accessibility()->symbol(), "checkmark.seal");
     EXPECT_EQ(status->activeWorkspace()->text(), QStringLiteral("1"));
     EXPECT_EQ(status->managedWindows()->text(), QStringLiteral("0"));
 
@@ -109,25 +103,32 @@ TEST_F(SettingsTabsTest, TheTilingSwitchCallsTheEngineOnlyForARealChangeAndWrite
     EXPECT_EQ(text(), before);
 }
 
-TEST_F(SettingsTabsTest, TheScreenRecordingRowOffersItsButtonsOnlyWhileMissing) {
-    desktop.setCapturePermission(false);
+// What lets Mosaro move windows is the desktop's window manager, and what thumbnails can show
+// depends on a compositor: the rows say which runs, and are read again when shown.
+TEST_F(SettingsTabsTest, TheDesktopRowsSayWhetherAWindowManagerAndACompositorRun) {
+    desktop.setWindowManager(std::nullopt);
+    desktop.setCapturesOnlyVisibleParts(true);
     open();
-    auto* row = general()->statusSection()->screenRecording();
-    EXPECT_EQ(row->status()->text(), QStringLiteral("fehlt"));
-    EXPECT_FALSE(row->requestButton()->isHidden());
-    EXPECT_FALSE(row->settingsButton()->isHidden());
-    EXPECT_EQ(row->toolTip(),
-              QStringLiteral("Ohne diese Freigabe zeigt das Dashboard schematische Kacheln statt echter Fenstervorschauen."));
-    row->settingsButton()->click();
-    EXPECT_EQ(desktop.openedURLs(),
-              (std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"}));
-    row->requestButton()->click();
-    EXPECT_EQ(row->status()->text(), QStringLiteral("fehlt"));
-    desktop.setCapturePermission(true);  // as on X11: always permitted
-    window->show();                       // shown again: checked again
-    EXPECT_EQ(row->status()->text(), QStringLiteral("freigegeben"));
-    EXPECT_TRUE(row->requestButton()->isHidden());
-    EXPECT_TRUE(row->settingsButton()->isHidden());
+    auto* status = general()->statusSection();
+    EXPECT_EQ(status->windowManager()->text(), QStringLiteral("läuft nicht"));
+    EXPECT_EQ(status->windowManager()->symbol(), "exclamationmark.triangle");
+    EXPECT_EQ(status->compositor()->text(), QStringLiteral("läuft nicht"));
+    EXPECT_EQ(status->compositor()->symbol(), "info.circle");
+
+    // The window manager starts again: the next change of the engine's state shows it.
+    desktop.setWindowManager(3);
+    desktop.setWindowManagerName("Openbox");
+    engine->perform(*CommandParser::parse("workspace", "2"), OperationSource::keyboard);
+    EXPECT_EQ(status->windowManager()->text(), QStringLiteral("läuft: Openbox"));
+    EXPECT_EQ(status->windowManager()->symbol(), "checkmark.seal");
+
+    // A compositor that starts is seen when the window is shown again.
+    desktop.setCapturesOnlyVisibleParts(false);
+    desktop.setWindowManagerName(std::nullopt);
+    window->hide();
+    window->show();
+    EXPECT_EQ(status->compositor()->text(), QStringLiteral("läuft"));
+    EXPECT_EQ(status->windowManager()->text(), QStringLiteral("läuft"));
 }
 
 TEST_F(SettingsTabsTest, TheLoginSwitchUsesTheLoginItemAndShowsTheApprovalHint) {
@@ -225,10 +226,10 @@ TEST_F(SettingsTabsTest, OnlyTheMouseModifierLeavesASettingsLogLine) {
     window->findChild<QComboBox*>("input.mod_key")->setCurrentIndex(1);
     window->findChild<QComboBox*>("input.mouse_mod_key")->setCurrentIndex(2);
     EXPECT_EQ(line("mod_key"), "    mod_key = ctrl");
-    EXPECT_EQ(line("mouse_mod_key"), "    mouse_mod_key = cmd");
+    EXPECT_EQ(line("mouse_mod_key"), "    mouse_mod_key = logo");
     EXPECT_EQ(engine->config->input.modKey, KeyModifiers::control);
     EXPECT_EQ(count("settings: input.mod_key = ctrl"), 0u);
-    EXPECT_EQ(count("settings: input.mouse_mod_key = cmd"), 1u);
+    EXPECT_EQ(count("settings: input.mouse_mod_key = logo"), 1u);
 }
 
 TEST_F(SettingsTabsTest, TheStepperStopsAtTheEndsOfItsRange) {
@@ -289,6 +290,28 @@ TEST_F(SettingsTabsTest, RowsThatDependOnASwitchComeAndGoWithIt) {
     window->findChild<QAbstractButton*>("animations.enabled")->click();
     EXPECT_TRUE(tab->duration()->isHidden());
     EXPECT_EQ(line("duration"), "    duration = 0.16");
+}
+
+// The notes name chords in the desktop's words as they are configured now, and settings that
+// change nothing under X11 say so.
+TEST_F(SettingsTabsTest, NotesNameTheConfiguredChordsAndWhatChangesNothing) {
+    open();
+    auto* tab = appearance();
+    const QString newest = QStringLiteral(" schaltet einen Rahmen um das Fenster ein, das zuletzt hinzugekommen ist.");
+    EXPECT_TRUE(tab->newestNote()->text().startsWith(QStringLiteral("Alt+Umschalt+N") + newest)) << tab->newestNote()->text().toStdString();
+    EXPECT_TRUE(tab->ringNote()->text().startsWith(QStringLiteral("Der Rahmen erscheint, solange Alt gehalten wird,")));
+
+    engine->setSetting("logo", "mod_key", "input");
+    EXPECT_TRUE(tab->newestNote()->text().startsWith(QStringLiteral("Super+Umschalt+N") + newest));
+    EXPECT_TRUE(tab->ringNote()->text().startsWith(QStringLiteral("Der Rahmen erscheint, solange Super gehalten wird,")));
+    engine->setSetting("custom", "profile", "keybinds");  // no chord for the command
+    EXPECT_TRUE(tab->newestNote()->text().startsWith(QStringLiteral("Der Befehl „marknewest“") + newest));
+
+    EXPECT_TRUE(general()->focusNote()->text().startsWith(QStringLiteral("Ändert unter X11 nichts:")));
+    QStringList notes;
+    for (QLabel* label : general()->findChildren<QLabel*>()) notes << label->text();
+    EXPECT_TRUE(notes.join(QLatin1Char('\n')).contains(QStringLiteral("Ändert unter X11 nichts: Fenster mit der Maus zu verschieben")));
+    EXPECT_FALSE(notes.join(QLatin1Char('\n')).contains(QStringLiteral("Gehalten beim Ziehen")));
 }
 
 TEST_F(SettingsTabsTest, TheColourWellShowsTheStoredColourOrTheAccentColour) {

@@ -49,7 +49,7 @@ TEST_F(DiagnosticsExportTest, AFullReport) {
     report.unmanaged = {UnmanagedApplication{420, "Finder", UnmanagedApplication::Reason::noWindows()}};
     report.application = {Row::make("Version", "0.1.0 (Build 42)"), Row::make("Auf dieser Arbeitsfläche", "3"),
                           Row::make("Ein Etikett, das länger ist", "x")};
-    report.permissions = {Row::make("Bedienungshilfen", "NICHT freigegeben", true)};
+    report.state = {Row::make("Fenstermanager (EWMH)", "läuft nicht", true)};
 
     const std::vector<std::string> expected = {
         "Mosaro — Diagnose",
@@ -75,8 +75,8 @@ TEST_F(DiagnosticsExportTest, AFullReport) {
         "  Auf dieser Arbeitsfläche 3",  // 24 characters: printed whole
         "  Ein Etikett, das länger ist x",
         "",
-        "BERECHTIGUNGEN",
-        "  Bedienungshilfen       NICHT freigegeben",  // the warning is not printed
+        "ZUSTAND",
+        "  Fenstermanager (EWMH)  läuft nicht",  // the warning is not printed
         "",
         "KONFIGURATION",
         "",

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "core/keys/KeybindingSpec.hpp"
@@ -85,7 +87,8 @@ TEST_F(ReportTest, SectionsHaveTheirRowsInOrder) {
     EXPECT_EQ(labels(report.application),
               (std::vector<std::string>{"Version", "Ort", "Installation", "Desktop-Eintrag", "Laufzeit", "System",
                                         "Architektur"}));
-    EXPECT_EQ(labels(report.permissions), (std::vector<std::string>{"Bedienungshilfen", "Kachelung", "Anmeldeobjekt"}));
+    EXPECT_EQ(labels(report.state),
+              (std::vector<std::string>{"Fenstermanager (EWMH)", "Compositor", "Kachelung", "Autostart"}));
     EXPECT_EQ(labels(report.configuration), (std::vector<std::string>{"Datei", "Warnungen", "Layout", "Profil",
                                                                       "Modifikator", "Tastenkürzel", "Abstände"}));
     EXPECT_EQ(labels(report.windows),
@@ -123,25 +126,37 @@ TEST_F(ReportTest, ApplicationRows) {
     EXPECT_EQ(value(report.application, "Laufzeit"), "—");
 }
 
-TEST_F(ReportTest, PermissionRows) {
-    engine->accessibilityGranted.set(false);
+// On X11 no permission stands between Mosaro and the windows: the rows say whether the window
+// manager that carries out its moves runs (a warning when none does), whether a compositor
+// keeps whole pictures for the thumbnails, the tiling switch and the autostart entry.
+TEST_F(ReportTest, StateRows) {
+    desktop.setWindowManager(std::nullopt);
+    desktop.setCapturesOnlyVisibleParts(true);
     engine->isEnabled.set(false);
     desktop.setLoginItemStatus(platform::LoginItemStatus::requiresApproval);
     auto report = capture();
-    EXPECT_EQ(value(report.permissions, "Bedienungshilfen"), "NICHT freigegeben");
-    EXPECT_TRUE(warns(report.permissions, "Bedienungshilfen"));
-    EXPECT_EQ(value(report.permissions, "Kachelung"), "angehalten");
-    EXPECT_TRUE(warns(report.permissions, "Kachelung"));
-    EXPECT_EQ(value(report.permissions, "Anmeldeobjekt"), "nein");
+    EXPECT_EQ(value(report.state, "Fenstermanager (EWMH)"), "läuft nicht");
+    EXPECT_TRUE(warns(report.state, "Fenstermanager (EWMH)"));
+    EXPECT_EQ(value(report.state, "Compositor"), "läuft nicht (Vorschauen zeigen nur Sichtbares)");
+    EXPECT_FALSE(warns(report.state, "Compositor"));
+    EXPECT_EQ(value(report.state, "Kachelung"), "angehalten");
+    EXPECT_TRUE(warns(report.state, "Kachelung"));
+    EXPECT_EQ(value(report.state, "Autostart"), "nein");
 
-    engine->accessibilityGranted.set(true);
+    desktop.setWindowManager(5);
+    desktop.setWindowManagerName("Openbox");
+    desktop.setCapturesOnlyVisibleParts(false);
     engine->isEnabled.set(true);
     desktop.setLoginItemStatus(platform::LoginItemStatus::enabled);
     report = capture();
-    EXPECT_EQ(value(report.permissions, "Bedienungshilfen"), "freigegeben");
-    EXPECT_FALSE(warns(report.permissions, "Bedienungshilfen"));
-    EXPECT_EQ(value(report.permissions, "Kachelung"), "aktiv");
-    EXPECT_EQ(value(report.permissions, "Anmeldeobjekt"), "ja");
+    EXPECT_EQ(value(report.state, "Fenstermanager (EWMH)"), "läuft: Openbox");
+    EXPECT_FALSE(warns(report.state, "Fenstermanager (EWMH)"));
+    EXPECT_EQ(value(report.state, "Compositor"), "läuft");
+    EXPECT_EQ(value(report.state, "Kachelung"), "aktiv");
+    EXPECT_EQ(value(report.state, "Autostart"), "ja");
+
+    desktop.setWindowManagerName(std::nullopt);  // one that gives no name
+    EXPECT_EQ(value(capture().state, "Fenstermanager (EWMH)"), "läuft");
 }
 
 TEST_F(ReportTest, ConfigurationRows) {
@@ -277,6 +292,52 @@ TEST(DiagnosticsCollector, InstallPathsFollowLinuxRules) {
     }
     if (saved) ::setenv("HOME", savedHome.c_str(), 1);
     else ::unsetenv("HOME");
+}
+
+// The application runs from <prefix>/libexec/mosaro/mosaro, with the `mosaro` command in
+// <prefix>/bin, as an installation lays them out; a build folder has the application in the
+// same place but no command beside it.
+TEST(DiagnosticsCollector, TheApplicationInstalledInLibexecIsInstalled) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/mosaro-install-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    const auto place = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "#!/bin/sh\n";
+    };
+    const fs::path home = root / "home";
+    const fs::path local = home / ".local";
+    place(local / "bin" / "mosaro");
+    place(local / "libexec" / "mosaro" / "mosaro");
+    const fs::path prefix = root / "prefix";
+    place(prefix / "bin" / "mosaro");
+    place(prefix / "libexec" / "mosaro" / "mosaro");
+    const fs::path build = home / "mosaro" / "build" / "src";
+    place(build / "app" / "mosaro");
+    place(build / "libexec" / "mosaro" / "mosaro");
+    const fs::path commandless = root / "half";
+    place(commandless / "libexec" / "mosaro" / "mosaro");
+
+    const char* saved = std::getenv("HOME");
+    const std::string savedHome = saved ? saved : "";
+    ::setenv("HOME", home.c_str(), 1);
+    struct Case {
+        fs::path path;
+        std::string installation;
+    };
+    for (const Case& c : {Case{local / "libexec" / "mosaro" / "mosaro", "Pr\u00E4fix ~/.local"},
+                          Case{prefix / "libexec" / "mosaro" / "mosaro", "Pr\u00E4fix " + prefix.string()},
+                          Case{build / "libexec" / "mosaro" / "mosaro", "nicht installiert"},
+                          Case{commandless / "libexec" / "mosaro" / "mosaro", "nicht installiert"},
+                          Case{local / "libexec" / "other" / "mosaro", "nicht installiert"}}) {
+        EXPECT_EQ(DiagnosticsCollector::installation(c.path.string()), c.installation) << c.path;
+    }
+    EXPECT_TRUE(DiagnosticsCollector::isInstalledPath((local / "libexec" / "mosaro" / "mosaro").string(), "/srv/tools/"));
+    EXPECT_TRUE(DiagnosticsCollector::isInstalledPath((prefix / "libexec" / "mosaro" / "mosaro").string(), prefix.string() + "/"));
+    if (saved) ::setenv("HOME", savedHome.c_str(), 1);
+    else ::unsetenv("HOME");
+    fs::remove_all(root);
 }
 
 TEST(DiagnosticsReport, ProcessIdentifierText) {

@@ -89,8 +89,10 @@ TEST_F(DisplayInspectorTest, ScreensFirstThenTheDisplaysWithoutAScreen) {
     EXPECT_FALSE(first.hasOwnLayout);
     EXPECT_EQ(first.managedWindowCount, 2);
     EXPECT_EQ(first.usableArea, (Rect{0, 30, 1920, 1050}));
-    EXPECT_EQ(first.cocoaFrame, (Rect{0, 0, 1920, 1080}));
-    EXPECT_EQ(first.cocoaVisibleFrame, (Rect{0, 0, 1920, 1050}));  // the panel is at the top
+    // In X11 coordinates, as the server has them: the panel at the top starts the visible
+    // area at y 30.
+    EXPECT_EQ(first.frame, (Rect{0, 0, 1920, 1080}));
+    EXPECT_EQ(first.visibleFrame, (Rect{0, 30, 1920, 1050}));
     EXPECT_EQ(first.scaleFactor, 2.0);
     EXPECT_EQ(first.bitsPerPixel, 24);
     EXPECT_EQ(first.bitsPerSample, 8);
@@ -111,7 +113,7 @@ TEST_F(DisplayInspectorTest, ScreensFirstThenTheDisplaysWithoutAScreen) {
     EXPECT_EQ(mirrored.name, "Display 110 (ohne eigene Fläche)");
     EXPECT_EQ(mirrored.mirrorsDisplayID, 70u);
     EXPECT_FALSE(mirrored.index || mirrored.configKey || mirrored.layoutName || mirrored.usableArea ||
-                 mirrored.cocoaFrame || mirrored.scaleFactor || mirrored.bitsPerPixel);
+                 mirrored.frame || mirrored.scaleFactor || mirrored.bitsPerPixel);
     EXPECT_FALSE(mirrored.hasPointer || mirrored.hasOwnLayout);
     EXPECT_EQ(mirrored.managedWindowCount, 0);
 

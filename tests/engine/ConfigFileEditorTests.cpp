@@ -78,9 +78,9 @@ TEST(ConfigTokenTest, ModifierTokensInFixedOrderWithAltForTheEmptySet) {
     };
     const Case cases[] = {
         {ctrl | alt, "ctrl+alt"},
-        {cmd | shift | alt, "alt+shift+cmd"},
-        {cmd | alt | ctrl, "ctrl+alt+cmd"},
-        {cmd | shift | alt | ctrl, "ctrl+alt+shift+cmd"},
+        {cmd | shift | alt, "alt+shift+logo"},
+        {cmd | alt | ctrl, "ctrl+alt+logo"},
+        {cmd | shift | alt | ctrl, "ctrl+alt+shift+logo"},
         {shift, "shift"},
         {KeyModifiers::none, "alt"},
         {KeyModifiers(16), "alt"},  // bits outside the four modifiers mean nothing

@@ -591,3 +591,21 @@ TEST_F(WindowServiceTest, AWindowOnAnotherDesktopComesToTheCurrentOne) {
     EXPECT_TRUE(waitFor([&] { return desktopOf() == current->front(); }));
     EXPECT_FALSE(windows().moveToCurrentDesktop(element(0x12345)));
 }
+
+// What lets Mosaro move windows is the window manager: the service names the one that runs
+// (its check window's name, read afresh), and knows when it is gone and when another runs.
+TEST_F(WindowServiceTest, TheRunningWindowManagerIsNamedAndItsEndIsSeen) {
+    ASSERT_TRUE(waitFor([&] { return windows().windowManager().has_value(); }));
+    EXPECT_EQ(windows().windowManagerName(), "Openbox");
+
+    server->stopWindowManager(SIGKILL);
+    EXPECT_TRUE(waitFor([&] { return !windows().windowManager() && !windows().windowManagerName(); }));
+
+    auto started = server->startWindowManager(WindowManagerKind::icewm);
+    ASSERT_TRUE(started) << started.error();
+    EXPECT_TRUE(waitFor([&] { return windows().windowManager().has_value(); }));
+    const auto name = windows().windowManagerName();
+    ASSERT_TRUE(name.has_value());
+    EXPECT_NE(*name, "Openbox");
+    EXPECT_FALSE(name->empty());
+}

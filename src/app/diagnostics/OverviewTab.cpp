@@ -133,7 +133,7 @@ void OverviewTab::setReport(const DiagnosticsReport& report) {
     column->addWidget(processes);
 
     column->addWidget(section(QStringLiteral("Anwendung"), report.application, "app.badge"));
-    column->addWidget(section(QStringLiteral("Berechtigungen"), report.permissions, "lock.shield"));
+    column->addWidget(section(QStringLiteral("Zustand"), report.state, "checkmark.shield"));
     column->addWidget(section(QStringLiteral("Konfiguration"), report.configuration, "slider.horizontal.3"));
     column->addWidget(section(QStringLiteral("Fenster"), report.windows, "macwindow"));
     column->addWidget(section(QStringLiteral("Bildschirme"), report.displays, "display"));

@@ -34,7 +34,7 @@ std::string KeybindingEditorModel::previewLine(const MosaroConfig& config) const
 }
 
 std::string KeybindingEditorModel::hint(const MosaroConfig& config, const KeybindingTable& table) const {
-    if (isRecording) return "Halten Sie die Modifier gedrückt und tippen Sie die Taste. \u238B bricht ab.";
+    if (isRecording) return "Halten Sie die Modifier gedrückt und tippen Sie die Taste. Esc bricht ab.";
     if (const auto conflict = conflictingBinding(table))
         return "\u26A0\uFE0E Belegt durch \u201E" + conflict->spec.displayDescription() + "\u201C. Bitte ein anderes Kürzel wählen.";
     if (modifiers.isEmpty()) return "\u26A0\uFE0E Ein Kürzel ohne Modifier würde normales Tippen abfangen.";

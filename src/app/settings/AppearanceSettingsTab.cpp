@@ -6,6 +6,7 @@
 #include "app/settings/BoundControls.hpp"
 #include "app/settings/ColorRow.hpp"
 #include "app/settings/GapSlider.hpp"
+#include "core/keys/KeyLabel.hpp"
 #include "core/layout/LayoutKind.hpp"
 #include "engine/SettingsBinding.hpp"
 #include "engine/WindowManager.hpp"
@@ -69,8 +70,7 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
                                       "inactive_border_color", "decoration"));
     ring->addWidget(colors_[0]);
     ring->addWidget(colors_[1]);
-    ring->addNote(QStringLiteral("Der Rahmen erscheint, solange SUPER gehalten wird, und liegt mittig auf der Fensterkante — halb "
-                                 "darüber, halb daneben."));
+    ringNote_ = ring->addNote(QString());
 
     // Zuletzt geöffnetes Fenster.
     FormSection* newest = addSection(QStringLiteral("Zuletzt geöffnetes Fenster"));
@@ -78,9 +78,7 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
                               binding(manager_, [](const MosaroConfig& c) { return c.decoration.newestBorderColor; },
                                       "newest_border_color", "decoration"));
     newest->addWidget(colors_[2]);
-    newest->addNote(QStringLiteral("SUPER+SHIFT+N schaltet einen Rahmen um das Fenster ein, das zuletzt hinzugekommen ist. Er bleibt "
-                                   "stehen, bis er wieder abgeschaltet wird, und wandert mit, wenn sich die Kachelung ändert. Eine "
-                                   "eigene Farbe, weil beide Rahmen gleichzeitig sichtbar sein können."));
+    newestNote_ = newest->addNote(QString());
 
     // Animationen.
     FormSection* animations = addSection(QStringLiteral("Animationen"));
@@ -102,6 +100,7 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
     tray->addNote(QStringLiteral("Das Symbol im Infobereich zeigt das aktive Layout und wird grau, sobald Tiling pausiert ist."));
 
     observer_ = manager_.config.observe([this](const MosaroConfig&) { refresh(); });
+    bindingsObserver_ = manager_.bindings.observe([this](const KeybindingTable&) { refresh(); });
     refresh();
 }
 
@@ -118,6 +117,20 @@ void AppearanceSettingsTab::refresh() {
     badgeClicks_->setVisible(config.decoration.showMasterBadge);
     duration_->setVisible(config.animations.enabled);
     trayIconLayout_->setText(qs(displayName(config.general.layout)));
+
+    const std::string modifier = KeyLabel::modifiers(config.input.modKey);
+    ringNote_->setText(QStringLiteral("Der Rahmen erscheint, solange ") + qs(modifier.empty() ? std::string("der Modifier") : modifier) +
+                       QStringLiteral(" gehalten wird, und liegt mittig auf der Fensterkante — halb darüber, halb daneben."));
+    // The chord of the command as bound now; a profile without one leaves the command.
+    QString chord = QStringLiteral("Der Befehl „marknewest“");
+    for (const ResolvedBinding& b : manager_.bindings->bindings()) {
+        if (b.command != Command::markNewestWindow()) continue;
+        chord = qs(b.shortcutLabel());
+        break;
+    }
+    newestNote_->setText(chord + QStringLiteral(" schaltet einen Rahmen um das Fenster ein, das zuletzt hinzugekommen ist. Er bleibt "
+                                                "stehen, bis er wieder abgeschaltet wird, und wandert mit, wenn sich die Kachelung "
+                                                "ändert. Eine eigene Farbe, weil beide Rahmen gleichzeitig sichtbar sein können."));
 }
 
 }  // namespace mosaro::app

@@ -1,6 +1,7 @@
 #pragma once
 // The tab "Darstellung": the master badge, the focus ring with its sizes and colours, the
 // marker of the newest window, the animation of window moves, and what the tray icon shows.
+// The notes name the chords as they are configured now.
 // Rows that depend on a switch (the badge's text and clicks, the animation's duration) are
 // there only while the configuration has the switch on; their keys keep their values.
 
@@ -33,6 +34,8 @@ public:
     ColorRow* colorRow(const QString& title) const;
     BoundSlider* duration() const { return duration_; }
     QLabel* trayIconLayout() const { return trayIconLayout_; }
+    QLabel* ringNote() const { return ringNote_; }
+    QLabel* newestNote() const { return newestNote_; }
 
 private:
     void refresh();
@@ -46,7 +49,10 @@ private:
     ColorRow* colors_[3] = {};
     BoundSlider* duration_ = nullptr;
     QLabel* trayIconLayout_ = nullptr;
+    QLabel* ringNote_ = nullptr;
+    QLabel* newestNote_ = nullptr;
     platform::Subscription observer_;
+    platform::Subscription bindingsObserver_;
 };
 
 }  // namespace mosaro::app

@@ -64,7 +64,11 @@ ModifierSection::ModifierSection(WindowManager& manager, QWidget* parent) : Form
          [engine](const KeyModifiers& modifiers) { engine->setSetting(ConfigRewriter::token(modifiers), "mouse_mod_key", "input"); }});
     mouse->setObjectName(QStringLiteral("input.mouse_mod_key"));
     addRow(QStringLiteral("Maus-Modifier"), mouse);
-    addNote(QStringLiteral("Gehalten beim Ziehen, um ein Fenster zu verschieben oder zu skalieren."));
+    // Nothing reads the key: under X11 the desktop's window manager moves and resizes windows
+    // dragged with the mouse.
+    addNote(QStringLiteral("Ändert unter X11 nichts: Fenster mit der Maus zu verschieben und zu skalieren ist Sache des "
+                           "Fenstermanagers der Arbeitsumgebung und seiner eigenen Taste. Die Auswahl wird nur als "
+                           "mouse_mod_key gespeichert."));
 }
 
 // ------------------------------------------------------------------ RemoteControlSection

@@ -24,55 +24,27 @@ QLabel* valueLabel(QWidget* parent) {
     return label;
 }
 
-void showGranted(SymbolLabel* label, bool granted) {
-    if (granted) label->set("checkmark.seal", QStringLiteral("freigegeben"), settingsStyle::green);
-    else label->set("exclamationmark.triangle", QStringLiteral("fehlt"), settingsStyle::orange);
+// A compositor keeps the pictures of covered windows; without one a thumbnail holds only
+// what is visible of its window. Neither is a fault.
+void showCompositor(SymbolLabel* label, platform::CaptureService& capture) {
+    if (capture.capturesOnlyVisibleParts()) label->set("info.circle", QStringLiteral("läuft nicht"), settingsStyle::secondary(label));
+    else label->set("checkmark.seal", QStringLiteral("läuft"), settingsStyle::green);
 }
 
 }  // namespace
-
-// ------------------------------------------------------------------ ScreenRecordingRow
-
-ScreenRecordingRow::ScreenRecordingRow(platform::CaptureService& capture, platform::Opener& opener, QWidget* parent)
-    : QWidget(parent), capture_(capture) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    status_ = new SymbolLabel(this);
-    request_ = makeLinkButton(QStringLiteral("Anfragen"), this);
-    settings_ = makeLinkButton(QStringLiteral("Einstellungen"), this);
-    row->addWidget(status_, 0, Qt::AlignVCenter);
-    row->addWidget(request_, 0, Qt::AlignVCenter);
-    row->addWidget(settings_, 0, Qt::AlignVCenter);
-    setToolTip(QStringLiteral("Ohne diese Freigabe zeigt das Dashboard schematische Kacheln statt echter Fenstervorschauen."));
-    connect(request_, &QPushButton::clicked, this, [this] {
-        capture_.requestPermission();
-        setGranted(capture_.hasPermission());
-    });
-    connect(settings_, &QPushButton::clicked, this, [&opener] { opener.openURL(settingsAddress); });
-    setGranted(capture_.hasPermission());
-}
-
-void ScreenRecordingRow::setGranted(bool granted) {
-    granted_ = granted;
-    showGranted(status_, granted);
-    request_->setVisible(!granted);
-    settings_->setVisible(!granted);
-}
-
-void ScreenRecordingRow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    setGranted(capture_.hasPermission());
-}
 
 // ------------------------------------------------------------------ StatusSection
 
 StatusSection::StatusSection(WindowManager& manager, QWidget* parent)
     : FormSection(QStringLiteral("Status"), parent), manager_(manager) {
-    accessibility_ = new SymbolLabel;
-    addRow(QStringLiteral("Bedienungshilfen"), accessibility_);
-    screenRecording_ = new ScreenRecordingRow(manager.platform().capture, manager.platform().opener);
-    addRow(QStringLiteral("Bildschirmaufnahme"), screenRecording_);
+    windowManager_ = new SymbolLabel;
+    windowManager_->setToolTip(QStringLiteral("Mosaro ordnet die Fenster über den Fenstermanager der Arbeitsumgebung an. Läuft "
+                                              "keiner, starte ihn (oder starte ihn neu)."));
+    addRow(QStringLiteral("Fenstermanager (EWMH)"), windowManager_);
+    compositor_ = new SymbolLabel;
+    compositor_->setToolTip(QStringLiteral("Ohne Compositor zeigen die Vorschauen im Dashboard nur, was von einem Fenster gerade "
+                                           "zu sehen ist; verdeckte Teile bleiben leer."));
+    addRow(QStringLiteral("Compositor"), compositor_);
     tiling_ = new QCheckBox(QStringLiteral("Tiling aktiv"));
     tiling_->setObjectName(QStringLiteral("tiling"));
     addWidget(tiling_);
@@ -85,10 +57,10 @@ StatusSection::StatusSection(WindowManager& manager, QWidget* parent)
     lastCommandRow_ = addRow(QStringLiteral("Letzter Befehl"), lastCommand_);
 
     connect(tiling_, &QCheckBox::toggled, this, [this](bool on) { setTiling(on); });
-    observers_[0] = manager_.accessibilityGranted.observe([this](const bool&) { refresh(); });
-    observers_[1] = manager_.isEnabled.observe([this](const bool&) { refresh(); });
-    observers_[2] = manager_.state.observe([this](const WorkspaceState&) { refresh(); });
-    observers_[3] = manager_.lastCommand.observe([this](const std::optional<std::string>&) { refresh(); });
+    observers_[0] = manager_.isEnabled.observe([this](const bool&) { refresh(); });
+    observers_[1] = manager_.state.observe([this](const WorkspaceState&) { refresh(); });
+    observers_[2] = manager_.lastCommand.observe([this](const std::optional<std::string>&) { refresh(); });
+    refreshDesktop(true);
     refresh();
 }
 
@@ -97,8 +69,31 @@ void StatusSection::setTiling(bool on) {
     refresh();
 }
 
+void StatusSection::showEvent(QShowEvent* event) {
+    FormSection::showEvent(event);
+    refreshDesktop(true);
+}
+
+void StatusSection::refreshDesktop(bool readAfresh) {
+    // The desktop's window manager: Mosaro asks, it moves. Without one nothing moves at all.
+    // Which one runs is known without asking the server; its name and the compositor are
+    // asked for when the section is shown, or when another window manager runs.
+    platform::WindowService& windows = manager_.platform().windows;
+    const std::optional<std::uint64_t> running = windows.windowManager();
+    if (!readAfresh && shownWindowManager_ && *shownWindowManager_ == running) return;
+    shownWindowManager_ = running;
+    if (!running) {
+        windowManager_->set("exclamationmark.triangle", QStringLiteral("läuft nicht"), settingsStyle::orange);
+    } else {
+        const auto name = windows.windowManagerName();
+        windowManager_->set("checkmark.seal", name ? QStringLiteral("läuft: ") + qs(*name) : QStringLiteral("läuft"),
+                            settingsStyle::green);
+    }
+    if (readAfresh) showCompositor(compositor_, manager_.platform().capture);
+}
+
 void StatusSection::refresh() {
-    showGranted(accessibility_, *manager_.accessibilityGranted);
+    refreshDesktop(false);
     const bool enabled = *manager_.isEnabled;
     quietly(tiling_, [enabled](QCheckBox* box) { box->setChecked(enabled); });
     managedWindows_->setText(QString::number(manager_.state->allManagedWindows().size()));
@@ -179,6 +174,10 @@ GeneralSettingsTab::GeneralSettingsTab(WindowManager& manager, QWidget* parent) 
         accessOf(binding(manager_, [](const MosaroConfig& c) { return c.general.focusFollowsMouse; }, "focus_follows_mouse", "general")));
     focus->setObjectName(QStringLiteral("general.focus_follows_mouse"));
     workspaces->addWidget(focus);
+    // Nothing reads the key: under X11 the desktop's window manager decides where the focus goes.
+    focusNote_ = workspaces->addNote(QStringLiteral("Ändert unter X11 nichts: Ob der Fokus dem Mauszeiger folgt, stellt der "
+                                                    "Fenstermanager der Arbeitsumgebung ein. Der Schalter wird nur als "
+                                                    "focus_follows_mouse gespeichert."));
 
     addSection(new ModifierSection(manager_));
     addSection(new RemoteControlSection(manager_));

@@ -1,11 +1,14 @@
 #pragma once
-// The tab "Allgemein": the state of the permissions and of tiling, the layout with the
+// The tab "Allgemein": the state of the desktop and of tiling, the layout with the
 // options of the configured layout, the gaps, the workspaces and the hiding of inactive
 // windows, the modifiers, the two remote entrances, starting at login and the configuration
 // file. Configuration controls write their one key (see BoundControls); the tiling switch
 // and the login switch do not touch the file.
 
 #include <QWidget>
+
+#include <cstdint>
+#include <optional>
 
 #include "app/settings/SettingsForm.hpp"
 #include "platform/Subscription.hpp"
@@ -17,71 +20,47 @@ class QPushButton;
 namespace mosaro {
 class WindowManager;
 }
-namespace mosaro::platform {
-class CaptureService;
-class Opener;
-}  // namespace mosaro::platform
-
 namespace mosaro::app {
 
 class GapSlider;
 
-// "Bildschirmaufnahme": granted or missing; while missing, a button that asks for the
-// permission and one that opens the system's settings page. Checked again each time the
-// row is shown.
-class ScreenRecordingRow final : public QWidget {
-    Q_OBJECT
-
-public:
-    ScreenRecordingRow(platform::CaptureService& capture, platform::Opener& opener, QWidget* parent = nullptr);
-    static constexpr const char* settingsAddress =
-        "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture";
-
-    bool isGranted() const { return granted_; }
-    SymbolLabel* status() const { return status_; }
-    QPushButton* requestButton() const { return request_; }
-    QPushButton* settingsButton() const { return settings_; }
-    void setGranted(bool granted);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    platform::CaptureService& capture_;
-    bool granted_ = false;
-    SymbolLabel* status_ = nullptr;
-    QPushButton* request_ = nullptr;
-    QPushButton* settings_ = nullptr;
-};
-
-// "Status": permissions, the tiling switch and what the engine holds now.
+// "Status": what the desktop gives Mosaro (the window manager that carries out its moves, a
+// compositor for whole thumbnails), the tiling switch and what the engine holds now. The
+// desktop's rows are read again each time the section is shown; the window manager's also
+// when the engine's state changes and another one (or none) runs.
 class StatusSection final : public FormSection {
     Q_OBJECT
 
 public:
     explicit StatusSection(WindowManager& manager, QWidget* parent = nullptr);
 
-    SymbolLabel* accessibility() const { return accessibility_; }
-    ScreenRecordingRow* screenRecording() const { return screenRecording_; }
+    SymbolLabel* windowManager() const { return windowManager_; }
+    SymbolLabel* compositor() const { return compositor_; }
     QCheckBox* tiling() const { return tiling_; }
     QLabel* managedWindows() const { return managedWindows_; }
     QLabel* activeWorkspace() const { return activeWorkspace_; }
     QWidget* lastCommandRow() const { return lastCommandRow_; }
     QLabel* lastCommand() const { return lastCommand_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setTiling(bool on);
     void refresh();
+    void refreshDesktop(bool readAfresh);
 
     WindowManager& manager_;
-    SymbolLabel* accessibility_ = nullptr;
-    ScreenRecordingRow* screenRecording_ = nullptr;
+    SymbolLabel* windowManager_ = nullptr;
+    SymbolLabel* compositor_ = nullptr;
+    // The window manager the row shows (absent: none ran); unset before the first reading.
+    std::optional<std::optional<std::uint64_t>> shownWindowManager_;
     QCheckBox* tiling_ = nullptr;
     QLabel* managedWindows_ = nullptr;
     QLabel* activeWorkspace_ = nullptr;
     QWidget* lastCommandRow_ = nullptr;
     QLabel* lastCommand_ = nullptr;
-    platform::Subscription observers_[4];
+    platform::Subscription observers_[3];
 };
 
 class GeneralSettingsTab final : public SettingsForm {
@@ -97,6 +76,7 @@ public:
     GapSlider* gapsOut() const { return gapsOut_; }
     QCheckBox* launchAtLogin() const { return launchAtLogin_; }
     SymbolLabel* approvalHint() const { return approvalHint_; }
+    QLabel* focusNote() const { return focusNote_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -113,6 +93,7 @@ private:
     GapSlider* gapsOut_ = nullptr;
     QCheckBox* launchAtLogin_ = nullptr;
     SymbolLabel* approvalHint_ = nullptr;
+    QLabel* focusNote_ = nullptr;
     platform::Subscription observer_;
 };
 

@@ -366,7 +366,7 @@ MacSetupWindow::MacSetupWindow(WindowManager& manager, FactsSource facts, platfo
     setTextColour(debug, orange);
     auto* title = new QLabel(QStringLiteral("Einrichtung"), this);
     title->setFont(scaled(title->font(), 1.6, QFont::DemiBold));
-    auto* subtitle = new QLabel(QStringLiteral("Einstellungen und Berechtigungen, die eine Funktion still stoppen können."), this);
+    auto* subtitle = new QLabel(QStringLiteral("Einstellungen und Programme, die eine Funktion still stoppen können."), this);
     subtitle->setWordWrap(true);
     setTextColour(subtitle, secondary(this));
     header->addWidget(debug);

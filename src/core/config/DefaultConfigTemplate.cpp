@@ -27,7 +27,7 @@ general {
     # How many virtual workspaces exist (1–20).
     workspace_count = 10
 
-    # Focus the window under the pointer without clicking.
+    # No effect under X11: the desktop's window manager decides the focus.
     focus_follows_mouse = false
 
     # false: Ein einzelnes Fenster auf einem leeren Bildschirm bekommt gleich den
@@ -160,15 +160,15 @@ animations {
 
 input {
     # Which modifier key the token SUPER stands for in every bind line.
-    # Values: cmd (the Super or logo key), ctrl, alt, shift; combine them
+    # Values: logo (the Super key), ctrl, alt, shift; combine them
     # with "+" (e.g. ctrl+alt). alt is the default because desktops and
     # window managers already own many Super shortcuts. Choosing ctrl
     # collides with Ctrl+Q, Ctrl+W and Ctrl+1…9 inside applications, so
     # those keys would no longer reach the application in front.
     mod_key = alt
 
-    # Hold this modifier and drag anywhere in a window to move it;
-    # drag with the right mouse button to resize it.
+    # No effect under X11: moving and resizing windows with the mouse is up
+    # to the desktop's window manager and the key it uses for that.
     mouse_mod_key = alt
 }
 
@@ -201,7 +201,7 @@ keybinds {
 #  schreibt genau diese Zeilen an das Ende dieser Datei.
 #
 #  A bind with the same MODS+KEY as a profile binding replaces it.
-#  MODS accepts SUPER, SHIFT, CTRL, ALT, CMD (combine with spaces or '+').
+#  MODS accepts SUPER, SHIFT, CTRL, ALT, LOGO (combine with spaces or '+').
 #
 #  Dispatchers:
 #    exec <command>             killactive                exit

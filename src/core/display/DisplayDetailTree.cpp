@@ -85,8 +85,8 @@ std::vector<Row> stateRows(const DisplayDetails& d) {
 }
 
 std::optional<std::string> reservedText(const DisplayDetails& d) {
-    if (!d.cocoaFrame || !d.cocoaVisibleFrame) return std::nullopt;
-    const DisplayMetrics::ReservedEdges edges = DisplayMetrics::reservedEdges(*d.cocoaFrame, *d.cocoaVisibleFrame);
+    if (!d.frame || !d.visibleFrame) return std::nullopt;
+    const DisplayMetrics::ReservedEdges edges = DisplayMetrics::reservedEdges(*d.frame, *d.visibleFrame);
     const std::pair<const char*, double> sides[] = {
         {"oben", edges.top}, {"unten", edges.bottom}, {"links", edges.left}, {"rechts", edges.right}};
     std::vector<std::string> parts;
@@ -114,9 +114,9 @@ std::vector<Row> geometryRows(const DisplayDetails& d) {
     const double rotation = std::round(d.rotationDegrees);
     const std::string rotationText = rotation == 0 ? std::string("0° (nicht gedreht)") : whole(rotation) + "°";
     return {
-        {"Rahmen (Accessibility)", rect(d.bounds)},
-        {"Rahmen (X11)", optionalRect(d.cocoaFrame)},
-        {"Sichtbar (X11)", optionalRect(d.cocoaVisibleFrame)},
+        {"Rahmen (RandR)", rect(d.bounds)},
+        {"Rahmen (X11)", optionalRect(d.frame)},
+        {"Sichtbar (X11)", optionalRect(d.visibleFrame)},
         {"Nutzbare Fläche", optionalRect(d.usableArea)},
         {"Reserviert", reservedText(d)},
         {"Kameraaussparung", camera},

@@ -39,13 +39,13 @@ struct DisplayDetails {
     // The display this one mirrors.
     std::optional<std::uint32_t> mirrorsDisplayID;
     bool hasPointer = false;
-    // In global coordinates (origin top-left of the primary screen, y down).
+    // The area RandR gives the display's output, in X11 root coordinates (y down).
     Rect bounds;
-    // In the window system's coordinates (origin bottom-left of the primary screen, y up);
-    // absent for a display without a screen.
-    std::optional<Rect> cocoaFrame;
-    // The frame without menu bar and Dock, in the same y-up coordinates.
-    std::optional<Rect> cocoaVisibleFrame;
+    // The screen's whole area in X11 root coordinates (origin top-left, y down); absent for
+    // a display without a screen of its own.
+    std::optional<Rect> frame;
+    // The screen's area without the panels that reserve an edge, in the same coordinates.
+    std::optional<Rect> visibleFrame;
     // The visible frame in global coordinates: the area the layouts fill.
     std::optional<Rect> usableArea;
     // Height of the top safe-area inset (the camera housing); 0 when there is none.
@@ -96,7 +96,7 @@ struct std::hash<mosaro::DisplayDetails> {
         return hashOf(hashOf(d.name, d.displayID, d.uuid, d.vendorNumber, d.modelNumber, d.serialNumber,
                              d.unitNumber, d.isBuiltin, d.isMain, d.isActive, d.isOnline, d.isAsleep,
                              d.isInMirrorSet, d.mirrorsDisplayID, d.hasPointer),
-                      hashOf(d.bounds, d.cocoaFrame, d.cocoaVisibleFrame, d.usableArea, d.safeAreaTop,
+                      hashOf(d.bounds, d.frame, d.visibleFrame, d.usableArea, d.safeAreaTop,
                              d.physicalSizeMillimetres, d.rotationDegrees, d.currentMode, d.modes, d.scaleFactor,
                              d.maximumFramesPerSecond, d.minimumRefreshInterval, d.maximumRefreshInterval),
                       hashOf(d.colorSpaceName, d.bitsPerPixel, d.bitsPerSample, d.supportsP3, d.currentEDRHeadroom,

@@ -30,8 +30,8 @@ ReservedEdges reservedEdges(const Rect& frame, const Rect& visibleFrame) {
     // Not greater than 0 (NaN included) counts as nothing reserved.
     auto positive = [](double v) { return v > 0 ? v : 0.0; };
     return {
-        positive(high(frame.minY(), frame.maxY()) - high(visibleFrame.minY(), visibleFrame.maxY())),
         positive(low(visibleFrame.minY(), visibleFrame.maxY()) - low(frame.minY(), frame.maxY())),
+        positive(high(frame.minY(), frame.maxY()) - high(visibleFrame.minY(), visibleFrame.maxY())),
         positive(low(visibleFrame.minX(), visibleFrame.maxX()) - low(frame.minX(), frame.maxX())),
         positive(high(frame.minX(), frame.maxX()) - high(visibleFrame.minX(), visibleFrame.maxX())),
     };

@@ -25,7 +25,7 @@ struct ReservedEdges {
     bool operator==(const ReservedEdges&) const = default;
 };
 
-// Both rectangles in the window system's y-up coordinates.
+// Both rectangles in X11 root coordinates (y down).
 ReservedEdges reservedEdges(const Rect& frame, const Rect& visibleFrame);
 
 // The diagonal in inches of a size in millimetres; absent unless both sides are positive.

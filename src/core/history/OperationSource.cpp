@@ -30,7 +30,7 @@ OperationInitiator initiator(OperationSource source) {
 std::string_view displayName(OperationSource source) {
     switch (source) {
         case OperationSource::keyboard: return "Tastenkürzel";
-        case OperationSource::statusMenu: return "Statusleistenmenü";
+        case OperationSource::statusMenu: return "Menü im Infobereich";
         case OperationSource::masterBadge: return "Master-Abzeichen";
         case OperationSource::masterMenu: return "Abzeichen-Menü";
         case OperationSource::windowActions: return "Fensteraktionen";

@@ -62,7 +62,7 @@ std::string KeyModifiers::configTokens(KeyModifiers superKey) const {
         rest -= superKey;
     }
     static constexpr std::pair<KeyModifiers, std::string_view> order[] = {
-        {control, "CTRL"}, {option, "ALT"}, {shift, "SHIFT"}, {command, "CMD"}};
+        {control, "CTRL"}, {option, "ALT"}, {shift, "SHIFT"}, {command, "LOGO"}};
     for (const auto& [m, word] : order) {
         if (!rest.contains(m)) continue;
         if (!out.empty()) out += ' ';

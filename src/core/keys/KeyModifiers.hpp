@@ -64,7 +64,8 @@ struct KeyModifiers {
     static std::expected<KeyModifiers, KeybindingError> parse(std::string_view text, KeyModifiers superKey);
 
     // The set as written in configuration lines: "SUPER" first when the set holds all of a
-    // non-empty superKey, then CTRL, ALT, SHIFT, CMD for the rest; joined by one space.
+    // non-empty superKey, then CTRL, ALT, SHIFT, LOGO (the Super key, which SUPER does not
+    // name: SUPER stands for the configured modifier) for the rest; joined by one space.
     std::string configTokens(KeyModifiers superKey) const;
     // The German names of the members joined by "+" (KeyLabel::modifiers), or "—" for the
     // empty set.

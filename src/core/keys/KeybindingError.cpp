@@ -6,7 +6,7 @@ namespace mosaro {
 
 std::string KeybindingError::description() const {
     switch (kind) {
-        case Kind::unknownModifier: return "Unknown modifier '" + text + "'. Use SUPER, SHIFT, CTRL, ALT or CMD.";
+        case Kind::unknownModifier: return "Unknown modifier '" + text + "'. Use SUPER, SHIFT, CTRL, ALT or LOGO.";
         case Kind::unknownKey: return "Unknown key '" + text + "'.";
         case Kind::unknownDispatcher: return "Unknown dispatcher '" + text + "'.";
         case Kind::missingArgument: return "Dispatcher '" + text + "' requires an argument.";

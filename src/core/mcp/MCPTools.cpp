@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::string_view workspaceActionTokens[] = {"switch", "move", "move_silent"};
 
-constexpr std::string_view noStatusText =
-    "Mosaro hat noch keine Statusdatei geschrieben. Läuft die App, und hat sie die Bedienungshilfen-Freigabe?";
+// The application writes its status as soon as it starts, window manager or not.
+constexpr std::string_view noStatusText = "Mosaro hat noch keine Statusdatei geschrieben. Läuft die App?";
 
 JSONValue emptySchema() {
     return JSONValue::Object{{"type", "object"}, {"properties", JSONValue::emptyObject()},

@@ -13,9 +13,7 @@ std::string_view mark(MacSetupStatus status) {
 
 std::string_view buttonTitle(MacSetupRemedy remedy) {
     switch (remedy) {
-        case MacSetupRemedy::accessibilitySettings: return "Bedienungshilfen öffnen";
         case MacSetupRemedy::desktopAndDockSettings: return "Schreibtisch & Dock öffnen";
-        case MacSetupRemedy::loginItemSettings: return "Anmeldeobjekte öffnen";
         case MacSetupRemedy::mosaroSettings: return "Einstellungen öffnen";
         case MacSetupRemedy::configurationFile: return "Konfiguration öffnen";
         case MacSetupRemedy::restartMosaro: return "Mosaro neu starten";
@@ -25,14 +23,14 @@ std::string_view buttonTitle(MacSetupRemedy remedy) {
 
 std::string_view label(MacSetupCheckKind kind) {
     switch (kind) {
-        case MacSetupCheckKind::accessibility: return "Bedienungshilfen";
+        case MacSetupCheckKind::windowManager: return "Fenstermanager";
         case MacSetupCheckKind::eventTap: return "Tastenkürzel";
         case MacSetupCheckKind::tilingActive: return "Tiling";
         case MacSetupCheckKind::stageManager: return "Stage Manager";
         case MacSetupCheckKind::systemTiling: return "macOS-Kacheln";
         case MacSetupCheckKind::separateSpaces: return "Spaces je Bildschirm";
         case MacSetupCheckKind::spacesOrder: return "Reihenfolge der Spaces";
-        case MacSetupCheckKind::otherWindowManagers: return "Andere Fenstermanager";
+        case MacSetupCheckKind::otherWindowManagers: return "Andere kachelnde Fenstermanager";
         case MacSetupCheckKind::singleInstance: return "Mosaro-Instanzen";
         case MacSetupCheckKind::configuration: return "Konfiguration";
         case MacSetupCheckKind::loginItem: return "Start bei Anmeldung";

@@ -36,9 +36,7 @@ bool isFailed(MacSetupStatus status);
 std::string_view mark(MacSetupStatus status);
 
 enum class MacSetupRemedy {
-    accessibilitySettings,
     desktopAndDockSettings,
-    loginItemSettings,
     mosaroSettings,
     configurationFile,
     restartMosaro,
@@ -46,10 +44,8 @@ enum class MacSetupRemedy {
 
 template <>
 struct EnumTokens<MacSetupRemedy> {
-    static constexpr std::array<std::pair<MacSetupRemedy, std::string_view>, 6> table{{
-        {MacSetupRemedy::accessibilitySettings, "accessibilitySettings"},
+    static constexpr std::array<std::pair<MacSetupRemedy, std::string_view>, 4> table{{
         {MacSetupRemedy::desktopAndDockSettings, "desktopAndDockSettings"},
-        {MacSetupRemedy::loginItemSettings, "loginItemSettings"},
         {MacSetupRemedy::mosaroSettings, "mosaroSettings"},
         {MacSetupRemedy::configurationFile, "configurationFile"},
         {MacSetupRemedy::restartMosaro, "restartMosaro"},
@@ -60,7 +56,7 @@ struct EnumTokens<MacSetupRemedy> {
 std::string_view buttonTitle(MacSetupRemedy remedy);
 
 enum class MacSetupCheckKind {
-    accessibility,
+    windowManager,
     eventTap,
     tilingActive,
     stageManager,
@@ -76,7 +72,7 @@ enum class MacSetupCheckKind {
 template <>
 struct EnumTokens<MacSetupCheckKind> {
     static constexpr std::array<std::pair<MacSetupCheckKind, std::string_view>, 11> table{{
-        {MacSetupCheckKind::accessibility, "accessibility"},
+        {MacSetupCheckKind::windowManager, "windowManager"},
         {MacSetupCheckKind::eventTap, "eventTap"},
         {MacSetupCheckKind::tilingActive, "tilingActive"},
         {MacSetupCheckKind::stageManager, "stageManager"},
@@ -96,7 +92,7 @@ std::string_view label(MacSetupCheckKind kind);
 struct MacSetupCheck {
     using Kind = MacSetupCheckKind;
 
-    Kind kind = Kind::accessibility;
+    Kind kind = Kind::windowManager;
     MacSetupStatus status = MacSetupStatus::ok;
     std::string title;
     std::string detail;

@@ -31,25 +31,23 @@ MacSetupCheck check(Kind kind, const MacSetupFacts& facts) {
         return make(kind, Status::notApplicable, std::string(label(kind)), "Gibt es unter Linux nicht");
     }
     switch (kind) {
-        case Kind::accessibility:
-            if (facts.accessibilityGranted) {
-                return make(kind, Status::ok, "Bedienungshilfen sind freigegeben", "Mosaro kann deine Fenster bewegen.");
+        case Kind::windowManager:
+            // Mosaro asks; the window manager moves. Without one nothing moves at all.
+            if (facts.windowManager) {
+                return make(kind, Status::ok,
+                            facts.windowManager->empty() ? std::string("Ein Fenstermanager läuft")
+                                                         : "Fenstermanager läuft: " + *facts.windowManager,
+                            "Mosaro kann deine Fenster bewegen.");
             }
-            return make(kind, Status::problem, "Bedienungshilfen fehlen",
-                        "Ohne Freigabe kann Mosaro kein Fenster bewegen. Nach jedem Neubau muss sie erneut erteilt "
-                        "werden.",
-                        Remedy::accessibilitySettings);
+            return make(kind, Status::problem, "Kein Fenstermanager läuft",
+                        "Ohne EWMH-Fenstermanager kann Mosaro kein Fenster bewegen. Starte den Fenstermanager deiner "
+                        "Arbeitsumgebung (oder starte ihn neu); sobald er läuft, ordnet Mosaro die Fenster wieder an.");
         case Kind::eventTap:
             if (facts.eventTapRunning) {
                 return make(kind, Status::ok, "Tastenkürzel kommen an", "Der Tastatur-Abgriff läuft.");
             }
-            if (facts.accessibilityGranted) {
-                return make(kind, Status::problem, "Tastenkürzel kommen nicht an",
-                            "Der Tastatur-Abgriff fehlt, obwohl die Freigabe da ist. Er wird nur beim Start angelegt.",
-                            Remedy::restartMosaro);
-            }
-            return make(kind, Status::hint, "Tastenkürzel warten auf die Freigabe",
-                        "Der Tastatur-Abgriff startet, sobald die Bedienungshilfen freigegeben sind.");
+            return make(kind, Status::problem, "Tastenkürzel kommen nicht an",
+                        "Der Tastatur-Abgriff fehlt. Er wird nur beim Start angelegt.", Remedy::restartMosaro);
         case Kind::tilingActive:
             if (facts.tilingEnabled) {
                 return make(kind, Status::ok, "Tiling ist eingeschaltet", "Neue Fenster werden automatisch angeordnet.");
@@ -95,11 +93,14 @@ MacSetupCheck check(Kind kind, const MacSetupFacts& facts) {
         case Kind::otherWindowManagers:
             if (!facts.otherWindowManagers.empty()) {
                 return make(kind, Status::problem,
-                            "Anderer Fenstermanager läuft: " + text::joined(facts.otherWindowManagers, ", "),
-                            "Zwei Fenstermanager machen sich gegenseitig rückgängig — Fenster springen. Einen davon "
-                            "beenden.");
+                            "Anderer kachelnder Fenstermanager läuft: " + text::joined(facts.otherWindowManagers, ", "),
+                            "Zwei kachelnde Fenstermanager machen sich gegenseitig rückgängig — Fenster springen. "
+                            "Einen davon beenden.");
             }
-            return make(kind, Status::ok, "Kein anderer Fenstermanager läuft", "Mosaro hat deine Fenster für sich.");
+            // Only tiling programs count: the desktop's own window manager is the one Mosaro
+            // works through (the first check).
+            return make(kind, Status::ok, "Kein anderer kachelnder Fenstermanager läuft",
+                        "Nur Mosaro ordnet deine Fenster an.");
         case Kind::singleInstance:
             if (facts.mosaroInstances > 1) {
                 return make(kind, Status::problem, "Mosaro läuft " + std::to_string(facts.mosaroInstances) + "-mal",

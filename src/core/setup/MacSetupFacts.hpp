@@ -1,8 +1,8 @@
 #pragma once
-// What the application found out about this system for the setup checks. An optional fact
-// is absent when the system setting could not be read; the evaluator then assumes macOS's
-// default. Where the system has none of macOS's desktop features (`macOSSettingsExist`
-// false: Linux) those facts are off and their checks say the feature does not exist here.
+// What the application found out about this system for the setup checks. An optional system
+// setting is absent when it could not be read; the evaluator then assumes macOS's default.
+// Where the system has none of macOS's desktop features (`macOSSettingsExist` false: Linux)
+// those facts are off and their checks say the feature does not exist here.
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +12,10 @@
 namespace mosaro {
 
 struct MacSetupFacts {
-    bool accessibilityGranted = false;
+    // The window manager that carries out Mosaro's moves and resizes (on X11 the EWMH window
+    // manager whose check window is alive): the name it gives itself, empty when it gives
+    // none; absent while none runs.
+    std::optional<std::string> windowManager;
     // The keyboard event tap exists and is enabled.
     bool eventTapRunning = false;
     std::optional<bool> stageManagerEnabled;

@@ -194,6 +194,8 @@ public:
         windowManager_ = id;
         listsWindows_ = listsWindows;
     }
+    // The name the running window manager gives itself (absent: none).
+    void setWindowManagerName(std::optional<std::string> name) { windowManagerName_ = std::move(name); }
     // The memo and the hidden mark a window carries (what outlives the engine).
     std::optional<WindowMemo> memoOf(ElementRef window) const;
     // How many times memos were written or removed, all windows together.
@@ -280,6 +282,9 @@ public:
     std::optional<WindowMemo> memo(ElementRef element) override;
     std::optional<Rect> hiddenMark(ElementRef element) override { return hiddenMarkOf(element); }
     std::optional<std::uint64_t> windowManager() override { return windowManager_; }
+    std::optional<std::string> windowManagerName() override {
+        return windowManager_ ? windowManagerName_ : std::nullopt;
+    }
     // Lets the window manager's late changes (setWindowManagerDelay) happen, within `limit`.
     void awaitWindowManager(Duration limit) override;
     bool setMemo(ElementRef window, const std::optional<WindowMemo>& memo) override;
@@ -404,6 +409,7 @@ private:
     std::vector<SimWrite> writes_;
     bool hidesParkedWindows_ = false;
     std::optional<std::uint64_t> windowManager_ = 0;
+    std::optional<std::string> windowManagerName_;
     bool listsWindows_ = true;
     int releaseCalls_ = 0;
     Duration windowManagerDelay_{0};

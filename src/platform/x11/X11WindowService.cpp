@@ -618,6 +618,21 @@ std::optional<std::uint64_t> X11WindowService::windowManager() {
     return *windowManagerSeen_;
 }
 
+std::optional<std::string> X11WindowService::windowManagerName() {
+    const xcb_window_t running = runningWindowManager();
+    if (running == XCB_NONE) return std::nullopt;
+    // The check window carries the window manager's name.
+    auto& ewmh = connection_.ewmh();
+    xcb_ewmh_get_utf8_strings_reply_t reply;
+    if (!xcb_ewmh_get_wm_name_reply(&ewmh, xcb_ewmh_get_wm_name(&ewmh, running), &reply, nullptr)) return std::nullopt;
+    std::string name(reply.strings, reply.strings_len);
+    xcb_ewmh_get_utf8_strings_reply_wipe(&reply);
+    // A name may end in the terminating zero of a C string.
+    if (const auto end = name.find('\0'); end != std::string::npos) name.resize(end);
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
 void X11WindowService::awaitWindowManager(Duration limit) {
     connection_.flush();
     if (limit > Duration(0)) std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::milliseconds>(limit));

@@ -56,6 +56,7 @@ public:
     std::optional<Rect> hiddenMark(ElementRef element) override;
     // The window manager's check window (absent while none runs).
     std::optional<std::uint64_t> windowManager() override;
+    std::optional<std::string> windowManagerName() override;
     // Sends what is buffered, gives the window manager `limit` and reads what it did.
     void awaitWindowManager(Duration limit) override;
     bool setMemo(ElementRef window, const std::optional<WindowMemo>& memo) override;

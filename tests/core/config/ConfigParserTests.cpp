@@ -304,7 +304,7 @@ TEST(ConfigParserBinds, RejectedLinesReportTheFirstProblem) {
         {"bind = SUPER, Q, exec", "Dispatcher 'exec' requires an argument."},
         {"bind = SUPER, Q, movefocus, middle", "Dispatcher 'movefocus' cannot handle the argument 'middle'."},
         {"bind = SUPER, Foo, killactive", "Unknown key 'Foo'."},
-        {"bind = SUPR, Q, killactive", "Unknown modifier 'SUPR'. Use SUPER, SHIFT, CTRL, ALT or CMD."},
+        {"bind = SUPR, Q, killactive", "Unknown modifier 'SUPR'. Use SUPER, SHIFT, CTRL, ALT or LOGO."},
         {"bind = SUPR, Foo, killactive", "Unknown key 'Foo'."},  // key before modifiers
     };
     for (const Case& c : cases) {

@@ -33,8 +33,8 @@ DisplayDetails builtIn() {
     d.isOnline = true;
     d.hasPointer = true;
     d.bounds = {0, 0, 1512, 982};
-    d.cocoaFrame = Rect{0, 0, 1512, 982};
-    d.cocoaVisibleFrame = Rect{0, 0, 1512, 950};
+    d.frame = Rect{0, 0, 1512, 982};
+    d.visibleFrame = Rect{0, 32, 1512, 950};
     d.usableArea = Rect{0, 32, 1512, 950};
     d.safeAreaTop = 32;
     d.physicalSizeMillimetres = {302.1, 196.2};
@@ -103,9 +103,9 @@ TEST(DisplayDetailTree, PlainTextOfAFullRecord) {
         "    Spiegelung               nein",
         "    Mauszeiger               auf diesem Bildschirm",
         "  Geometrie",
-        "    Rahmen (Accessibility)   x 0, y 0 · 1512 × 982",
+        "    Rahmen (RandR)           x 0, y 0 · 1512 × 982",
         "    Rahmen (X11)             x 0, y 0 · 1512 × 982",
-        "    Sichtbar (X11)           x 0, y 0 · 1512 × 950",
+        "    Sichtbar (X11)           x 0, y 32 · 1512 × 950",
         "    Nutzbare Fläche          x 0, y 32 · 1512 × 950",
         "    Reserviert               oben 32 pt",
         "    Kameraaussparung         32 pt hoch",
@@ -180,7 +180,7 @@ TEST(DisplayDetailTree, RecordWithoutScreenOrMode) {
     EXPECT_EQ(Tree::plainText(std::vector<DisplayDetailNode>{n.children[2]}),
               (std::vector<std::string>{
                   "Geometrie",
-                  "  Rahmen (Accessibility)   x 1512, y -200 · 2561 × 1441",
+                  "  Rahmen (RandR)           x 1512, y -200 · 2561 × 1441",
                   "  Physische Größe          598 × 336 mm",
                   "  Diagonale                27,0″",
                   "  Drehung                  90°",
@@ -204,12 +204,12 @@ TEST(DisplayDetailTree, RowValuesFollowTheRecord) {
         {"2/geometrie/drehung", [](DisplayDetails& d) { d.rotationDegrees = 89.6; }, "90°"},
         {"2/geometrie/drehung", [](DisplayDetails& d) { d.rotationDegrees = -90; }, "-90°"},
         {"2/geometrie/drehung", [nan](DisplayDetails& d) { d.rotationDegrees = nan; }, "NaN°"},
-        {"2/geometrie/reserviert", [](DisplayDetails& d) { d.cocoaVisibleFrame = d.cocoaFrame; }, "nichts"},
-        {"2/geometrie/reserviert", [](DisplayDetails& d) { d.cocoaVisibleFrame = Rect{0, 0, 1512, 957}; },
+        {"2/geometrie/reserviert", [](DisplayDetails& d) { d.visibleFrame = d.frame; }, "nichts"},
+        {"2/geometrie/reserviert", [](DisplayDetails& d) { d.visibleFrame = Rect{0, 25, 1512, 957}; },
          "oben 25 pt"},
-        {"2/geometrie/reserviert", [](DisplayDetails& d) { d.cocoaVisibleFrame = Rect{64, 70, 1448, 887}; },
+        {"2/geometrie/reserviert", [](DisplayDetails& d) { d.visibleFrame = Rect{64, 25, 1448, 887}; },
          "oben 25 pt, unten 70 pt, links 64 pt"},
-        {"2/geometrie/reserviert", [](DisplayDetails& d) { d.cocoaVisibleFrame.reset(); }, std::nullopt},
+        {"2/geometrie/reserviert", [](DisplayDetails& d) { d.visibleFrame.reset(); }, std::nullopt},
         {"2/geometrie/kameraaussparung", [](DisplayDetails& d) { d.safeAreaTop = 0; }, "keine"},
         {"2/geometrie/kameraaussparung", [](DisplayDetails& d) { d.safeAreaTop.reset(); }, std::nullopt},
         {"2/geometrie/physische-grosse", [](DisplayDetails& d) { d.physicalSizeMillimetres.width = 0; }, std::nullopt},

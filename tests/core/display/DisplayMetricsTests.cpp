@@ -44,11 +44,11 @@ TEST(DisplayMetrics, HexWritesUpperCaseWithoutLeadingZeros) {
 
 TEST(DisplayMetrics, ReservedEdgesAreNeverNegative) {
     using E = DisplayMetrics::ReservedEdges;
-    // y-up: the menu bar takes the top 25 points, the Dock 70 points at the bottom.
-    EXPECT_EQ(DisplayMetrics::reservedEdges({0, 0, 1440, 900}, {0, 70, 1440, 805}), (E{25, 70, 0, 0}));
+    // y down: a panel of 70 at the top and one of 25 at the bottom.
+    EXPECT_EQ(DisplayMetrics::reservedEdges({0, 0, 1440, 900}, {0, 70, 1440, 805}), (E{70, 25, 0, 0}));
     EXPECT_EQ(DisplayMetrics::reservedEdges({0, 0, 1440, 900}, {0, 0, 1440, 900}), (E{0, 0, 0, 0}));
-    // Dock on the left of a secondary screen left of the primary.
-    EXPECT_EQ(DisplayMetrics::reservedEdges({-1920, 0, 1920, 1080}, {-1856, 0, 1856, 1055}), (E{25, 0, 64, 0}));
+    // A panel on the left and one at the bottom of a screen left of the primary.
+    EXPECT_EQ(DisplayMetrics::reservedEdges({-1920, 0, 1920, 1080}, {-1856, 0, 1856, 1055}), (E{0, 25, 64, 0}));
     // A visible frame larger than the frame on every side.
     EXPECT_EQ(DisplayMetrics::reservedEdges({0, 0, 100, 100}, {-10, -10, 120, 120}), (E{0, 0, 0, 0}));
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -18,7 +18,7 @@ TEST(OperationSource, TokensInitiatorsAndGermanNames) {
     };
     const std::vector<Row> rows = {
         {"keyboard", I::user, "Tastenkürzel"},
-        {"statusMenu", I::user, "Statusleistenmenü"},
+        {"statusMenu", I::user, "Menü im Infobereich"},
         {"masterBadge", I::user, "Master-Abzeichen"},
         {"masterMenu", I::user, "Abzeichen-Menü"},
         {"windowActions", I::user, "Fensteraktionen"},

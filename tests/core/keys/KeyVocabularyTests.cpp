@@ -187,11 +187,11 @@ TEST(KeyModifiers, TextForms) {
     const std::vector<Case> cases = {
         {KeyModifiers::none, option, ""},
         {option | shift, option, "SUPER SHIFT"},
-        {control | option | command, option, "SUPER CTRL CMD"},
+        {control | option | command, option, "SUPER CTRL LOGO"},
         {option, control | option, "ALT"},
         {all, command, "SUPER CTRL ALT SHIFT"},
         {command, command, "SUPER"},
-        {all, KeyModifiers::none, "CTRL ALT SHIFT CMD"},
+        {all, KeyModifiers::none, "CTRL ALT SHIFT LOGO"},
         {control | option, control | option, "SUPER"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.set.configTokens(c.superKey), c.tokens) << c.set << " super " << c.superKey;
@@ -203,7 +203,7 @@ TEST(KeyModifiers, TextForms) {
 
 TEST(KeybindingError, Messages) {
     EXPECT_EQ(KeybindingError::unknownModifier("FOO").description(),
-              "Unknown modifier 'FOO'. Use SUPER, SHIFT, CTRL, ALT or CMD.");
+              "Unknown modifier 'FOO'. Use SUPER, SHIFT, CTRL, ALT or LOGO.");
     EXPECT_EQ(KeybindingError::unknownKey("Entr").description(), "Unknown key 'Entr'.");
     EXPECT_EQ(KeybindingError::unknownDispatcher("").description(), "Unknown dispatcher ''.");
     EXPECT_EQ(KeybindingError::missingArgument("movefocus").description(), "Dispatcher 'movefocus' requires an argument.");

@@ -69,7 +69,7 @@ TEST(KeybindingTable, ResolvesSortsAndRecordsFailures) {
 
     ASSERT_EQ(table.failures().size(), 2u);
     EXPECT_EQ(table.failures()[0].spec, specs[1]);
-    EXPECT_EQ(table.failures()[0].error.description(), "Unknown modifier 'FOO'. Use SUPER, SHIFT, CTRL, ALT or CMD.");
+    EXPECT_EQ(table.failures()[0].error.description(), "Unknown modifier 'FOO'. Use SUPER, SHIFT, CTRL, ALT or LOGO.");
     EXPECT_EQ(table.failures()[1].spec, specs[3]);
     EXPECT_EQ(table.failures()[1].error, KeybindingError::unknownKey("Entr"));
     EXPECT_EQ(table.failures()[1].error.description(), "Unknown key 'Entr'.");

@@ -262,8 +262,7 @@ TEST_F(MCPTools, SetLayoutAndWorkspaceCheckTheirArguments) {
 }
 
 TEST_F(MCPTools, StatusAndWindowListReadTheSnapshot) {
-    const std::string noStatus =
-        "!Mosaro hat noch keine Statusdatei geschrieben. Läuft die App, und hat sie die Bedienungshilfen-Freigabe?";
+    const std::string noStatus = "!Mosaro hat noch keine Statusdatei geschrieben. Läuft die App?";
     EXPECT_EQ(host.call("mosaro_status"), noStatus);
     EXPECT_EQ(host.call("mosaro_list_windows", R"({"workspace":"bad"})"), noStatus);
 

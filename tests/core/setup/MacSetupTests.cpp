@@ -17,7 +17,7 @@ using Remedy = MacSetupRemedy;
 // A Mac that is ready; the optional system settings are unreadable.
 MacSetupFacts readyFacts() {
     MacSetupFacts f;
-    f.accessibilityGranted = true;
+    f.windowManager = "Openbox";
     f.eventTapRunning = true;
     f.mosaroInstances = 1;
     f.startsAtLogin = true;
@@ -60,7 +60,7 @@ TEST(MacSetupEvaluator, WithoutMacOSSettingsTheirChecksAreLeftOut) {
             EXPECT_EQ(c.title.find("macOS"), std::string::npos) << c;
             EXPECT_EQ(c.detail.find("macOS"), std::string::npos) << c;
         }
-        EXPECT_EQ(kinds, (std::vector<Kind>{Kind::accessibility, Kind::eventTap, Kind::tilingActive, Kind::otherWindowManagers,
+        EXPECT_EQ(kinds, (std::vector<Kind>{Kind::windowManager, Kind::eventTap, Kind::tilingActive, Kind::otherWindowManagers,
                                             Kind::singleInstance, Kind::configuration, Kind::loginItem}));
         EXPECT_EQ(MacSetupEvaluator::check(Kind::stageManager, facts),
                   (MacSetupCheck{Kind::stageManager, Status::notApplicable, "Stage Manager", "Gibt es unter Linux nicht",
@@ -84,22 +84,30 @@ struct CheckCase {
 
 TEST(MacSetupEvaluator, RulesGiveExactTexts) {
     const std::vector<CheckCase> cases = {
-        {"accessibility missing", Kind::accessibility, [](MacSetupFacts& f) { f.accessibilityGranted = false; },
-         {Kind::accessibility, Status::problem, "Bedienungshilfen fehlen",
-          "Ohne Freigabe kann Mosaro kein Fenster bewegen. Nach jedem Neubau muss sie erneut erteilt werden.",
-          Remedy::accessibilitySettings}},
-        {"tap missing without permission",
+        // What lets Mosaro move windows on X11 is a running window manager: the check fails
+        // without one, names the one that runs, and gives the remedy.
+        {"no window manager", Kind::windowManager, [](MacSetupFacts& f) { f.windowManager.reset(); },
+         {Kind::windowManager, Status::problem, "Kein Fenstermanager läuft",
+          "Ohne EWMH-Fenstermanager kann Mosaro kein Fenster bewegen. Starte den Fenstermanager deiner Arbeitsumgebung "
+          "(oder starte ihn neu); sobald er läuft, ordnet Mosaro die Fenster wieder an.",
+          std::nullopt}},
+        {"window manager running", Kind::windowManager, [](MacSetupFacts&) {},
+         {Kind::windowManager, Status::ok, "Fenstermanager läuft: Openbox", "Mosaro kann deine Fenster bewegen.",
+          std::nullopt}},
+        {"window manager without a name", Kind::windowManager, [](MacSetupFacts& f) { f.windowManager = ""; },
+         {Kind::windowManager, Status::ok, "Ein Fenstermanager läuft", "Mosaro kann deine Fenster bewegen.",
+          std::nullopt}},
+        // The keyboard does not wait for the window manager.
+        {"tap missing without a window manager",
          Kind::eventTap,
          [](MacSetupFacts& f) {
-             f.accessibilityGranted = false;
+             f.windowManager.reset();
              f.eventTapRunning = false;
          },
-         {Kind::eventTap, Status::hint, "Tastenkürzel warten auf die Freigabe",
-          "Der Tastatur-Abgriff startet, sobald die Bedienungshilfen freigegeben sind.", std::nullopt}},
-        {"tap missing with permission", Kind::eventTap, [](MacSetupFacts& f) { f.eventTapRunning = false; },
          {Kind::eventTap, Status::problem, "Tastenkürzel kommen nicht an",
-          "Der Tastatur-Abgriff fehlt, obwohl die Freigabe da ist. Er wird nur beim Start angelegt.",
-          Remedy::restartMosaro}},
+          "Der Tastatur-Abgriff fehlt. Er wird nur beim Start angelegt.", Remedy::restartMosaro}},
+        {"tap running without a window manager", Kind::eventTap, [](MacSetupFacts& f) { f.windowManager.reset(); },
+         {Kind::eventTap, Status::ok, "Tastenkürzel kommen an", "Der Tastatur-Abgriff läuft.", std::nullopt}},
         {"tiling off", Kind::tilingActive, [](MacSetupFacts& f) { f.tilingEnabled = false; },
          {Kind::tilingActive, Status::hint, "Tiling ist ausgeschaltet",
           "Im Menü unter „Tiling aktiv“ wieder einschalten.", std::nullopt}},
@@ -138,9 +146,13 @@ TEST(MacSetupEvaluator, RulesGiveExactTexts) {
           std::nullopt}},
         {"other window managers", Kind::otherWindowManagers,
          [](MacSetupFacts& f) { f.otherWindowManagers = {"Moom", "yabai"}; },
-         {Kind::otherWindowManagers, Status::problem, "Anderer Fenstermanager läuft: Moom, yabai",
-          "Zwei Fenstermanager machen sich gegenseitig rückgängig — Fenster springen. Einen davon beenden.",
+         {Kind::otherWindowManagers, Status::problem, "Anderer kachelnder Fenstermanager läuft: Moom, yabai",
+          "Zwei kachelnde Fenstermanager machen sich gegenseitig rückgängig — Fenster springen. Einen davon beenden.",
           std::nullopt}},
+        // The desktop's own window manager is no rival: the check speaks of tiling ones only.
+        {"no other tiling window manager", Kind::otherWindowManagers, [](MacSetupFacts&) {},
+         {Kind::otherWindowManagers, Status::ok, "Kein anderer kachelnder Fenstermanager läuft",
+          "Nur Mosaro ordnet deine Fenster an.", std::nullopt}},
         {"two instances", Kind::singleInstance, [](MacSetupFacts& f) { f.mosaroInstances = 2; },
          {Kind::singleInstance, Status::problem, "Mosaro läuft 2-mal",
           "Mehrere Instanzen streiten sich um dieselben Fenster. Alle bis auf eine beenden.", std::nullopt}},
@@ -169,7 +181,7 @@ TEST(MacSetupEvaluator, RulesGiveExactTexts) {
 TEST(MacSetupEvaluator, HeadlineCountsProblemsOnly) {
     auto withStatuses = [](std::vector<Status> statuses) {
         std::vector<MacSetupCheck> checks;
-        for (Status s : statuses) checks.push_back({Kind::accessibility, s, "", "", std::nullopt});
+        for (Status s : statuses) checks.push_back({Kind::windowManager, s, "", "", std::nullopt});
         return checks;
     };
     struct Case {
@@ -211,7 +223,7 @@ TEST(MacSetupVocabulary, StatusOrderMarksAndTokens) {
     }
     EXPECT_EQ(fromToken<Status>("problem"), Status::problem);
     EXPECT_EQ(fromToken<Status>("Problem"), std::nullopt);
-    EXPECT_EQ(fromToken<Remedy>("loginItemSettings"), Remedy::loginItemSettings);
+    EXPECT_EQ(fromToken<Remedy>("restartMosaro"), Remedy::restartMosaro);
     EXPECT_EQ(buttonTitle(Remedy::desktopAndDockSettings), "Schreibtisch & Dock öffnen");
     EXPECT_EQ(fromToken<Kind>("otherWindowManagers"), Kind::otherWindowManagers);
     EXPECT_EQ(label(Kind::separateSpaces), "Spaces je Bildschirm");
@@ -221,7 +233,7 @@ TEST(MacSetupRun, RevealsChecksOneAtATime) {
     const std::vector<MacSetupCheck> checks = MacSetupEvaluator::checks(readyFacts());
     MacSetupRun run(checks);
     EXPECT_EQ(run.progressText(), "0 / 11");
-    EXPECT_EQ(run.current(), Kind::accessibility);
+    EXPECT_EQ(run.current(), Kind::windowManager);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(run.advance());
     EXPECT_EQ(run.progressText(), "3 / 11");
     EXPECT_EQ(run.current(), Kind::stageManager);
