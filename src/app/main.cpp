@@ -40,8 +40,6 @@ int main(int argc, char** argv) {
         return finished->status;
     }
     auto* instance = std::get_if<app::URLIntake::BecomeInstance>(&start);
-    if (const auto* alone = std::get_if<app::URLIntake::RunAlone>(&start))
-        MosaroLog::dispatch.error("URL intake unavailable: " + alone->reason);
 
     // Started to handle URLs: like a delivery to a running instance, the call returns as soon
     // as the URLs are in the application's hands, and the application goes on in the
@@ -82,6 +80,8 @@ int main(int argc, char** argv) {
         }
         selection = std::move(acquired.selection);
     }
+    if (const auto* alone = std::get_if<app::URLIntake::RunAlone>(&start))
+        MosaroLog::dispatch.error("URL intake unavailable: " + alone->reason);
 
     // What follows "--" are URLs, none of them for Qt.
     int qtArgc = argc;

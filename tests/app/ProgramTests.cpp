@@ -334,5 +334,67 @@ TEST_F(ProgramTest, AURLWithALineBreakIsRefusedAtTheFirstStartToo) {
     EXPECT_EQ(listener(), 0);
 }
 
+// Started with standard input, output and error closed (as some launchers and services
+// do), either program returns once the application has the URL and leaves an instance that
+// takes later URLs: nothing it opens takes the place of a closed standard descriptor.
+TEST_F(ProgramTest, ClosedStandardDescriptorsNeitherHangNorBlockLaterCalls) {
+    const auto application = std::filesystem::path(MOSARO_BINARY_DIR) / "src" / "libexec" / "mosaro" / "mosaro";
+    for (const auto& started : {program, application}) {
+        SCOPED_TRACE(started.string());
+        std::vector<std::string> argv = {started.string(), "mosaro://dispatch/workspace?arg=2"};
+        std::vector<char*> args, env;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        for (auto& e : environment) env.push_back(e.data());
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) posix_spawn_file_actions_addclose(&actions, fd);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        running.push_back(pid);
+        const int status = waitAtMost30Seconds(pid);
+        ASSERT_NE(status, -1) << "it did not return";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const pid_t instance = listener();
+        ASSERT_GT(instance, 0);
+        running.push_back(instance);
+
+        const auto log = root / "later.txt";
+        const int later = waitAtMost30Seconds(start({"mosaro://dispatch/workspace?arg=3"}, log));
+        EXPECT_TRUE(WIFEXITED(later) && WEXITSTATUS(later) == 0) << errorText(log);
+        EXPECT_EQ(errorText(log), "");
+        ::kill(instance, SIGTERM);
+        const int ended = wait(instance);
+        EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << ended;
+    }
+}
+
+// "--" ends the options: what follows is a URL even when it looks like an option, at the
+// first start (in the command and in the application it starts) and when handed over.
+TEST_F(ProgramTest, ADoubleDashEndsTheOptions) {
+    const auto firstLog = root / "first.txt", out = root / "out.txt";
+    const int started = wait(start({"--", "-h", "mosaro://dispatch/workspace?arg=2"}, firstLog, out));
+    ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(firstLog);
+    EXPECT_EQ(errorText(out), "");
+    const pid_t instance = listener();
+    ASSERT_GT(instance, 0) << errorText(firstLog);
+    running.push_back(instance);
+    ASSERT_TRUE(eventuallyContains(firstLog, "dispatch workspace 2")) << errorText(firstLog);
+    EXPECT_NE(errorText(firstLog).find("mosaro[dispatch] Fernsteuerung: -h \u2014"), std::string::npos) << errorText(firstLog);
+
+    const auto secondLog = root / "second.txt";
+    const int handedOver = wait(start({"--", "--version", "mosaro://dispatch/workspace?arg=3"}, secondLog, out));
+    EXPECT_TRUE(WIFEXITED(handedOver) && WEXITSTATUS(handedOver) == 0) << errorText(secondLog);
+    EXPECT_EQ(errorText(out), "");
+    EXPECT_EQ(errorText(secondLog), "");
+    EXPECT_TRUE(eventuallyContains(firstLog, "dispatch workspace 3")) << errorText(firstLog);
+    EXPECT_TRUE(eventuallyContains(firstLog, "Fernsteuerung: --version \u2014")) << errorText(firstLog);
+    ::kill(instance, SIGTERM);
+    const int status = wait(instance);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errorText(firstLog);
+}
+
 }  // namespace
 }  // namespace mosaro::testing
