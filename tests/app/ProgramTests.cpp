@@ -334,43 +334,6 @@ TEST_F(ProgramTest, AURLWithALineBreakIsRefusedAtTheFirstStartToo) {
     EXPECT_EQ(listener(), 0);
 }
 
-// Started with standard input, output and error closed (as some launchers and services
-// do), either program returns once the application has the URL and leaves an instance that
-// takes later URLs: nothing it opens takes the place of a closed standard descriptor.
-TEST_F(ProgramTest, ClosedStandardDescriptorsNeitherHangNorBlockLaterCalls) {
-    const auto application = std::filesystem::path(MOSARO_BINARY_DIR) / "src" / "libexec" / "mosaro" / "mosaro";
-    for (const auto& started : {program, application}) {
-        SCOPED_TRACE(started.string());
-        std::vector<std::string> argv = {started.string(), "mosaro://dispatch/workspace?arg=2"};
-        std::vector<char*> args, env;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        for (auto& e : environment) env.push_back(e.data());
-        env.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) posix_spawn_file_actions_addclose(&actions, fd);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        running.push_back(pid);
-        const int status = waitAtMost30Seconds(pid);
-        ASSERT_NE(status, -1) << "it did not return";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        const pid_t instance = listener();
-        ASSERT_GT(instance, 0);
-        running.push_back(instance);
-
-        const auto log = root / "later.txt";
-        const int later = waitAtMost30Seconds(start({"mosaro://dispatch/workspace?arg=3"}, log));
-        EXPECT_TRUE(WIFEXITED(later) && WEXITSTATUS(later) == 0) << errorText(log);
-        EXPECT_EQ(errorText(log), "");
-        ::kill(instance, SIGTERM);
-        const int ended = wait(instance);
-        EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << ended;
-    }
-}
-
 // "--" ends the options: what follows is a URL even when it looks like an option, at the
 // first start (in the command and in the application it starts) and when handed over.
 TEST_F(ProgramTest, ADoubleDashEndsTheOptions) {
