@@ -386,6 +386,10 @@ std::vector<std::string> URLIntake::commandLineURLs(int argc, const char* const*
     std::vector<std::string> urls;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        if (argument == "--") {
+            urls.insert(urls.end(), argv + i + 1, argv + argc);
+            break;
+        }
         if (argument.starts_with('-')) {
             if (qtOptionsWithValue().contains(withOneDash(argument))) ++i;
             continue;
@@ -399,6 +403,10 @@ URLIntake::CommandLine URLIntake::parseCommandLine(int argc, const char* const* 
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        if (argument == "--") {
+            line.urls.insert(line.urls.end(), argv + i + 1, argv + argc);
+            break;
+        }
         if (argument == "-h" || argument == "--help") return CommandLine{CommandLine::Action::help, {}, {}};
         if (argument == "-V" || argument == "--version") return CommandLine{CommandLine::Action::version, {}, {}};
         if (!argument.starts_with('-')) {

@@ -161,7 +161,8 @@ struct URLIntake {
                                                     const std::filesystem::path& shown = {});
 
     // The URLs of a command line: options ("-platform offscreen", ...) are Qt's, with the
-    // value of those that take one; every other argument is a URL.
+    // value of those that take one; every other argument is a URL, and so is every one
+    // after "--".
     static std::vector<std::string> commandLineURLs(int argc, const char* const* argv);
 
     // What the `mosaro` command is asked to do.
@@ -172,7 +173,7 @@ struct URLIntake {
         std::string unknownOption;  // for usageError
     };
     // --help and --version (or -h, -V) answer alone; an option that is neither one of them
-    // nor one of Qt's is refused.
+    // nor one of Qt's is refused. "--" ends the options.
     static CommandLine parseCommandLine(int argc, const char* const* argv);
     // The usage text, German, a few lines ending in a line feed.
     static std::string usage();

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -16,8 +18,10 @@
 
 #include "app/AppIcon.hpp"
 #include "app/AppPlatform.hpp"
+#include "app/InstanceSelection.hpp"
 #include "app/MosaroApp.hpp"
 #include "app/QtTranslations.hpp"
+#include "app/StandardDescriptors.hpp"
 #include "app/URLIntake.hpp"
 #include "core/config/ConfigLocation.hpp"
 #include "core/support/MosaroLog.hpp"
@@ -25,6 +29,7 @@
 using namespace mosaro;
 
 int main(int argc, char** argv) {
+    app::openClosedStandardDescriptors();
     // Writes to a vanished peer (URL intake, children's pipes) fail with EPIPE instead.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -35,8 +40,6 @@ int main(int argc, char** argv) {
         return finished->status;
     }
     auto* instance = std::get_if<app::URLIntake::BecomeInstance>(&start);
-    if (const auto* alone = std::get_if<app::URLIntake::RunAlone>(&start))
-        MosaroLog::dispatch.error("URL intake unavailable: " + alone->reason);
 
     // Started to handle URLs: like a delivery to a running instance, the call returns as soon
     // as the URLs are in the application's hands, and the application goes on in the
@@ -65,9 +68,31 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The display's selection is taken before anything of the desktop is touched; when
+    // another instance owns it, perhaps started in another environment, this start manages
+    // nothing. (After the fork: the selection lives as long as the connection that took it.)
+    std::unique_ptr<app::InstanceSelection> selection;
+    {
+        auto acquired = app::InstanceSelection::acquire();
+        if (auto refused = app::InstanceSelection::verdict(start, urls, acquired.state)) {
+            std::fprintf(stderr, "mosaro: %s\n", refused->message.c_str());
+            return refused->status;
+        }
+        selection = std::move(acquired.selection);
+    }
+    if (const auto* alone = std::get_if<app::URLIntake::RunAlone>(&start))
+        MosaroLog::dispatch.error("URL intake unavailable: " + alone->reason);
+
+    // What follows "--" are URLs, none of them for Qt.
+    int qtArgc = argc;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--") {
+            qtArgc = i;
+            break;
+        }
     const QByteArray userPlatform = qgetenv("QT_QPA_PLATFORM");
     const bool offscreen = app::AppPlatform::chooseQtPlatform();
-    QApplication application(argc, argv);
+    QApplication application(qtArgc, argv);
     // The programs Mosaro starts choose their platform for themselves.
     if (offscreen) {
         if (userPlatform.isEmpty()) qunsetenv("QT_QPA_PLATFORM");

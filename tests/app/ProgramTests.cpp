@@ -382,5 +382,30 @@ TEST_F(ProgramTest, AURLWithALineBreakIsRefusedAtTheFirstStartToo) {
     EXPECT_EQ(listener(), 0);
 }
 
+// "--" ends the options: what follows is a URL even when it looks like an option, at the
+// first start (in the command and in the application it starts) and when handed over.
+TEST_F(ProgramTest, ADoubleDashEndsTheOptions) {
+    const auto firstLog = root / "first.txt", out = root / "out.txt";
+    const int started = wait(start({"--", "-h", "mosaro://dispatch/workspace?arg=2"}, firstLog, out));
+    ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(firstLog);
+    EXPECT_EQ(errorText(out), "");
+    const pid_t instance = listener();
+    ASSERT_GT(instance, 0) << errorText(firstLog);
+    running.push_back(instance);
+    ASSERT_TRUE(eventuallyContains(firstLog, "dispatch workspace 2")) << errorText(firstLog);
+    EXPECT_NE(errorText(firstLog).find("mosaro[dispatch] Fernsteuerung: -h \u2014"), std::string::npos) << errorText(firstLog);
+
+    const auto secondLog = root / "second.txt";
+    const int handedOver = wait(start({"--", "--version", "mosaro://dispatch/workspace?arg=3"}, secondLog, out));
+    EXPECT_TRUE(WIFEXITED(handedOver) && WEXITSTATUS(handedOver) == 0) << errorText(secondLog);
+    EXPECT_EQ(errorText(out), "");
+    EXPECT_EQ(errorText(secondLog), "");
+    EXPECT_TRUE(eventuallyContains(firstLog, "dispatch workspace 3")) << errorText(firstLog);
+    EXPECT_TRUE(eventuallyContains(firstLog, "Fernsteuerung: --version \u2014")) << errorText(firstLog);
+    ::kill(instance, SIGTERM);
+    const int status = wait(instance);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errorText(firstLog);
+}
+
 }  // namespace
 }  // namespace mosaro::testing

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/InstanceSelection.hpp"
+#include "app/StandardDescriptors.hpp"
 #include "app/URLIntake.hpp"
 
 namespace {
@@ -29,6 +31,8 @@ std::filesystem::path applicationProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mosaro::app::openClosedStandardDescriptors();
+    using mosaro::app::InstanceSelection;
     using mosaro::app::URLIntake;
     const auto line = URLIntake::parseCommandLine(argc, argv);
     switch (line.action) {
@@ -51,10 +55,17 @@ int main(int argc, char** argv) {
             if (!finished->message.empty()) std::fprintf(stderr, "mosaro: %s\n", finished->message.c_str());
             return finished->status;
         }
+        // None runs in this environment. One started in another environment still owns
+        // the display's selection: then nothing is started.
+        if (auto refused = InstanceSelection::verdict(start, line.urls, InstanceSelection::probe())) {
+            std::fprintf(stderr, "mosaro: %s\n", refused->message.c_str());
+            return refused->status;
+        }
         // No instance runs (or none can be told apart without the intake, which the
         // application reports itself). The lock is let go here and taken again by the
-        // application, which makes the same checks: of two commands racing here, one
-        // application becomes the instance and the other hands its URLs to it.
+        // application, which makes the same checks and takes the selection: of two commands
+        // racing here, one application becomes the instance and the other hands its URLs to
+        // it or ends.
     }
     const auto program = applicationProgram();
     std::vector<char*> arguments(argv, argv + argc);
