@@ -3,10 +3,12 @@
 // switches, wrap-around selection over disabled rows, and what each choice does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "LayoutTestAccess.hpp"
 #include "core/config/DefaultConfigTemplate.hpp"
+#include "core/dispatch/WindowActionShortcuts.hpp"
 #include "core/layout/OverlayGeometry.hpp"
 #include "core/support/FileIO.hpp"
 
@@ -574,4 +576,52 @@ TEST_F(MenuTest, TheActionMenuStaysInsideTheUsableAreaOfItsWindowsDisplay) {
         actions().hide();
         desktop.closeWindow(element);
     }
+}
+
+// A chord another program holds (the window manager's own bindings) is marked in the menu
+// as the key-binding views mark it, on both pages; the other shortcuts are not.
+TEST_F(MenuTest, AShortcutWhoseChordAnotherProgramHoldsIsMarked) {
+    auto& e = startWith(2);
+    const auto floating = WindowActionShortcuts::binding(WindowAction::toggleFloating, *e.bindings);
+    ASSERT_TRUE(floating);
+    std::optional<ResolvedBinding> arranged;
+    for (const auto& item : ArrangeMenu::items())
+        for (const auto& b : e.bindings->bindings())
+            if (!arranged && b.command == item.command()) arranged = b;
+    ASSERT_TRUE(arranged);
+    desktop.holdChordElsewhere(floating->modifiers, floating->keyCode);
+    desktop.holdChordElsewhere(arranged->modifiers, arranged->keyCode);
+    ASSERT_EQ(e.unavailableChords->size(), 2u);
+
+    openActionsFor(1);
+    const auto marked = [&] {
+        std::vector<std::string> ids;
+        const auto& content = menuOf(actionPanel());
+        for (std::size_t i = 0; i < actions().rows().size(); ++i) {
+            const auto& row = actions().rows()[i];
+            EXPECT_EQ(content.rows[i].trailingUnavailable, row.shortcutUnavailable) << row.id;
+            if (row.shortcutUnavailable) {
+                EXPECT_TRUE(row.shortcut.has_value()) << row.id;
+                ids.push_back(row.id);
+            }
+        }
+        return ids;
+    };
+    EXPECT_EQ(marked(), std::vector<std::string>{"toggleFloating"});
+    while (actions().rows()[static_cast<std::size_t>(actions().selection())].id != "arrange") key(kDown);
+    key(kReturn);
+    ASSERT_EQ(actions().page(), WindowActionOverlay::Page::arrange);
+    const auto ids = marked();
+    ASSERT_EQ(ids.size(), 1u);
+    const auto items = ArrangeMenu::items();
+    const auto item = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.command() == arranged->command; });
+    ASSERT_NE(item, items.end());
+    EXPECT_EQ(ids.front(), item->id());
+
+    // Let go by the other program: nothing is marked at the next opening.
+    desktop.releaseChordElsewhere(floating->modifiers, floating->keyCode);
+    desktop.releaseChordElsewhere(arranged->modifiers, arranged->keyCode);
+    actions().hide();
+    openActionsFor(1);
+    EXPECT_TRUE(marked().empty());
 }
