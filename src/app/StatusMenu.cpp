@@ -121,7 +121,7 @@ bool StatusMenu::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         // A menu takes no shortcuts of its own rows: the one shown beside quitting is
         // carried out here.
-        if (type == QEvent::KeyPress && key->matches(QKeySequence::Quit)) {
+        if (type == QEvent::KeyPress && QKeySequence(key->keyCombination()) == quitShortcut()) {
             hide();
             quit();
             return true;
@@ -215,12 +215,14 @@ void StatusMenu::rebuild() {
     rows.push_back(button(QStringLiteral("Über Mosaro \u2026"), "info.circle", [] { WindowPresenter::present(Scene::about); }));
     rows.push_back(MenuRow::separator());
     MenuRow quitRow = button(QStringLiteral("Mosaro beenden"), "power", [this] { quit(); });
-    quitRow.shortcut = QKeySequence(QKeySequence::Quit);
+    quitRow.shortcut = quitShortcut();
     rows.push_back(std::move(quitRow));
     MenuRows::apply(*this, std::move(rows));
     const QList<QAction*> actions = this->actions();
     for (qsizetype i = debugRows; i < debugRows + 3 && i < actions.size(); ++i) actions[i]->setVisible(debugRevealed_);
 }
+
+QKeySequence StatusMenu::quitShortcut() { return QKeySequence(Qt::CTRL | Qt::Key_Q); }
 
 void StatusMenu::quit() {
     if (quit_) quit_();

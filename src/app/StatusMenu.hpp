@@ -21,6 +21,7 @@
 // also when the debug rows make it taller while it is open. The quit shortcut shown beside
 // "Mosaro beenden" works while the menu or one of its submenus is open.
 
+#include <QKeySequence>
 #include <QMenu>
 
 #include <cstdint>
@@ -55,6 +56,10 @@ public:
     bool showsDebugRows() const { return debugRevealed_; }
     // The keyboard's modifiers right now (tests replace it).
     std::function<KeyModifiers()> currentModifiers;
+
+    // The shortcut shown beside "Mosaro beenden" (Strg+Q), also where the platform names
+    // no quit shortcut.
+    static QKeySequence quitShortcut();
 
     // " · " and the number of windows listed for workspace `n`; empty when it has none.
     static QString countSuffix(const WorkspaceState& state, std::int64_t n);

@@ -110,7 +110,7 @@ TEST_F(StatusMenuTest, RowsInOrderWithAndWithoutThePermission) {
                                                   "Über Mosaro \u2026", "—", "Mosaro beenden"}));
     EXPECT_EQ(symbols(&m), (std::vector<std::string>{"", "", "glyph:dwindle", "display", "keyboard", "square.grid.2x2",
                                                      "slider.horizontal.3", "book", "keyboard", "info.circle", "power"}));
-    EXPECT_EQ(find(&m, QStringLiteral("Mosaro beenden"))->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_EQ(find(&m, QStringLiteral("Mosaro beenden"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
 
     engine->accessibilityGranted.set(false);
     settle();
@@ -421,9 +421,8 @@ TEST_F(StatusMenuTest, TheQuitShortcutWorksInTheOpenMenu) {
     auto& m = openMenu();
     QAction* quit = find(&m, QStringLiteral("Mosaro beenden"));
     ASSERT_NE(quit, nullptr);
-    EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
     const QKeySequence shown = quit->shortcut();
-    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown, QKeySequence(QStringLiteral("Ctrl+Q")));
     int expected = 0;
     for (QMenu* in : {static_cast<QMenu*>(&m), m.workspaceMenu()}) {
         m.popup(QPoint(100, 100));

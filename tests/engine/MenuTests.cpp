@@ -31,8 +31,8 @@ class MenuTest : public mosaro::testing::WindowFlowFixture {
 protected:
     // Windows "One", "Two" and an untitled one of "Editor" tiled under the master layout;
     // the layout pass puts the badge on w1.
-    WindowManager& startWith(int windows) {
-        EXPECT_TRUE(fileio::writeFileAtomically(configDirectory / "mosaro.conf", masterLayoutConfig()).has_value());
+    WindowManager& startWith(int windows, const std::string& extraLines = {}) {
+        EXPECT_TRUE(fileio::writeFileAtomically(configDirectory / "mosaro.conf", masterLayoutConfig() + extraLines).has_value());
         app = desktop.addApplication("Editor");
         const char* titles[] = {"One", "Two", ""};
         for (int i = 0; i < windows; ++i) elements.push_back(open(app, {100.0 + 50 * i, 100, 800, 600}, titles[i % 3]));
@@ -581,13 +581,12 @@ TEST_F(MenuTest, TheActionMenuStaysInsideTheUsableAreaOfItsWindowsDisplay) {
 // A chord another program holds (the window manager's own bindings) is marked in the menu
 // as the key-binding views mark it, on both pages; the other shortcuts are not.
 TEST_F(MenuTest, AShortcutWhoseChordAnotherProgramHoldsIsMarked) {
-    auto& e = startWith(2);
+    auto& e = startWith(2, "\nbind = SUPER SHIFT, C, centerwindow\n");
     const auto floating = WindowActionShortcuts::binding(WindowAction::toggleFloating, *e.bindings);
     ASSERT_TRUE(floating);
     std::optional<ResolvedBinding> arranged;
-    for (const auto& item : ArrangeMenu::items())
-        for (const auto& b : e.bindings->bindings())
-            if (!arranged && b.command == item.command()) arranged = b;
+    for (const auto& b : e.bindings->bindings())
+        if (b.command == Command::centerWindow()) arranged = b;
     ASSERT_TRUE(arranged);
     desktop.holdChordElsewhere(floating->modifiers, floating->keyCode);
     desktop.holdChordElsewhere(arranged->modifiers, arranged->keyCode);

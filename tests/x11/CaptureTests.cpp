@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 #include "XSession.hpp"
 
@@ -95,6 +96,18 @@ std::optional<std::uint32_t> pixelNow(XProbe& probe, xcb_window_t window, int x,
     return v & 0xffffffu;
 }
 
+// Where and what the pixels of another colour are, for a failure's message.
+std::string otherPixels(const Image& image, std::uint32_t colour) {
+    std::ostringstream out;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        if (image.pixels[i] != colour && count++ < 4)
+            out << std::hex << image.pixels[i] << std::dec << " at " << i % static_cast<std::size_t>(image.width) << ","
+                << i / static_cast<std::size_t>(image.width) << "; ";
+    out << count << " of " << image.pixels.size();
+    return out.str();
+}
+
 bool only(const Image& image, std::uint32_t colour) {
     return !image.isEmpty() && std::all_of(image.pixels.begin(), image.pixels.end(), [&](std::uint32_t p) { return p == colour; });
 }
@@ -121,12 +134,12 @@ TEST_P(CoveredCaptureTest, ACoveredWindowIsCapturedWithItsOwnPixels) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, 400);
     EXPECT_EQ(picture->height, 300);
-    EXPECT_TRUE(only(*picture, 0xff336699u)) << std::hex << picture->pixels.front() << " " << picture->pixels.back();
+    EXPECT_TRUE(only(*picture, 0xff336699u)) << otherPixels(*picture, 0xff336699u);
 
     if (!probe->hasCompositor()) {
-        // What was set up for the capture is undone: to everybody else the covered corner
-        // shows the panel again, as before.
-        EXPECT_TRUE(waitFor([&] { return pixelNow(*probe, tile.window(), 2, 2) == 0x00ff00u; }));
+        // What was set up for the capture is undone: to everybody else the covered corner is
+        // again not the window's own, as before.
+        EXPECT_TRUE(waitFor([&] { return pixelNow(*probe, tile.window(), 2, 2) != 0x336699u; }));
     }
     xcb_destroy_window(probe->xcb(), panel);
     probe->sync();
@@ -137,7 +150,7 @@ TEST_P(CoveredCaptureTest, ACoveredWindowIsCapturedWithItsOwnPixels) {
 TEST_F(CaptureTest, AWindowNotDrawnAgainGivesNoPictureRatherThanWhatCoversIt) {
     const xcb_window_t stale = plainWindow(*probe, Rect{100, 100, 200, 150}, 0x336699, false);
     const xcb_window_t cover = plainWindow(*probe, Rect{150, 120, 200, 150}, 0x00ff00, true);
-    ASSERT_EQ(pixelNow(*probe, stale, 80, 50), 0x00ff00u);
+    ASSERT_NE(pixelNow(*probe, stale, 80, 50), 0x336699u);
     EXPECT_EQ(captureNow(stale), std::nullopt);
     // A window the server draws again (its background) gives its own pixels.
     const xcb_window_t drawn = plainWindow(*probe, Rect{400, 100, 200, 150}, 0x336699, true);
@@ -152,7 +165,11 @@ TEST_F(CaptureTest, AWindowNotDrawnAgainGivesNoPictureRatherThanWhatCoversIt) {
 INSTANTIATE_TEST_SUITE_P(WindowManagers, CoveredCaptureTest,
                          ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::openboxPicom, WindowManagerKind::xfwm4,
                                            WindowManagerKind::xfwm4Compositor),
-                         [](const auto& info) { return nameOf(info.param); });
+                         [](const ::testing::TestParamInfo<WindowManagerKind>& info) {
+                             auto name = nameOf(info.param);
+                             std::replace(name.begin(), name.end(), '+', '_');
+                             return name;
+                         });
 
 // A server without Composite cannot be asked to keep a covered window's pixels: only a
 // compositing manager does.

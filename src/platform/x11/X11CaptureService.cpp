@@ -161,8 +161,7 @@ std::optional<Image> X11CaptureService::grab(const Link& link, std::uint64_t win
     Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
     std::optional<Image> full;
-    if (link.redirects && !hasCompositingManager(c, link.screen)) {
-        // A compositing manager redirects every window itself; ours would only be in its way.
+    if (link.redirects) {
         full = grabRedirected(link, window, geometry->width, geometry->height, geometry->border_width, depth);
     } else {
         Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(

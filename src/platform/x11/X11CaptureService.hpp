@@ -4,14 +4,16 @@
 // the decoration) and scales them down to the size asked for; the result reaches the main
 // thread through the scheduler.
 //
-// The picture is the window by itself, whatever covers it. Under a compositing manager
-// every window draws into a pixmap of its own and reading it is enough. Without one the
-// server keeps no pixels of what other windows cover, so for the time of the capture the
-// window is redirected (Composite, automatic: the server still shows it as before) and
-// drawn again by its client into a pixmap of its own; the picture is taken once every pixel
-// of the window has been drawn anew and the drawing has come to rest (Damage tells both),
-// and the redirection is undone. A window that is not drawn whole in time gives no picture:
-// its pixmap would still hold what covered it.
+// The picture is the window by itself, whatever covers it. Read as the server shows it, a
+// window's covered parts are not its own (black without a compositing manager, and also
+// under one that redirects only the top-level frames). So for the time of the capture the
+// client window itself is redirected (Composite, automatic: the server still shows it as
+// before) and drawn again by its client into a pixmap of its own; the picture is taken
+// once every pixel of the window has been drawn anew and the drawing has come to rest
+// (Damage tells both), and the redirection is undone. This never fights a compositing
+// manager: any number of clients may redirect a window automatically, only a second manual
+// redirection is refused. A window that is not drawn whole in time gives no picture: its
+// pixmap would still hold what covered it.
 
 #include <condition_variable>
 #include <deque>
@@ -33,8 +35,8 @@ public:
     bool requestPermission() override { return true; }
     std::vector<ShareableWindow> shareableWindows() override;
     void capture(std::uint64_t windowNumber, Size maxSize, std::function<void(std::optional<Image>)> done) override;
-    // Only when the server keeps no pixels of covered parts of a window (no compositing
-    // manager) and cannot be asked to for a while (no Composite, Damage and XFixes).
+    // Only when the server cannot be asked to keep a window's covered parts for a while (no
+    // Composite, Damage and XFixes) and no compositing manager keeps them.
     bool capturesOnlyVisibleParts() override;
 
     // Scales premultiplied ARGB pixels down to fit `maxSize` (aspect kept, never enlarged),
