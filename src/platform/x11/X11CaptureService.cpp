@@ -20,7 +20,7 @@ using SteadyClock = std::chrono::steady_clock;
 // After the redirection the client draws its window anew; once every pixel is drawn, the
 // drawing must have rested this long before the picture is taken (a client that first has
 // its background filled by the server draws its content right after).
-constexpr auto restingTime = std::chrono::milliseconds(40);
+constexpr auto restingTime = std::chrono::milliseconds(120);
 // A window not drawn whole by then gives no picture.
 constexpr auto drawingDeadline = std::chrono::milliseconds(1000);
 
