@@ -240,7 +240,8 @@ TEST(MenuViews, ThePanelDrawsTheMenuAtTheMeasuredSizeAndPassesRowClicksOn) {
 TEST(MenuViews, ThePlateHidesWhatLiesBehindTheRows) {
     for (const auto& content : {actionContent(WindowActionOverlay::Page::root, "Notizen"),
                                 masterContent(MasterMenu::Page::root, contextWith(3))}) {
-        MenuView view;
+        QWidget host;  // drawn as a child, as in its panel, never as a window of its own
+        MenuView view(&host);
         view.setContent(content);
         view.resize(view.fittingSize());
         const auto drawnOver = [&](QColor behind) {
@@ -266,7 +267,8 @@ TEST(MenuViews, AShortcutAnotherProgramHoldsIsMarkedUnavailable) {
     std::map<WindowAction, std::string> shortcuts{{WindowAction::toggleFloating, "Alt+V"},
                                                   {WindowAction::closeWindow, "Alt+Umschalt+Hoch"}};
     auto rows = WindowActionOverlay::rows(WindowActionOverlay::Page::root, actions, shortcuts, {}, {}, {}, {WindowAction::closeWindow});
-    MenuView view;
+    QWidget host;
+    MenuView view(&host);
     view.setContent(WindowActionOverlay::content(rows, "Notizen", 0));
     view.resize(view.fittingSize());
     const auto floating = static_cast<std::size_t>(std::find(actions.begin(), actions.end(), WindowAction::toggleFloating) - actions.begin());

@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QApplication>
+#include <QMenu>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -407,9 +408,10 @@ void raiseOpenPopups() {
     // panel: the focus ring comes up while the main modifiers are held, which is also how
     // the tray menu's debug rows are revealed. A submenu is raised after the menu it
     // belongs to.
+    if (!QApplication::activePopupWidget()) return;
     std::vector<std::pair<int, QWidget*>> popups;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w->windowType() != Qt::Popup) continue;
+        if (!w->isVisible() || w->windowType() != Qt::Popup || !qobject_cast<QMenu*>(w)) continue;
         int depth = 0;
         for (const QObject* o = w->parent(); o; o = o->parent()) ++depth;
         popups.emplace_back(depth, w);
