@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
+#include <algorithm>
 #include <string>
 
 #include "app/DisplaysMenu.hpp"
@@ -117,6 +119,13 @@ bool StatusMenu::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && isOwnMenu(watched)) {
         const auto* key = static_cast<const QKeyEvent*>(event);
+        // A menu takes no shortcuts of its own rows: the one shown beside quitting is
+        // carried out here.
+        if (type == QEvent::KeyPress && QKeySequence(key->keyCombination()) == quitShortcut()) {
+            hide();
+            quit();
+            return true;
+        }
         if (KeyEventMapping::isModifierKey(*key)) {
             // A menu reads a lone Alt as "leave the menu"; here the main modifiers show the
             // debug rows, and the menu stays open when they are let go.
@@ -140,6 +149,7 @@ void StatusMenu::scheduleRebuild() {
     QMetaObject::invokeMethod(this, [this] {
         rebuildPending_ = false;
         rebuild();
+        keepOnScreen();
     }, Qt::QueuedConnection);
 }
 
@@ -204,15 +214,37 @@ void StatusMenu::rebuild() {
     }
     rows.push_back(button(QStringLiteral("Über Mosaro \u2026"), "info.circle", [] { WindowPresenter::present(Scene::about); }));
     rows.push_back(MenuRow::separator());
-    MenuRow quitRow = button(QStringLiteral("Mosaro beenden"), "power", [this] {
-        if (quit_) quit_();
-        else manager_.perform(Command::exit(), OperationSource::statusMenu);
-    });
-    quitRow.shortcut = QKeySequence(QKeySequence::Quit);
+    MenuRow quitRow = button(QStringLiteral("Mosaro beenden"), "power", [this] { quit(); });
+    quitRow.shortcut = quitShortcut();
     rows.push_back(std::move(quitRow));
     MenuRows::apply(*this, std::move(rows));
     const QList<QAction*> actions = this->actions();
     for (qsizetype i = debugRows; i < debugRows + 3 && i < actions.size(); ++i) actions[i]->setVisible(debugRevealed_);
+}
+
+QKeySequence StatusMenu::quitShortcut() { return QKeySequence(Qt::CTRL | Qt::Key_Q); }
+
+void StatusMenu::quit() {
+    if (quit_) quit_();
+    else manager_.perform(Command::exit(), OperationSource::statusMenu);
+}
+
+void StatusMenu::showEvent(QShowEvent* event) {
+    QMenu::showEvent(event);
+    keepOnScreen();
+}
+
+void StatusMenu::keepOnScreen() {
+    // An open menu grows downwards when rows appear in it (the debug rows); near the bottom
+    // of the screen, or over a panel there, it is moved up, never above the area's top.
+    if (!isVisible()) return;
+    QScreen* where = screen();
+    if (!where) return;
+    const QRect area = where->availableGeometry();
+    const QRect now = geometry();
+    const int x = std::max(area.left(), std::min(now.x(), area.right() + 1 - now.width()));
+    const int y = std::max(area.top(), std::min(now.y(), area.bottom() + 1 - now.height()));
+    if (x != now.x() || y != now.y()) move(x, y);
 }
 
 void StatusMenu::rebuildLayoutMenu() {

@@ -16,7 +16,12 @@
 // The debug rows show when the main modifiers are held as the menu opens, or are pressed
 // while it is open; they stay until it closes, so that they can be chosen with the keys let
 // go. Pressing or releasing a modifier alone never closes the menu.
+//
+// The menu stays inside the available area of its screen (the desktop's panels left free),
+// also when the debug rows make it taller while it is open. The quit shortcut shown beside
+// "Mosaro beenden" works while the menu or one of its submenus is open.
 
+#include <QKeySequence>
 #include <QMenu>
 
 #include <cstdint>
@@ -52,6 +57,10 @@ public:
     // The keyboard's modifiers right now (tests replace it).
     std::function<KeyModifiers()> currentModifiers;
 
+    // The shortcut shown beside "Mosaro beenden" (Strg+Q), also where the platform names
+    // no quit shortcut.
+    static QKeySequence quitShortcut();
+
     // " · " and the number of windows listed for workspace `n`; empty when it has none.
     static QString countSuffix(const WorkspaceState& state, std::int64_t n);
 
@@ -64,6 +73,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void engineChanged();
@@ -77,6 +87,9 @@ private:
     void rebuildConfigurationMenu();
     void rebuildWarningsMenu();
     void openAccessibilitySettings();
+    // Moves the open menu back inside its screen's available area.
+    void keepOnScreen();
+    void quit();
 
     WindowManager& manager_;
     std::function<void()> quit_;

@@ -211,6 +211,8 @@ void WindowManager::presentActionOverlay(const Rect& buttonFrame, platform::Elem
     actionOverlay_.shortcuts = WindowActionShortcuts::labels(actions, *bindings);
     actionOverlay_.disabled = disabledWindowActions(layout, isMaster);
     actionOverlay_.arrangeShortcuts = WindowActionShortcuts::labels(arrangeCommands, *bindings);
+    actionOverlay_.unavailableShortcuts = WindowActionShortcuts::unavailable(actions, *bindings, *unavailableChords);
+    actionOverlay_.arrangeUnavailableShortcuts = WindowActionShortcuts::unavailable(arrangeCommands, *bindings, *unavailableChords);
     actionOverlay_.arrangeDisabled = ArrangeMenu::disabledItems(screenCount, framesBeforeSnap_.contains(window->id()));
     actionOverlay_.actions = std::move(actions);
     actionOverlay_.buttonFrame = buttonFrame;

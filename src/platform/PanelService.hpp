@@ -120,6 +120,8 @@ struct MenuRowContent {
     // Shown at the row's end: the detail of a master-menu row, the shortcut of a
     // window-action row.
     std::optional<std::string> trailing;
+    // The trailing shortcut is one that never reaches Mosaro: drawn struck through.
+    bool trailingUnavailable = false;
     bool isChecked = false;
     bool isSubmenu = false;
     bool isEnabled = true;

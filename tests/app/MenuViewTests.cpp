@@ -3,6 +3,8 @@
 // the panel's owner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
@@ -231,4 +233,62 @@ TEST(MenuViews, ThePanelDrawsTheMenuAtTheMeasuredSizeAndPassesRowClicksOn) {
     EXPECT_TRUE(w->mask().contains(QPoint(static_cast<int>(size.width / 2), static_cast<int>(size.height / 2))));
     panel->setContent(RingContent{});
     EXPECT_FALSE(view->isVisible());
+}
+
+// Under a compositing manager the menu's panel blends with what lies below: the plate must
+// hide it, so that the rows read the same over white text and over black.
+TEST(MenuViews, ThePlateHidesWhatLiesBehindTheRows) {
+    for (const auto& content : {actionContent(WindowActionOverlay::Page::root, "Notizen"),
+                                masterContent(MasterMenu::Page::root, contextWith(3))}) {
+        QWidget host;  // drawn as a child, as in its panel, never as a window of its own
+        MenuView view(&host);
+        view.setContent(content);
+        view.resize(view.fittingSize());
+        const auto drawnOver = [&](QColor behind) {
+            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(behind);
+            view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const QImage overWhite = drawnOver(Qt::white), overBlack = drawnOver(Qt::black);
+        for (std::size_t i = 0; i < content.rows.size(); ++i) {
+            const QRect row = view.rowRect(i).toAlignedRect();
+            for (const QPoint at : {row.center(), QPoint(row.right() - 3, row.center().y()), QPoint(row.center().x(), row.top() + 1)})
+                EXPECT_EQ(overWhite.pixelColor(at), overBlack.pixelColor(at)) << i << " at " << at.x() << "," << at.y();
+        }
+    }
+}
+
+// A shortcut whose chord another program holds (the window manager) is marked as the
+// key-binding views mark it: struck through in orange, and said to be unavailable.
+TEST(MenuViews, AShortcutAnotherProgramHoldsIsMarkedUnavailable) {
+    constexpr auto all = allCases<WindowAction>();
+    std::vector<WindowAction> actions(all.begin(), all.end());
+    std::map<WindowAction, std::string> shortcuts{{WindowAction::toggleFloating, "Alt+V"},
+                                                  {WindowAction::closeWindow, "Alt+Umschalt+Hoch"}};
+    auto rows = WindowActionOverlay::rows(WindowActionOverlay::Page::root, actions, shortcuts, {}, {}, {}, {WindowAction::closeWindow});
+    QWidget host;
+    MenuView view(&host);
+    view.setContent(WindowActionOverlay::content(rows, "Notizen", 0));
+    view.resize(view.fittingSize());
+    const auto floating = static_cast<std::size_t>(std::find(actions.begin(), actions.end(), WindowAction::toggleFloating) - actions.begin());
+    const auto closing = static_cast<std::size_t>(std::find(actions.begin(), actions.end(), WindowAction::closeWindow) - actions.begin());
+    EXPECT_EQ(view.trailingAccessibleName(closing), QStringLiteral("Tastenkürzel Alt+Umschalt+Hoch \u2014 nicht verfügbar"));
+    EXPECT_EQ(view.trailingAccessibleName(floating), QStringLiteral("Tastenkürzel Alt+V"));
+
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const auto orangeIn = [&](std::size_t row) {
+        const QRect r = view.rowRect(row).toAlignedRect();
+        int count = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.center().x(); x <= r.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 90 && c.green() < 160 && c.blue() < 60) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(orangeIn(closing), 10);
+    EXPECT_EQ(orangeIn(floating), 0);
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 
 #include "KeyViewsFixture.hpp"
@@ -109,7 +110,7 @@ TEST_F(StatusMenuTest, RowsInOrderWithAndWithoutThePermission) {
                                                   "Über Mosaro \u2026", "—", "Mosaro beenden"}));
     EXPECT_EQ(symbols(&m), (std::vector<std::string>{"", "", "glyph:dwindle", "display", "keyboard", "square.grid.2x2",
                                                      "slider.horizontal.3", "book", "keyboard", "info.circle", "power"}));
-    EXPECT_EQ(find(&m, QStringLiteral("Mosaro beenden"))->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_EQ(find(&m, QStringLiteral("Mosaro beenden"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
 
     engine->accessibilityGranted.set(false);
     settle();
@@ -394,6 +395,48 @@ TEST_F(StatusMenuTest, TheMainModifierPressedInTheOpenMenuRevealsTheDebugRowsAnd
     m.hide();
     Q_EMIT m.aboutToShow();
     EXPECT_FALSE(debugShown());
+}
+
+// Opened near the bottom of the screen (the tray in a panel there), the menu that the debug
+// rows make taller stays inside the screen's available area: "Mosaro beenden" stays in reach.
+TEST_F(StatusMenuTest, TheDebugRowsRevealedInTheOpenMenuKeepItInsideTheAvailableArea) {
+    auto& m = openMenu();  // mod_key = alt
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    m.popup(QPoint(area.left() + 20, area.bottom() - 2));
+    ASSERT_TRUE(m.isVisible());
+    const int closedHeight = m.height();
+    EXPECT_TRUE(area.contains(m.geometry()));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(&m, &press);
+    QCoreApplication::processEvents();
+    ASSERT_NE(lookUp(&m, QStringLiteral("Debug \u2014 Diagnose \u2026")), nullptr);
+    EXPECT_GT(m.height(), closedHeight);
+    EXPECT_TRUE(area.contains(m.geometry())) << m.geometry().y() << "+" << m.height() << " in " << area.y() << "+" << area.height();
+    m.hide();
+}
+
+// The menu shows the quit shortcut beside "Mosaro beenden"; pressed in the open menu or one
+// of its submenus, it closes the menu and quits.
+TEST_F(StatusMenuTest, TheQuitShortcutWorksInTheOpenMenu) {
+    auto& m = openMenu();
+    QAction* quit = find(&m, QStringLiteral("Mosaro beenden"));
+    ASSERT_NE(quit, nullptr);
+    const QKeySequence shown = quit->shortcut();
+    EXPECT_EQ(shown, QKeySequence(QStringLiteral("Ctrl+Q")));
+    int expected = 0;
+    for (QMenu* in : {static_cast<QMenu*>(&m), m.workspaceMenu()}) {
+        m.popup(QPoint(100, 100));
+        ASSERT_TRUE(m.isVisible());
+        QKeyEvent press(QEvent::KeyPress, shown[0].key(), shown[0].keyboardModifiers());
+        QApplication::sendEvent(in, &press);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(m.isVisible());
+        EXPECT_EQ(quits, ++expected);
+    }
+    // Closed, the menu takes no keys.
+    QKeyEvent press(QEvent::KeyPress, shown[0].key(), shown[0].keyboardModifiers());
+    QApplication::sendEvent(&m, &press);
+    EXPECT_EQ(quits, expected);
 }
 
 // ------------------------------------------------------------------ displays

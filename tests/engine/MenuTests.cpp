@@ -3,10 +3,12 @@
 // switches, wrap-around selection over disabled rows, and what each choice does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "LayoutTestAccess.hpp"
 #include "core/config/DefaultConfigTemplate.hpp"
+#include "core/dispatch/WindowActionShortcuts.hpp"
 #include "core/layout/OverlayGeometry.hpp"
 #include "core/support/FileIO.hpp"
 
@@ -29,8 +31,8 @@ class MenuTest : public mosaro::testing::WindowFlowFixture {
 protected:
     // Windows "One", "Two" and an untitled one of "Editor" tiled under the master layout;
     // the layout pass puts the badge on w1.
-    WindowManager& startWith(int windows) {
-        EXPECT_TRUE(fileio::writeFileAtomically(configDirectory / "mosaro.conf", masterLayoutConfig()).has_value());
+    WindowManager& startWith(int windows, const std::string& extraLines = {}) {
+        EXPECT_TRUE(fileio::writeFileAtomically(configDirectory / "mosaro.conf", masterLayoutConfig() + extraLines).has_value());
         app = desktop.addApplication("Editor");
         const char* titles[] = {"One", "Two", ""};
         for (int i = 0; i < windows; ++i) elements.push_back(open(app, {100.0 + 50 * i, 100, 800, 600}, titles[i % 3]));
@@ -574,4 +576,51 @@ TEST_F(MenuTest, TheActionMenuStaysInsideTheUsableAreaOfItsWindowsDisplay) {
         actions().hide();
         desktop.closeWindow(element);
     }
+}
+
+// A chord another program holds (the window manager's own bindings) is marked in the menu
+// as the key-binding views mark it, on both pages; the other shortcuts are not.
+TEST_F(MenuTest, AShortcutWhoseChordAnotherProgramHoldsIsMarked) {
+    auto& e = startWith(2, "\nbind = SUPER SHIFT, C, centerwindow\n");
+    const auto floating = WindowActionShortcuts::binding(WindowAction::toggleFloating, *e.bindings);
+    ASSERT_TRUE(floating);
+    std::optional<ResolvedBinding> arranged;
+    for (const auto& b : e.bindings->bindings())
+        if (b.command == Command::centerWindow()) arranged = b;
+    ASSERT_TRUE(arranged);
+    desktop.holdChordElsewhere(floating->modifiers, floating->keyCode);
+    desktop.holdChordElsewhere(arranged->modifiers, arranged->keyCode);
+    ASSERT_EQ(e.unavailableChords->size(), 2u);
+
+    openActionsFor(1);
+    const auto marked = [&] {
+        std::vector<std::string> ids;
+        const auto& content = menuOf(actionPanel());
+        for (std::size_t i = 0; i < actions().rows().size(); ++i) {
+            const auto& row = actions().rows()[i];
+            EXPECT_EQ(content.rows[i].trailingUnavailable, row.shortcutUnavailable) << row.id;
+            if (row.shortcutUnavailable) {
+                EXPECT_TRUE(row.shortcut.has_value()) << row.id;
+                ids.push_back(row.id);
+            }
+        }
+        return ids;
+    };
+    EXPECT_EQ(marked(), std::vector<std::string>{"toggleFloating"});
+    while (actions().rows()[static_cast<std::size_t>(actions().selection())].id != "arrange") key(kDown);
+    key(kReturn);
+    ASSERT_EQ(actions().page(), WindowActionOverlay::Page::arrange);
+    const auto ids = marked();
+    ASSERT_EQ(ids.size(), 1u);
+    const auto items = ArrangeMenu::items();
+    const auto item = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.command() == arranged->command; });
+    ASSERT_NE(item, items.end());
+    EXPECT_EQ(ids.front(), item->id());
+
+    // Let go by the other program: nothing is marked at the next opening.
+    desktop.releaseChordElsewhere(floating->modifiers, floating->keyCode);
+    desktop.releaseChordElsewhere(arranged->modifiers, arranged->keyCode);
+    actions().hide();
+    openActionsFor(1);
+    EXPECT_TRUE(marked().empty());
 }

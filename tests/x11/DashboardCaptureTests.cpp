@@ -1,7 +1,9 @@
 // The dashboard's pictures of the windows on a real X server without a compositing manager,
-// which keeps no pixels of what covers a window (a picture of a covered part comes out
-// black): the dashboard's panel is a real window here, as Qt's is in the application, and
-// a picture never shows it.
+// which keeps no pixels of what covers a window: the dashboard's panel is a real window
+// here, as Qt's is in the application, and a picture never shows it nor anything else over
+// the window. Where the server has Composite the capture has the window drawn whole for a
+// moment; where it has not (a plain GetImage: a covered part comes out black) the pictures
+// are taken before the panel shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,7 +97,7 @@ constexpr const char* configuration = R"(general {
 }
 )";
 
-class DashboardCaptureTest : public X11EngineFixture {
+class DashboardCaptureFixture : public X11EngineFixture {
 protected:
     void SetUp() override {
         X11EngineFixture::SetUp();
@@ -154,6 +156,15 @@ protected:
     std::vector<std::pair<TestClient*, std::uint32_t>> windows;
 };
 
+class DashboardCaptureTest : public DashboardCaptureFixture {
+protected:
+    XServer::Options serverOptions() const override {
+        return XServer::Options{1280, 800, WindowManagerKind::openbox, {"-extension", "Composite"}};
+    }
+};
+
+class CoveredDashboardTest : public DashboardCaptureFixture {};
+
 }  // namespace
 
 TEST_F(DashboardCaptureTest, ThePicturesOfTheWindowsUnderThePanelAreTheirOwnPixels) {
@@ -163,7 +174,7 @@ TEST_F(DashboardCaptureTest, ThePicturesOfTheWindowsUnderThePanelAreTheirOwnPixe
     ASSERT_TRUE(waitFor([&] { return shownAndLoaded(); }));
     for (const auto& [client, colour] : windows) {
         SCOPED_TRACE(hex(client->window()));
-        // The panel covers part of the window: a picture taken now is black there ...
+        // The panel covers part of the window: a plain picture taken now is black there ...
         EXPECT_TRUE(frame(client->window())->intersects(engine->dashboard().panel().frame()));
         const auto now = captureNow(client->window());
         ASSERT_TRUE(now);
@@ -190,4 +201,31 @@ TEST_F(DashboardCaptureTest, APictureDueAfterThePanelShowedIsNotTakenThroughIt) 
     ASSERT_TRUE(captureNow(windows.front().first->window()));
     ASSERT_TRUE(waitFor([&] { return shownAndLoaded(); }));
     for (const auto& [client, colour] : windows) EXPECT_EQ(pictureOf(*client), nullptr) << hex(client->window());
+}
+
+// A window of ours over the tiled windows (the settings window over the stack) and the
+// dashboard's panel over them: each tile's picture is its window's own pixels.
+TEST_F(CoveredDashboardTest, ThePicturesOfCoveredWindowsAreTheirOwnPixels) {
+    startWithTwoWindows(x11->capture());
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(engine->platform().capture.capturesOnlyVisibleParts());
+    auto* c = probe->xcb();
+    const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t cover = xcb_generate_id(c);
+    const std::uint32_t values[] = {0x00ff00, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, probe->root(), 0, 0, 1280, 300, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, cover);
+    probe->sync();
+    perform("dashboard");
+    ASSERT_TRUE(waitFor([&] { return shownAndLoaded(); }));
+    for (const auto& [client, colour] : windows) {
+        SCOPED_TRACE(hex(client->window()));
+        EXPECT_TRUE(frame(client->window())->intersects(Rect{0, 0, 1280, 300}));
+        const auto picture = pictureOf(*client);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(only(*picture, colour));
+    }
+    xcb_destroy_window(c, cover);
+    probe->sync();
 }

@@ -309,9 +309,10 @@ std::expected<std::unique_ptr<XServer>, std::string> XServer::start(const Option
     std::unique_ptr<XServer> server(new XServer());
     // -noreset: what a short-lived tool set on the server (monitors declared with xrandr)
     // stays when its connection ends.
-    auto xvfb = ChildProcess::start({"Xvfb", "-displayfd", "3", "-screen", "0",
-                                     std::to_string(options.width) + "x" + std::to_string(options.height) + "x24", "-nolisten", "tcp", "-noreset"},
-                                    ChildProcess::Options{{}, fds[1], true, false});
+    std::vector<std::string> argv{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                  std::to_string(options.width) + "x" + std::to_string(options.height) + "x24", "-nolisten", "tcp", "-noreset"};
+    argv.insert(argv.end(), options.serverArguments.begin(), options.serverArguments.end());
+    auto xvfb = ChildProcess::start(argv, ChildProcess::Options{{}, fds[1], true, false});
     close(fds[1]);
     if (!xvfb) {
         close(fds[0]);

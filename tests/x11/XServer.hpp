@@ -102,6 +102,8 @@ public:
         int width = 1280;
         int height = 800;
         WindowManagerKind windowManager = WindowManagerKind::openbox;
+        // Further arguments for Xvfb (e.g. "-extension", "Composite" for a server without it).
+        std::vector<std::string> serverArguments = {};
     };
     // Starts Xvfb and the window manager, and waits until the window manager manages the
     // screen (and the compositing manager composites, where one is asked for). The error says

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "app/SymbolIcon.hpp"
+#include "app/keys/TextStyle.hpp"
 
 namespace mosaro::app {
 
@@ -458,6 +459,8 @@ std::optional<QString> MenuView::trailingAccessibleName(std::size_t index) const
     const auto& row = content_.rows[index];
     if (isMaster(content_)) return row.trailing ? std::optional<QString>(qs(*row.trailing)) : std::nullopt;
     if (row.isSubmenu) return QStringLiteral("Untermenü");
+    if (row.trailing && row.trailingUnavailable)
+        return QStringLiteral("Tastenkürzel ") + qs(*row.trailing) + QStringLiteral(" \u2014 nicht verf\u00FCgbar");
     if (row.trailing) return QStringLiteral("Tastenkürzel ") + qs(*row.trailing);
     return std::nullopt;
 }
@@ -567,7 +570,11 @@ void MenuView::paintEvent(QPaintEvent*) {
     const QRectF plate = QRectF(0, 0, width(), height()).adjusted(outlineWidth / 2, outlineWidth / 2, -outlineWidth / 2, -outlineWidth / 2);
     QPainterPath platePath;
     platePath.addRoundedRect(plate, plateRadius, plateRadius);
-    p.fillPath(platePath, withAlpha(QApplication::palette().color(QPalette::Window), 0.97));
+    // Opaque, as the dashboard's plate: nothing of the windows behind may show through
+    // the rows, blended by a compositor or not.
+    QColor plateColour = QApplication::palette().color(QPalette::Window);
+    plateColour.setAlphaF(1);
+    p.fillPath(platePath, plateColour);
     p.strokePath(platePath, QPen(separator(), outlineWidth));
 
     const double w = width();
@@ -634,8 +641,12 @@ void MenuView::paintEvent(QPaintEvent*) {
             const QString text = qs(*row.trailing);
             const double tw = trailingMetrics.horizontalAdvance(text);
             trailingLeft -= tw;
-            p.setFont(trailingFont);
-            p.setPen(secondary());
+            // A chord another program holds is struck through in orange, as the key-binding
+            // views show it.
+            QFont font = trailingFont;
+            font.setStrikeOut(row.trailingUnavailable);
+            p.setFont(font);
+            p.setPen(row.trailingUnavailable ? TextStyle::orange() : secondary());
             p.drawText(QRectF(trailingLeft, r.y(), tw + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
         }
         const double titleRoom = std::max(0.0, trailingLeft - minimumSpacer - x);

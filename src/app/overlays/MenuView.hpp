@@ -47,8 +47,9 @@ public:
     std::optional<QString> headerSubtitle() const;
     int dividerCount() const;
     // What assistive technology hears for the end of a row: "Untermenü" for a window-action
-    // row that opens a page, "Tastenkürzel " and the shortcut for one with a shortcut, a
-    // master-menu row's detail as it reads; none when the row ends in nothing.
+    // row that opens a page, "Tastenkürzel " and the shortcut for one with a shortcut (and
+    // " — nicht verfügbar" when another program holds its chord), a master-menu row's
+    // detail as it reads; none when the row ends in nothing.
     std::optional<QString> trailingAccessibleName(std::size_t index) const;
 
     // The fonts of the menus, from the application's font.

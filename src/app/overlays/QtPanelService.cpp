@@ -1,6 +1,8 @@
 #include "app/overlays/QtPanelService.hpp"
 
 #include <QEnterEvent>
+#include <QApplication>
+#include <QMenu>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -398,6 +400,24 @@ void QtPanel::show() {
     widget_->showPanel();
     // A ring or badge shown later must not cover an open menu or the dashboard.
     if (widget_->style().level == platform::PanelLevel::floating) stack_->raiseUpperPanels();
+    raiseOpenPopups();
+}
+
+void raiseOpenPopups() {
+    // The application's own open menus (the tray menu, its submenus) stay above every
+    // panel: the focus ring comes up while the main modifiers are held, which is also how
+    // the tray menu's debug rows are revealed. A submenu is raised after the menu it
+    // belongs to.
+    if (!QApplication::activePopupWidget()) return;
+    std::vector<std::pair<int, QWidget*>> popups;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() != Qt::Popup || !qobject_cast<QMenu*>(w)) continue;
+        int depth = 0;
+        for (const QObject* o = w->parent(); o; o = o->parent()) ++depth;
+        popups.emplace_back(depth, w);
+    }
+    std::stable_sort(popups.begin(), popups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [depth, w] : popups) w->raise();
 }
 void QtPanel::hide() {
     if (widget_) widget_->hide();

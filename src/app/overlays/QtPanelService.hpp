@@ -38,6 +38,10 @@ QColor toQColor(const platform::Colour& colour);
 class PanelWidget;
 class MenuView;
 
+// Raises the application's open popup menus above everything it shows (done after each
+// panel is shown).
+void raiseOpenPopups();
+
 // The panels of one service, for keeping the interactive ones above rings and badges.
 struct PanelStack {
     std::vector<QPointer<PanelWidget>> widgets;

@@ -41,4 +41,28 @@ std::unordered_map<Command, std::string> WindowActionShortcuts::labels(const std
     return out;
 }
 
+std::set<WindowAction> WindowActionShortcuts::unavailable(const std::vector<WindowAction>& actions, const KeybindingTable& table,
+                                                         const std::vector<UnavailableChord>& held) {
+    std::set<WindowAction> out;
+    if (held.empty()) return out;
+    for (WindowAction action : actions)
+        if (auto shown = binding(action, table); shown && UnavailableChord::find(held, shown->modifiers, shown->keyCode))
+            out.insert(action);
+    return out;
+}
+
+std::unordered_set<Command> WindowActionShortcuts::unavailable(const std::vector<Command>& commands, const KeybindingTable& table,
+                                                              const std::vector<UnavailableChord>& held) {
+    std::unordered_set<Command> out;
+    if (held.empty()) return out;
+    // The chord shown for a command is its first binding, as in `labels`.
+    const std::unordered_set<Command> wanted(commands.begin(), commands.end());
+    std::unordered_set<Command> seen;
+    for (const auto& candidate : table.bindings()) {
+        if (!wanted.contains(candidate.command) || !seen.insert(candidate.command).second) continue;
+        if (UnavailableChord::find(held, candidate.modifiers, candidate.keyCode)) out.insert(candidate.command);
+    }
+    return out;
+}
+
 }  // namespace mosaro

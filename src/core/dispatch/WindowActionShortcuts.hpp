@@ -5,13 +5,16 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/dispatch/Command.hpp"
 #include "core/dispatch/WindowAction.hpp"
 #include "core/keys/KeybindingTable.hpp"
+#include "core/keys/UnavailableChord.hpp"
 
 namespace mosaro {
 
@@ -25,6 +28,12 @@ struct WindowActionShortcuts {
     // Labels of the given commands; commands without a binding are missing.
     static std::unordered_map<Command, std::string> labels(const std::vector<Command>& commands,
                                                            const KeybindingTable& table);
+    // Of the given actions or commands, those whose shown chord never reaches Mosaro (it is
+    // in `held`): the menu marks them as the key-binding views do.
+    static std::set<WindowAction> unavailable(const std::vector<WindowAction>& actions, const KeybindingTable& table,
+                                              const std::vector<UnavailableChord>& held);
+    static std::unordered_set<Command> unavailable(const std::vector<Command>& commands, const KeybindingTable& table,
+                                                   const std::vector<UnavailableChord>& held);
 };
 
 }  // namespace mosaro

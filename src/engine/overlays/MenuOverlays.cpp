@@ -218,7 +218,9 @@ std::vector<WindowMenuRow> WindowActionOverlay::rows(Page page, const std::vecto
                                                      const std::map<WindowAction, std::string>& shortcuts,
                                                      const std::set<WindowAction>& disabled,
                                                      const std::unordered_map<Command, std::string>& arrangeShortcuts,
-                                                     const std::set<ArrangeMenu::Item>& arrangeDisabled) {
+                                                     const std::set<ArrangeMenu::Item>& arrangeDisabled,
+                                                     const std::set<WindowAction>& unavailableShortcuts,
+                                                     const std::unordered_set<Command>& arrangeUnavailableShortcuts) {
     std::vector<WindowMenuRow> result;
     if (page == Page::root) {
         for (auto action : actions) {
@@ -227,7 +229,10 @@ std::vector<WindowMenuRow> WindowActionOverlay::rows(Page page, const std::vecto
             row.title = std::string(mosaro::title(action));
             row.systemImage = std::string(systemImage(action));
             if (action != WindowAction::arrange)
-                if (auto it = shortcuts.find(action); it != shortcuts.end()) row.shortcut = it->second;
+                if (auto it = shortcuts.find(action); it != shortcuts.end()) {
+                    row.shortcut = it->second;
+                    row.shortcutUnavailable = unavailableShortcuts.contains(action);
+                }
             row.isEnabled = !disabled.contains(action);
             row.isDestructive = action == WindowAction::closeWindow;
             row.separatorBefore = action == WindowAction::closeWindow;
@@ -243,7 +248,10 @@ std::vector<WindowMenuRow> WindowActionOverlay::rows(Page page, const std::vecto
         row.id = item.id();
         row.title = std::string(item.title());
         row.systemImage = std::string(item.systemImage());
-        if (auto it = arrangeShortcuts.find(item.command()); it != arrangeShortcuts.end()) row.shortcut = it->second;
+        if (auto it = arrangeShortcuts.find(item.command()); it != arrangeShortcuts.end()) {
+            row.shortcut = it->second;
+            row.shortcutUnavailable = arrangeUnavailableShortcuts.contains(item.command());
+        }
         row.isEnabled = !arrangeDisabled.contains(item);
         row.separatorBefore = starts.contains(item);
         row.kind = WindowMenuRow::Kind::of(item);
@@ -270,7 +278,10 @@ platform::MenuContent WindowActionOverlay::content(const std::vector<WindowMenuR
         row.title = r.title;
         row.systemImage = r.systemImage;
         // A sub-menu row shows its chevron, never a shortcut.
-        if (!r.isSubmenu) row.trailing = r.shortcut;
+        if (!r.isSubmenu) {
+            row.trailing = r.shortcut;
+            row.trailingUnavailable = r.shortcut && r.shortcutUnavailable;
+        }
         row.isSubmenu = r.isSubmenu;
         row.isEnabled = r.isEnabled;
         row.isDestructive = r.isDestructive;
@@ -293,7 +304,8 @@ Rect WindowActionOverlay::placement() const {
 
 void WindowActionOverlay::switchPage(Page page, const std::optional<std::string>& selecting) {
     page_ = page;
-    rows_ = rows(page, actions, shortcuts, disabled, arrangeShortcuts, arrangeDisabled);
+    rows_ = rows(page, actions, shortcuts, disabled, arrangeShortcuts, arrangeDisabled, unavailableShortcuts,
+                 arrangeUnavailableShortcuts);
     std::optional<std::int64_t> chosen;
     if (selecting)
         for (std::size_t i = 0; i < rows_.size() && !chosen; ++i)
@@ -371,6 +383,8 @@ void WindowActionOverlay::hide() {
     arrangeShortcuts.clear();
     disabled.clear();
     arrangeDisabled.clear();
+    unavailableShortcuts.clear();
+    arrangeUnavailableShortcuts.clear();
     onPerform = nullptr;
     if (wasVisible && onVisibilityChange) onVisibilityChange();
 }

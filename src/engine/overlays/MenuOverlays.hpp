@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/dispatch/ArrangeMenu.hpp"
@@ -112,6 +113,8 @@ struct WindowMenuRow {
     std::string title;
     std::string systemImage;
     std::optional<std::string> shortcut;
+    // The shortcut's chord never reaches Mosaro (another program holds it): marked as such.
+    bool shortcutUnavailable = false;
     bool isEnabled = true;
     bool isDestructive = false;
     bool isSubmenu = false;
@@ -141,6 +144,9 @@ public:
     std::set<WindowAction> disabled;
     std::unordered_map<Command, std::string> arrangeShortcuts;
     std::set<ArrangeMenu::Item> arrangeDisabled;
+    // The actions and arrange commands whose shortcut another program holds.
+    std::set<WindowAction> unavailableShortcuts;
+    std::unordered_set<Command> arrangeUnavailableShortcuts;
     std::function<void(const Command&)> onPerform;
     // Told the frame each time a page switch places the menu.
     std::function<void(const std::optional<Rect>&)> onFrameChange;
@@ -169,7 +175,9 @@ public:
                                            const std::map<WindowAction, std::string>& shortcuts,
                                            const std::set<WindowAction>& disabled,
                                            const std::unordered_map<Command, std::string>& arrangeShortcuts,
-                                           const std::set<ArrangeMenu::Item>& arrangeDisabled);
+                                           const std::set<ArrangeMenu::Item>& arrangeDisabled,
+                                           const std::set<WindowAction>& unavailableShortcuts = {},
+                                           const std::unordered_set<Command>& arrangeUnavailableShortcuts = {});
     static platform::MenuContent content(const std::vector<WindowMenuRow>& rows, const std::string& title,
                                          std::int64_t selection);
 
