@@ -28,7 +28,7 @@ using HideStrategy = MosaroConfig::HideStrategy;
 // hundreds of windows coming back at once.
 constexpr platform::Duration returnPatience{2.0};
 // How long quitting waits at most for the window manager to catch up before its last look.
-constexpr platform::Duration caughtUpPatience{3.0};
+constexpr platform::Duration caughtUpPatience{1.5};
 
 // On a screen: overlapping one of them, and not at the parking spot.
 bool isOnScreen(const Rect& frame, std::span<const Rect> screens) {

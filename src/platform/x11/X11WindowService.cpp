@@ -242,7 +242,9 @@ std::optional<Point> X11WindowService::parkedAt(xcb_window_t window, const Clien
         // Hidden by this run or an earlier one, whatever window managers have handled the
         // window since (one that takes over lists it anew, iconic as the last one left it):
         // the mark says so, and such a window is never one the user minimized.
-        if (!desktop_.isIconic(properties) || !desktop_.hiddenMarkOf(window, properties)) return std::nullopt;
+        if (!desktop_.isIconic(properties) || !desktop_.hiddenMarkOf(window, properties) ||
+            minimizedOnRequest_.contains(window))
+            return std::nullopt;
         return parked.emplace(window, ParkedWindow{parkingSpot(), 0, true, true}).first->second.at;
     }
     if (desktop_.isIconic(properties)) {
@@ -447,6 +449,10 @@ std::optional<ParkedWindow> X11WindowService::unpark(xcb_window_t window) {
 
 void X11WindowService::deiconify(xcb_window_t window, bool takenOver) {
     desktop_.clearHiddenMark(window);
+    if (auto it = minimizedOnRequest_.find(window); it != minimizedOnRequest_.end()) {
+        if (it->second != windowManagerSeen_.value_or(XCB_NONE)) takenOver = true;
+        minimizedOnRequest_.erase(it);
+    }
     if (noWindowManager()) {
         auto p = desktop_.properties(window);
         showUnmanaged(window, p ? p->states : std::vector<xcb_atom_t>{});
@@ -629,6 +635,7 @@ bool X11WindowService::setMinimized(ElementRef element, bool minimized) {
             if (auto frame = desktop_.outerFrame(w)) desktop_.markHidden(w, *frame);
         }
         connection_.sendToRoot(w, connection_.atoms().WM_CHANGE_STATE, XCB_ICCCM_WM_STATE_ICONIC);
+        minimizedOnRequest_[w] = windowManagerSeen_.value_or(XCB_NONE);
     } else {
         deiconify(w, wasParked && wasParked->takenOver);
     }
@@ -821,7 +828,10 @@ std::size_t X11WindowService::releaseWindows() {
 
 void X11WindowService::observe(const xcb_generic_event_t& event) {
     const auto type = event.response_type & 0x7f;
-    if (type == XCB_DESTROY_NOTIFY) requestedSizes_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+    if (type == XCB_DESTROY_NOTIFY) {
+        requestedSizes_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+        minimizedOnRequest_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+    }
 
     if (!pendingActivation_ || type != XCB_PROPERTY_NOTIFY) return;
     const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);

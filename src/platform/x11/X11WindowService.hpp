@@ -152,6 +152,10 @@ private:
     Rect shownAgain(const Rect& mark, const Rect& current, std::optional<Size> minimumSize, const FrameExtents& extents);
     bool noWindowManager() const { return windowManagerSeen_ && *windowManagerSeen_ == XCB_NONE; }
     xcb_window_t barrier_ = XCB_NONE;  // the window whose frame extents are asked for
+    // Windows minimized at the engine's request, with the window manager (check window) that
+    // was asked: they read minimized (the engine keeps count of them), and one shown under
+    // another window manager was taken in iconic by it (see deiconify).
+    std::map<xcb_window_t, xcb_window_t> minimizedOnRequest_;
     // Asks the window manager to take a maximized window out of its maximized state.
     void unmaximize(xcb_window_t window, const ClientProperties& properties);
     // Marks the window hidden with the frame it was last shown at (root coordinates) and asks
