@@ -78,6 +78,7 @@ struct ParkedWindow {
     // runs took it in iconic, and may keep its window mapped inside a hidden frame, where a
     // map request shows nothing (metacity).
     bool takenOver = false;
+    xcb_window_t hiddenUnder = XCB_NONE;  // the window manager (check window) asked to hide it
 };
 
 struct Monitor {

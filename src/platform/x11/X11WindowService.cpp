@@ -444,6 +444,8 @@ std::optional<ParkedWindow> X11WindowService::unpark(xcb_window_t window) {
     if (it == parked.end()) return std::nullopt;
     auto entry = it->second;
     parked.erase(it);
+    // Hidden under another window manager than the one that shows it: that one took it in iconic.
+    if (entry.hiddenUnder != windowManagerSeen_.value_or(XCB_NONE)) entry.takenOver = true;
     return entry;
 }
 
@@ -578,7 +580,10 @@ bool X11WindowService::setPosition(ElementRef element, Point origin) {
     if (isOffScreen(target)) {
         // Newly parked: iconified also when it reads iconic still, for it may be on its way
         // back (our request to show it not yet carried out), and this request comes after.
-        if (!parked.contains(w)) parked[w].requested = iconify(w, *current);
+        if (!parked.contains(w)) {
+            parked[w].requested = iconify(w, *current);
+            parked[w].hiddenUnder = windowManagerSeen_.value_or(XCB_NONE);
+        }
         parked[w].at = origin;
         return true;
     }
