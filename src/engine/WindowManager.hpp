@@ -231,8 +231,13 @@ private:
     // `byMemo`: a window that carries a memo takes back the membership it names.
     void adopt(const std::vector<AXWindowRef>& windows, bool justAppeared, bool byMemo = true);
     // Takes a window back into the workspace, floating state and place its memo names (it
-    // was managed before the window manager or this engine let go of it); false without one.
-    bool adoptFromMemo(AXWindow& window);
+    // was managed before the window manager or this engine let go of it), as far as `rule`
+    // leaves them open: a `workspace` rule names the workspace, a `float` or `tile` rule the
+    // floating state. False without a memo.
+    bool adoptFromMemo(AXWindow& window, const std::optional<MosaroConfig::WindowRule>& rule);
+    // A window under an `ignore` rule that the engine (this run or an earlier one) managed:
+    // its memo goes, and hidden by the engine, it is shown again at the frame of its mark.
+    void letGo(AXWindow& window, const std::optional<Rect>& hiddenFrom);
     // Brings every managed window's memo up to date (written only where it changed).
     void writeMemos();
     WorkspaceState::InsertPosition newWindowPosition() const;
@@ -266,10 +271,14 @@ private:
     // Whether the window sits where parking put it: at the parking spot of the current
     // screens, or still at the place it was parked at before the screens changed.
     bool isAtParkingSpot(const AXWindow& window, const Rect& frame, std::span<const Rect> screens) const;
-    // Moves a parked window back to its remembered frame (onto the nearest screen when that
-    // frame lies on none of today's screens).
+    // Moves a parked window back to its remembered frame (brought onto a screen at a size the
+    // window can use where it does not lie wholly on today's screens, see shownAgainFrame).
     // Answers the frame written (none when it has no remembered frame).
     std::optional<Rect> bringBack(const AXWindow& window, std::span<const Rect> screens);
+    // The frame to show a hidden window at, from the frame it was hidden from (FrameFitting::
+    // shownAgain over today's `screens`, their full frames; at least the size a new window is
+    // taken in at and the window's own minimum size).
+    Rect shownAgainFrame(const AXWindow& window, const Rect& hiddenFrom, std::span<const Rect> screens) const;
     // The windows restoreAllWindows showed again, with the frame each was sent to (none for
     // one only un-minimized): what settleRestoredWindows waits for.
     std::map<WindowID, std::optional<Rect>> shownAgain_;

@@ -5,8 +5,10 @@
 // A window managed before carries a memo (workspace, floating, place, last shown frame) on
 // the desktop, written after every layout pass: when the window manager is replaced or
 // restarted, or this process ends without letting go (killed), the window is taken back as
-// it was, whatever the rules say. A window that carries the hidden mark was hidden by this
-// engine (or an earlier run), whoever manages it now, and is the engine's to show again.
+// it was, as far as the rules leave that open: the rules decide whether a window is taken
+// in at all, and a `workspace`, `float` or `tile` rule what it names. A window that carries
+// the hidden mark was hidden by this engine (or an earlier run), whoever manages it now, and
+// is the engine's to show again.
 #include <fmt/format.h>
 
 #include <limits>
@@ -38,26 +40,45 @@ std::optional<std::int64_t> ruleWorkspace(const Rule& rule, std::int64_t count) 
 
 }  // namespace
 
-bool WindowManager::adoptFromMemo(AXWindow& window) {
+bool WindowManager::adoptFromMemo(AXWindow& window, const std::optional<Rule>& rule) {
     auto memo = window.readMemo();
     if (!memo) return false;
     window.memo = memo;
     const WindowID& id = window.id();
-    const std::int64_t target =
+    std::int64_t target =
         memo->workspace >= 1 && memo->workspace <= state->workspaceCount() ? memo->workspace : state->activeWorkspace;
+    bool floating = memo->floating;
+    // What a rule decides, it decides also for a window managed before.
+    if (rule && rule->action == Action::workspace)
+        if (auto named = ruleWorkspace(*rule, state->workspaceCount())) target = *named;
+    if (rule && rule->action == Action::float_) floating = true;
+    if (rule && rule->action == Action::tile) floating = false;
+    const bool placeKept = target == memo->workspace;
     state.modify([&](WorkspaceState& s) {
         if (!s.insert(id, target, false, WorkspaceState::InsertPosition::back)) return;
-        // Its place: before the first window of the list that its memo puts after it.
-        auto& list = s.windowsByWorkspace[target];
-        list.pop_back();
-        auto before = std::find_if(list.begin(), list.end(), [&](const WindowID& other) {
-            auto w = registry_[other];
-            return w && w->memo && w->memo->workspace == target && w->memo->order > memo->order;
-        });
-        list.insert(before, id);
-        if (memo->floating) s.floating.insert(id);
+        if (placeKept) {
+            // Its place: before the first window of the list that its memo puts after it.
+            auto& list = s.windowsByWorkspace[target];
+            list.pop_back();
+            auto before = std::find_if(list.begin(), list.end(), [&](const WindowID& other) {
+                auto w = registry_[other];
+                return w && w->memo && w->memo->workspace == target && w->memo->order > memo->order;
+            });
+            list.insert(before, id);
+        }
+        if (floating) s.floating.insert(id);
     });
     return true;
+}
+
+void WindowManager::letGo(AXWindow& window, const std::optional<Rect>& hiddenFrom) {
+    if (window.readMemo()) window.writeMemo(std::nullopt);
+    if (!hiddenFrom) return;
+    if (window.isMinimized()) {
+        window.setMinimized(false);
+    } else {
+        window.setFrame(shownAgainFrame(window, *hiddenFrom, displayLayout_.fullAreas()));
+    }
 }
 
 void WindowManager::writeMemos() {
@@ -105,16 +126,27 @@ void WindowManager::adopt(const std::vector<AXWindowRef>& windows, bool justAppe
         const bool hiddenByMosaro =
             mark && (window->isMinimized() || window->isParkedByPlatform() ||
                      ParkingSpot::isParked(window->frameOrZero(), displayLayout_.fullAreas()));
-        if (byMemo && adoptFromMemo(*window)) {
+        const bool hasManagedWindow = justAppeared && applicationHasManagedWindow(*window);
+        auto resolution = SecondaryWindowPlacement::resolve(window->applicationName(), hasManagedWindow, config->rules);
+        const std::optional<Rule>& rule = resolution.rule;
+
+        // The rules decide whether a window is taken in; a memo restores only what they leave
+        // open. A window an `ignore` rule names is let go, whatever a run before this one
+        // made of it.
+        if (rule && rule->action == Action::ignore) {
+            letGo(*window, hiddenByMosaro ? mark : std::nullopt);
+            // Never registered again while the window exists: no new identifier, adoption
+            // and relayout at every supervision tick.
+            registry_.ignore(id);
+            continue;
+        }
+        if (byMemo && adoptFromMemo(*window, rule)) {
             ++readopted;
             window->restoreFrame = hiddenByMosaro ? *mark : window->frameOrZero();
             if (hiddenByMosaro && window->isMinimized()) window->wasMinimizedByMosaro = true;
             recordAdoption(*window, std::nullopt);
             continue;
         }
-        const bool hasManagedWindow = justAppeared && applicationHasManagedWindow(*window);
-        auto resolution = SecondaryWindowPlacement::resolve(window->applicationName(), hasManagedWindow, config->rules);
-        const std::optional<Rule>& rule = resolution.rule;
 
         if (resolution.kind == SecondaryWindowPlacement::Resolution::Kind::centered) {
             state.modify([&](WorkspaceState& s) {
@@ -131,11 +163,6 @@ void WindowManager::adopt(const std::vector<AXWindowRef>& windows, bool justAppe
                 s.insert(id, std::nullopt, false, position);
                 s.toggleFloating(id);
             });
-        } else if (rule->action == Action::ignore) {
-            // Never registered again while the window exists: no new identifier, adoption
-            // and relayout at every supervision tick.
-            registry_.ignore(id);
-            continue;
         } else if (rule->action == Action::workspace) {
             auto target = ruleWorkspace(*rule, state->workspaceCount());
             state.modify([&](WorkspaceState& s) { s.insert(id, target, false, WorkspaceState::InsertPosition::back); });

@@ -11,8 +11,10 @@
 #include "core/display/ParkingSpot.hpp"
 #include "core/history/FrameChangeDetector.hpp"
 #include "core/layout/DisplayAssignment.hpp"
+#include "core/layout/FrameFitting.hpp"
 #include "core/layout/OverlayGeometry.hpp"
 #include "core/support/MosaroLog.hpp"
+#include "core/workspace/WindowManageability.hpp"
 #include "engine/WindowManager.hpp"
 
 namespace mosaro {
@@ -25,6 +27,8 @@ using HideStrategy = MosaroConfig::HideStrategy;
 // as the user's doing: window managers map a window within a frame or two, even with
 // hundreds of windows coming back at once.
 constexpr platform::Duration returnPatience{2.0};
+// How long quitting waits at most for the window manager to catch up before its last look.
+constexpr platform::Duration caughtUpPatience{1.5};
 
 // On a screen: overlapping one of them, and not at the parking spot.
 bool isOnScreen(const Rect& frame, std::span<const Rect> screens) {
@@ -81,19 +85,24 @@ bool WindowManager::isAtParkingSpot(const AXWindow& window, const Rect& frame, s
 std::optional<Rect> WindowManager::bringBack(const AXWindow& window, std::span<const Rect> screens) {
     parkedAt_.erase(window.id());
     if (!window.restoreFrame) return std::nullopt;
-    Rect target = *window.restoreFrame;
-    // A remembered frame on a screen that is gone (or itself at the parking spot) would
-    // leave the window where nobody can reach it: it goes onto the nearest screen instead.
-    if (!isOnScreen(target, screens)) {
-        const auto areas = displayLayout_.usableAreas();
-        if (!areas.empty()) target = OverlayGeometry::clamped(target, areas[DisplayAssignment::displayIndex(target, areas)], 0);
-    }
+    // A remembered frame on a screen that is gone (or itself at the parking spot), or one read
+    // from a mark another program wrote, would leave the window where nobody can reach it.
+    const Rect target = shownAgainFrame(window, *window.restoreFrame, screens);
     // Hidden by the desktop itself, it is shown again a moment after the move; a window that
     // was merely moved away keeps whatever minimized state it has.
     const bool hiddenByPlatform = window.isParkedByPlatform();
     window.setFrame(target);
     if (hiddenByPlatform) noteReturning(window.id(), target);
     return target;
+}
+
+Rect WindowManager::shownAgainFrame(const AXWindow& window, const Rect& hiddenFrom, std::span<const Rect> screens) const {
+    Size smallest{WindowManageability::minimumWidth, WindowManageability::minimumHeight};
+    if (auto minimum = window.minimumSize()) {
+        smallest.width = std::max(smallest.width, minimum->width);
+        smallest.height = std::max(smallest.height, minimum->height);
+    }
+    return FrameFitting::shownAgain(hiddenFrom, smallest, screens, displayLayout_.usableAreas());
 }
 
 void WindowManager::park(std::vector<WindowID> visible) {
@@ -253,6 +262,10 @@ void WindowManager::settleRestoredWindows() {
         }
         if (settled) break;
     }
+    // A window manager working off a backlog (a loaded machine, thousands of switches asked
+    // for) may carry out moves long after the wait: the last check looks once it has caught
+    // up with everything asked of it.
+    platform_.windows.awaitWindowManagerCaughtUp(caughtUpPatience);
     // Whatever happened, no shown window is left off every screen.
     const auto areas = displayLayout_.usableAreas();
     if (areas.empty()) return;

@@ -165,6 +165,10 @@ public:
     // Waits up to `limit` for the window manager to carry out what was asked of it (moves,
     // showing, animations); afterwards reads answer what it has done by then.
     virtual void awaitWindowManager(Duration /*limit*/) {}
+    // Waits, up to `limit`, until the window manager has carried out everything asked of it
+    // so far (a window manager working off a backlog moves windows long after it was
+    // asked); afterwards reads answer what it has done. By default as awaitWindowManager.
+    virtual void awaitWindowManagerCaughtUp(Duration limit) { awaitWindowManager(limit); }
     // The process that owns an element; absent when the element is gone.
     virtual std::optional<pid_t> processIdentifier(ElementRef element) = 0;
     // The window an element (for example a title-bar button) belongs to.
@@ -194,8 +198,9 @@ public:
     // Stores the window's memo, or removes it (nullopt); false when the window is gone.
     virtual bool setMemo(ElementRef /*window*/, const std::optional<WindowMemo>& /*memo*/) { return false; }
     // The engine lets go of the desktop: every window that still carries the hidden mark is
-    // shown at the frame the mark holds (also windows the engine no longer knows), and every
-    // memo is removed. Answers how many windows it showed.
+    // shown at the frame the mark holds, brought onto a screen (also windows the engine no
+    // longer knows), and every memo is removed. While no window manager runs, each window is
+    // left so that the next one shows it. Answers how many windows it showed.
     virtual std::size_t releaseWindows() { return 0; }
 
     // --- observation and hit testing

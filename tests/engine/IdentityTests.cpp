@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <ostream>
 
 #include "LayoutTestAccess.hpp"
@@ -192,3 +193,38 @@ TEST_F(IdentityTest, AWindowManagerReplacedWhileAnotherWorkspaceIsShownGivesEach
 }
 
 }  // namespace
+
+// Killed, then started with rules that name windows it managed: the rules decide, the memos
+// restore only what they leave open. A window under an `ignore` rule is let go (its memo
+// removed, shown again where it was hidden from); one under a `float` rule floats.
+TEST_F(IdentityTest, TheRulesBeatTheMemosOfAKilledRun) {
+    desktop.setHidesParkedWindows(true);
+    app = desktop.addApplication("Editor");
+    const pid_t viewer = desktop.addApplication("Viewer");
+    a = open(app, {0, 30, 700, 500});
+    const auto shown = open(viewer, {50, 60, 700, 500});
+    away = open(viewer, {100, 120, 700, 500});
+    startEngine();
+    changeState([&](WorkspaceState& s) {
+        s.remove(idOf(away));
+        s.insert(idOf(away), 2, false, WorkspaceState::InsertPosition::back);
+    });
+    relayout();
+    ASSERT_TRUE(hidden(away));
+    const auto hiddenFrom = desktop.hiddenMarkOf(away);
+    ASSERT_TRUE(hiddenFrom);
+    for (auto w : {a, shown, away}) ASSERT_TRUE(desktop.memoOf(w));
+    crash();
+
+    std::ofstream(configDirectory / "mosaro.conf") << "windowrule = ignore, Viewer\nwindowrule = float, Editor\n";
+    startEngine();
+    EXPECT_FALSE(windowOf(shown));
+    EXPECT_FALSE(windowOf(away));
+    EXPECT_FALSE(desktop.memoOf(shown));
+    EXPECT_FALSE(desktop.memoOf(away));
+    EXPECT_FALSE(hidden(away));
+    EXPECT_EQ(desktop.frameOf(away), *hiddenFrom);
+    ASSERT_TRUE(windowOf(a));
+    EXPECT_EQ(model().allManagedWindows().size(), 1u);
+    EXPECT_TRUE(model().floating.contains(idOf(a)));
+}

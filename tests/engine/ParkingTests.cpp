@@ -265,6 +265,8 @@ TEST_F(ParkingTest, TiledWindowsComeBackOnTheirOwnDisplays) {
     EXPECT_EQ(idsOf(recordsOf(Kind::framesChanged).back()), (std::vector<WindowID>{idOf(a), idOf(b), idOf(c)}));
 }
 
+// Parked from a screen that is gone, a window comes back onto a remaining one, whole: moved,
+// and shrunk where its frame is larger than that screen's usable area.
 TEST_F(ParkingTest, WindowsOfARemovedScreenComeBackOntoARemainingOne) {
     desktop.setScreens({SimDesktop::screen(primary, "Built-in Display", 0, 25),
                         SimDesktop::screen({1440, 0, 1920, 1080}, "Studio Display", 7)},
@@ -284,8 +286,8 @@ TEST_F(ParkingTest, WindowsOfARemovedScreenComeBackOntoARemainingOne) {
     engine->stop();
     const Rect frame = desktop.frameOf(b);
     EXPECT_FALSE(isParked(b));
-    EXPECT_EQ(frame.size(), tile.size());
-    EXPECT_TRUE(primaryUsable.contains(frame.origin())) << frame;
+    EXPECT_EQ(frame.size(), (Size{tile.width, primaryUsable.height}));
+    EXPECT_EQ(frame.intersection(primaryUsable), frame);
 }
 
 }  // namespace
@@ -454,3 +456,24 @@ TEST_F(ParkingTest, SwitchingWorkspacesRewritesNoMemo) {
 }
 
 }  // namespace
+
+// A window manager working off a backlog carries out a move it was asked for long before,
+// after the quit's wait for the windows shown again: the last look comes once it has caught
+// up, and no shown window is left off every screen.
+TEST_F(ParkingTest, QuitsLastLookComesOnceTheWindowManagerHasCaughtUp) {
+    desktop.setHidesParkedWindows(true);
+    const pid_t app = desktop.addApplication("Editor");
+    const auto a = open(app, {0, 25, 700, 800});
+    const auto b = open(app, {720, 25, 700, 800});
+    startEngine();
+    moveToWorkspace(b, 2);
+    relayout();
+    ASSERT_TRUE(desktop.parkedOf(b));
+    desktop.setMoveDelay(Duration(2.5));
+    desktop.setPosition(a, Point{0, 1300});  // asked long ago, carried out only now
+
+    engine->stop();
+    clock.advance(Duration(5));
+    EXPECT_FALSE(desktop.parkedOf(b));
+    EXPECT_FALSE(desktop.frameOf(a).intersection(primary).isEmpty()) << desktop.frameOf(a);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <chrono>
 #include <csignal>
 #include <string_view>
 
@@ -608,4 +609,36 @@ TEST_F(WindowServiceTest, TheRunningWindowManagerIsNamedAndItsEndIsSeen) {
     ASSERT_TRUE(name.has_value());
     EXPECT_NE(*name, "Openbox");
     EXPECT_FALSE(name->empty());
+}
+
+// Openbox answers a request for the frame extents of a window never shown only after the
+// requests sent before it: once it has, every move asked before has been carried out.
+TEST_F(WindowServiceTest, CaughtUpTheWindowManagerHasCarriedOutEveryMoveAskedBefore) {
+    auto& client = launch({"--title", "Busy", "--geometry", "300x200+10+10"});
+    auto e = element(client.window());
+    for (int i = 0; i < 300; ++i) windows().setPosition(e, Point{double(10 + i), double(20 + i % 50)});
+    windows().setPosition(e, Point{321, 123});
+    windows().awaitWindowManagerCaughtUp(Duration(10));
+    const auto f = frame(client.window());
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->origin(), (Point{321, 123}));
+}
+
+// Any client may write the properties: a memo or a mark of another length than Mosaro's (7
+// and 4 items) is none, also one that begins as Mosaro's would.
+TEST_F(WindowServiceTest, AMemoOrMarkOfAnotherLengthIsNone) {
+    auto& client = launch({"--title", "Forged"});
+    auto e = element(client.window());
+    auto write = [&](const char* name, const std::vector<std::int32_t>& values) {
+        xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, client.window(), probe->atom(name), XCB_ATOM_INTEGER, 32,
+                            static_cast<std::uint32_t>(values.size()), values.data());
+        probe->sync();
+    };
+    write("_MOSARO_MANAGED", {2, 0, 0, 10, 20, 300, 200});
+    write("_MOSARO_PARKED", {10, 20, 300, 200});
+    ASSERT_TRUE(waitFor([&] { return windows().memo(e).has_value() && windows().hiddenMark(e).has_value(); }));
+    write("_MOSARO_MANAGED", {2, 0, 0, 10, 20, 300, 200, 9});
+    write("_MOSARO_PARKED", {10, 20, 300, 200, 9});
+    EXPECT_TRUE(waitFor([&] { return !windows().memo(e) && !windows().hiddenMark(e); }));
+    EXPECT_EQ(windows().attributes(e).memo, std::nullopt);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/layout/DisplayAssignment.hpp"
 #include "core/layout/OverlayGeometry.hpp"
 
 namespace mosaro {
@@ -45,6 +46,16 @@ bool FrameFitting::liesWithin(const Rect& frame, std::span<const Rect> areas) {
     }
     // Rounding of fractional frames aside.
     return covered >= whole - 0.5;
+}
+
+Rect FrameFitting::shownAgain(const Rect& frame, Size smallest, std::span<const Rect> screens, std::span<const Rect> areas) {
+    if (areas.empty()) return frame;
+    Rect target = frame.isFinite() ? frame : Rect{0, 0, smallest.width, smallest.height};
+    const bool bigEnough = target.width >= smallest.width && target.height >= smallest.height;
+    if (bigEnough && liesWithin(target, screens)) return target;
+    target.width = std::max(target.width, smallest.width);
+    target.height = std::max(target.height, smallest.height);
+    return movedInside(target, areas[DisplayAssignment::displayIndex(target, areas)]);
 }
 
 }  // namespace mosaro

@@ -27,6 +27,13 @@ struct FrameFitting {
     // Whether every part of `frame` lies on one of the `areas` (monitors side by side: a
     // window may span two of them).
     static bool liesWithin(const Rect& frame, std::span<const Rect> areas);
+
+    // The frame a hidden window is shown again at, from the frame it was hidden from (which
+    // the desktop keeps, and any program may have written): kept where it lies wholly on the
+    // `screens`, at least `smallest` in size; otherwise grown to `smallest`, then moved, and
+    // shrunk where larger, onto the one of the `areas` (the usable parts of the same screens)
+    // it overlaps most, the nearest when it overlaps none. Unchanged without areas.
+    static Rect shownAgain(const Rect& frame, Size smallest, std::span<const Rect> screens, std::span<const Rect> areas);
 };
 
 }  // namespace mosaro

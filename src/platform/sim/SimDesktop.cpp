@@ -348,6 +348,11 @@ void SimDesktop::awaitWindowManager(Duration limit) {
     if (windowManagerDelay_ > Duration(0)) clock_.advance(std::min(limit, windowManagerDelay_));
 }
 
+void SimDesktop::awaitWindowManagerCaughtUp(Duration limit) {
+    const Duration left = windowManagerDone_ - clock_.now();
+    clock_.advance(std::max(Duration(0), std::min(limit, left)));
+}
+
 std::size_t SimDesktop::releaseWindows() {
     ++releaseCalls_;
     std::size_t shown = 0;
@@ -382,6 +387,7 @@ void SimDesktop::applyFrameChange(ElementRef window, std::function<void(Rect&)> 
         return;
     }
     windowManagerTasks_.push_back(clock_.schedule(moveDelay_, std::move(apply)));
+    windowManagerDone_ = std::max(windowManagerDone_, clock_.now() + moveDelay_);
 }
 
 void SimDesktop::changeMinimized(ElementRef window, bool minimized) {
@@ -389,6 +395,7 @@ void SimDesktop::changeMinimized(ElementRef window, bool minimized) {
         if (auto* w = findWindow(window)) w->spec.isMinimized = minimized;
         return;
     }
+    windowManagerDone_ = std::max(windowManagerDone_, clock_.now() + windowManagerDelay_);
     windowManagerTasks_.push_back(clock_.schedule(windowManagerDelay_, [this, window, minimized] {
         if (auto* w = findWindow(window)) w->spec.isMinimized = minimized;
     }));

@@ -287,6 +287,9 @@ public:
     }
     // Lets the window manager's late changes (setWindowManagerDelay) happen, within `limit`.
     void awaitWindowManager(Duration limit) override;
+    // Lets the window manager's late changes happen until the last one asked for, within
+    // `limit`.
+    void awaitWindowManagerCaughtUp(Duration limit) override;
     bool setMemo(ElementRef window, const std::optional<WindowMemo>& memo) override;
     std::size_t releaseWindows() override;
     std::optional<pid_t> processIdentifier(ElementRef element) override;
@@ -418,6 +421,7 @@ private:
     std::size_t memoWrites_ = 0;
     void applyFrameChange(ElementRef window, std::function<void(Rect&)> change);
     std::vector<Subscription> windowManagerTasks_;
+    MonotonicTime windowManagerDone_{};  // when the last of them is carried out
     std::vector<OnScreenWindow> extraOnScreen_;
     std::map<pid_t, Image> icons_;
 

@@ -56,9 +56,10 @@ constexpr std::uint16_t pidField = 1 << 0, classField = 1 << 1, titleField = 1 <
                         desktopField = 1 << 8, extentsField = 1 << 9, strutField = 1 << 10, markField = 1 << 11,
                         memoField = 1 << 12, allFields = (1 << 13) - 1;
 
-// A 32-bit INTEGER property of exactly `n` items, else nothing.
+// A 32-bit INTEGER property of exactly `n` items, else nothing. Read with a length of `n`
+// items, a longer one leaves bytes after them: it is not ours (any client may write it).
 std::optional<std::vector<std::int32_t>> integers(const xcb_get_property_reply_t* reply, std::size_t n) {
-    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_INTEGER) return std::nullopt;
+    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_INTEGER || reply->bytes_after != 0) return std::nullopt;
     if (static_cast<std::size_t>(xcb_get_property_value_length(reply)) != 4 * n) return std::nullopt;
     const auto* v = static_cast<const std::int32_t*>(xcb_get_property_value(reply));
     return std::vector<std::int32_t>(v, v + n);
@@ -616,6 +617,14 @@ void X11Desktop::markHidden(xcb_window_t window, const Rect& shownFrame) {
 
 void X11Desktop::clearHiddenMark(xcb_window_t window) { gatherMark(window, std::nullopt); }
 
+std::optional<Rect> X11Desktop::hiddenMarkOf(xcb_window_t window, const ClientProperties& properties) const {
+    auto pending = std::find_if(pendingMarks_.begin(), pendingMarks_.end(), [&](const auto& entry) { return entry.first == window; });
+    if (pending == pendingMarks_.end()) return properties.hiddenMark;
+    if (!pending->second) return std::nullopt;
+    const auto& m = *pending->second;
+    return Rect{double(m[0]), double(m[1]), double(std::max(m[2], 0)), double(std::max(m[3], 0))};
+}
+
 void X11Desktop::gatherMark(xcb_window_t window, std::optional<std::array<std::int32_t, 4>> mark) {
     // The later word on a window replaces the earlier one; a removal is sent even when the
     // mark it replaces was never sent, for a run before this one may have left one.
@@ -674,6 +683,71 @@ void X11Desktop::clearMemos() {
             xcb_delete_property(connection_.xcb(), w, memo_);
 }
 
+std::vector<X11Desktop::TopLevelWindow> X11Desktop::markedTopLevelWindows() {
+    writeMarks();
+    auto* c = connection_.xcb();
+    const auto& a = connection_.ewmh();
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, connection_.root()), nullptr));
+    ++roundTrips_;
+    if (!tree) return {};
+    const auto* children = xcb_query_tree_children(tree.get());
+    const auto count = static_cast<std::size_t>(xcb_query_tree_children_length(tree.get()));
+    struct Cookies {
+        xcb_get_property_cookie_t mark, memo;
+    };
+    std::vector<Cookies> cookies;
+    cookies.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        cookies.push_back({xcb_get_property(c, 0, children[i], hiddenMark_, XCB_ATOM_INTEGER, 0, 4),
+                           xcb_get_property(c, 0, children[i], memo_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0)});
+    ++roundTrips_;
+    std::vector<TopLevelWindow> result;
+    for (std::size_t i = 0; i < count; ++i) {
+        Reply<xcb_get_property_reply_t> mark(xcb_get_property_reply(c, cookies[i].mark, nullptr));
+        Reply<xcb_get_property_reply_t> memo(xcb_get_property_reply(c, cookies[i].memo, nullptr));
+        TopLevelWindow t;
+        t.window = children[i];
+        if (auto v = integers(mark.get(), 4))
+            t.mark = Rect{double((*v)[0]), double((*v)[1]), double(std::max((*v)[2], 0)), double(std::max((*v)[3], 0))};
+        t.memo = memo && memo->type != XCB_NONE;
+        if (t.mark || t.memo) result.push_back(std::move(t));
+    }
+    // What it takes to show the marked ones, in a second batch.
+    struct Details {
+        xcb_get_property_cookie_t states, extents, hints;
+        xcb_get_geometry_cookie_t geometry;
+    };
+    std::vector<Details> details;
+    details.reserve(result.size());
+    for (const auto& t : result)
+        details.push_back({xcb_get_property(c, 0, t.window, a._NET_WM_STATE, XCB_ATOM_ATOM, 0, 64),
+                           xcb_get_property(c, 0, t.window, a._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 0, 4),
+                           xcb_get_property(c, 0, t.window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0,
+                                            XCB_ICCCM_NUM_WM_SIZE_HINTS_ELEMENTS),
+                           xcb_get_geometry(c, t.window)});
+    if (!result.empty()) ++roundTrips_;
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        auto& t = result[i];
+        Reply<xcb_get_property_reply_t> states(xcb_get_property_reply(c, details[i].states, nullptr));
+        Reply<xcb_get_property_reply_t> extents(xcb_get_property_reply(c, details[i].extents, nullptr));
+        Reply<xcb_get_property_reply_t> hints(xcb_get_property_reply(c, details[i].hints, nullptr));
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, details[i].geometry, nullptr));
+        for (auto st : words(states.get())) t.states.push_back(st);
+        if (auto v = words(extents.get()); v.size() == 4) t.extents = FrameExtents{double(v[0]), double(v[1]), double(v[2]), double(v[3])};
+        if (hints) {
+            xcb_size_hints_t h;
+            std::memset(&h, 0, sizeof h);
+            if (xcb_icccm_get_wm_size_hints_from_reply(&h, hints.get()) && (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) &&
+                (h.min_width > 0 || h.min_height > 0))
+                t.minimumSize = Size{double(h.min_width), double(h.min_height)};
+        }
+        if (geometry)
+            t.geometry = Rect{double(geometry->x), double(geometry->y), geometry->width + 2.0 * geometry->border_width,
+                              geometry->height + 2.0 * geometry->border_width};
+    }
+    return result;
+}
+
 std::vector<std::pair<xcb_window_t, Rect>> X11Desktop::hiddenWindows() {
     writeMarks();
     refresh();
@@ -685,10 +759,10 @@ std::vector<std::pair<xcb_window_t, Rect>> X11Desktop::hiddenWindows() {
     std::vector<std::pair<xcb_window_t, Rect>> result;
     for (std::size_t i = 0; i < cookies.size(); ++i) {
         Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookies[i], nullptr));
-        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) continue;
-        const auto* v = static_cast<const std::int32_t*>(xcb_get_property_value(reply.get()));
+        auto v = integers(reply.get(), 4);
+        if (!v) continue;
         // A frame of no size cannot be shown again as it was: the window keeps its own.
-        result.emplace_back(clientList_[i], Rect{double(v[0]), double(v[1]), double(std::max(v[2], 0)), double(std::max(v[3], 0))});
+        result.emplace_back(clientList_[i], Rect{double((*v)[0]), double((*v)[1]), double(std::max((*v)[2], 0)), double(std::max((*v)[3], 0))});
     }
     return result;
 }

@@ -74,6 +74,11 @@ struct ParkedWindow {
     Point at;                 // the position it was sent to, engine coordinates
     std::uint32_t requested = 0;  // the request to iconify it (sequence number)
     bool seenIconic = false;  // the window manager has iconified it since
+    // Found iconic with the mark (see X11WindowService::parkedAt): the window manager that
+    // runs took it in iconic, and may keep its window mapped inside a hidden frame, where a
+    // map request shows nothing (metacity).
+    bool takenOver = false;
+    xcb_window_t hiddenUnder = XCB_NONE;  // the window manager (check window) asked to hide it
 };
 
 struct Monitor {
@@ -140,6 +145,8 @@ public:
     // notices of our own marks afterwards.
     void markHidden(xcb_window_t window, const Rect& shownFrame);
     void clearHiddenMark(xcb_window_t window);
+    // The mark as we have last said it (written or still to be written), else as read.
+    std::optional<Rect> hiddenMarkOf(xcb_window_t window, const ClientProperties& properties) const;
     // Sends the gathered marks and removals now (before the flush, and before marks are read).
     void writeMarks();
     // Every listed client that carries the mark, with the frame it holds (one batch).
@@ -149,6 +156,19 @@ public:
     void writeMemo(xcb_window_t window, const std::optional<StoredMemo>& memo);
     // Removes the memo of every listed client.
     void clearMemos();
+    // The top-level windows (children of the root) that carry the mark or a memo, with what
+    // it takes to show one without a window manager, read in one batch. While none runs, the
+    // clients the last one managed are top-level windows again.
+    struct TopLevelWindow {
+        xcb_window_t window = XCB_NONE;
+        std::optional<Rect> mark;  // root coordinates
+        bool memo = false;
+        std::vector<xcb_atom_t> states;  // _NET_WM_STATE
+        FrameExtents extents;            // as the last window manager left them
+        std::optional<Size> minimumSize;  // WM_NORMAL_HINTS, client area
+        Rect geometry;                   // the window with its border, root coordinates
+    };
+    std::vector<TopLevelWindow> markedTopLevelWindows();
 
     // The listed clients of one process, in the window manager's order (empty when none);
     // grouped once per change of the list or of a client's properties.

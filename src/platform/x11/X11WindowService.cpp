@@ -4,13 +4,17 @@
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "core/display/ParkingSpot.hpp"
+#include "core/layout/FrameFitting.hpp"
 #include "core/support/Geometry.hpp"
 #include "core/support/MosaroLog.hpp"
+#include "core/workspace/WindowManageability.hpp"
 #include "platform/x11/NetWmIcon.hpp"
 
 namespace mosaro::platform::x11 {
@@ -30,6 +34,8 @@ std::uint32_t protocolInt(double value, double low, double high) {
     auto n = roundedInt64(std::clamp(std::isfinite(value) ? value : 0.0, low, high)).value_or(0);
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(n));
 }
+
+std::int32_t protocolInteger(double value) { return static_cast<std::int32_t>(protocolInt(value, -32768, 32767)); }
 
 std::string processName(pid_t pid) {
     if (pid <= 0) return {};
@@ -98,6 +104,7 @@ X11WindowService::X11WindowService(X11Desktop& desktop) : desktop_(desktop), con
 }
 
 X11WindowService::~X11WindowService() {
+    if (barrier_ != XCB_NONE) xcb_destroy_window(connection_.xcb(), barrier_);
     *alive_ = false;
     for (auto* o : observers_) o->detach();
 }
@@ -222,21 +229,43 @@ bool X11WindowService::isOffScreen(const Rect& frame) {
     return true;
 }
 
+Point X11WindowService::parkingSpot() {
+    std::vector<Rect> screens;
+    for (const auto& m : desktop_.monitors()) screens.push_back(desktop_.toEngine(m.frame));
+    return ParkingSpot::origin(screens);
+}
+
 std::optional<Point> X11WindowService::parkedAt(xcb_window_t window, const ClientProperties& properties) {
     auto& parked = desktop_.parked();
     auto it = parked.find(window);
-    if (it == parked.end()) return std::nullopt;
+    if (it == parked.end()) {
+        // Hidden by this run or an earlier one, whatever window managers have handled the
+        // window since (one that takes over lists it anew, iconic as the last one left it):
+        // the mark says so, and such a window is never one the user minimized.
+        if (!desktop_.isIconic(properties) || !desktop_.hiddenMarkOf(window, properties) ||
+            minimizedOnRequest_.contains(window))
+            return std::nullopt;
+        return parked.emplace(window, ParkedWindow{parkingSpot(), 0, true, true}).first->second.at;
+    }
     if (desktop_.isIconic(properties)) {
         // Only a state read after our request tells that it was carried out: one read
         // before it (from an earlier hiding, say, its end not heard of yet) says nothing.
         if (X11Desktop::stateReadAfter(properties, it->second.requested)) it->second.seenIconic = true;
-    } else if (it->second.seenIconic) {
+    } else if (it->second.seenIconic && isShownByWindowManager(properties)) {
         // Someone else showed it (a taskbar): it is no longer ours to bring back.
         parked.erase(it);
         desktop_.clearHiddenMark(window);
         return std::nullopt;
     }
     return it->second.at;
+}
+
+bool X11WindowService::isShownByWindowManager(const ClientProperties& properties) {
+    // Only a running window manager shows a window, and only a state it wrote says so: one
+    // that ends may leave the window withdrawn, or without a state at all.
+    if (!windowManagerSeen_ || *windowManagerSeen_ == XCB_NONE) return false;
+    if (properties.wmState) return *properties.wmState == XCB_ICCCM_WM_STATE_NORMAL;
+    return !properties.has(connection_.ewmh()._NET_WM_STATE_HIDDEN);
 }
 
 std::optional<Rect> X11WindowService::reportedFrame(xcb_window_t window) {
@@ -384,20 +413,92 @@ void X11WindowService::moveResize(xcb_window_t window, std::uint32_t flags, doub
             if (!(flags & moveHeight)) height = size->height;
             flags |= moveWidth | moveHeight;
         }
+    if (noWindowManager()) {
+        // Nobody to ask: a top-level window now, moved by the client itself.
+        std::uint16_t mask = 0;
+        std::vector<std::uint32_t> values;
+        const std::pair<std::uint32_t, std::uint16_t> parts[] = {{moveX, XCB_CONFIG_WINDOW_X},
+                                                                 {moveY, XCB_CONFIG_WINDOW_Y},
+                                                                 {moveWidth, XCB_CONFIG_WINDOW_WIDTH},
+                                                                 {moveHeight, XCB_CONFIG_WINDOW_HEIGHT}};
+        const std::uint32_t given[] = {protocolInt(x, -32768, 32767), protocolInt(y, -32768, 32767), protocolInt(width, 1, 32767),
+                                       protocolInt(height, 1, 32767)};
+        for (std::size_t i = 0; i < 4; ++i)
+            if (flags & parts[i].first) {
+                mask |= parts[i].second;
+                values.push_back(given[i]);
+            }
+        if (mask) xcb_configure_window(connection_.xcb(), window, mask, values.data());
+        return;
+    }
     connection_.sendToRoot(window, connection_.ewmh()._NET_MOVERESIZE_WINDOW, gravityNorthWest | flags | sourceApplication,
                            protocolInt(x, -32768, 32767), protocolInt(y, -32768, 32767), protocolInt(width, 1, 32767),
                            protocolInt(height, 1, 32767));
     // Sent with the other requests of the pass: the main loop flushes before it waits.
 }
 
-void X11WindowService::deiconify(xcb_window_t window) {
+std::optional<ParkedWindow> X11WindowService::unpark(xcb_window_t window) {
+    auto& parked = desktop_.parked();
+    if (auto p = desktop_.properties(window)) parkedAt(window, *p);  // found hidden by the mark, too
+    auto it = parked.find(window);
+    if (it == parked.end()) return std::nullopt;
+    auto entry = it->second;
+    parked.erase(it);
+    // Hidden under another window manager than the one that shows it: that one took it in iconic.
+    if (entry.hiddenUnder != windowManagerSeen_.value_or(XCB_NONE)) entry.takenOver = true;
+    return entry;
+}
+
+void X11WindowService::deiconify(xcb_window_t window, bool takenOver) {
+    desktop_.clearHiddenMark(window);
+    if (auto it = minimizedOnRequest_.find(window); it != minimizedOnRequest_.end()) {
+        if (it->second != windowManagerSeen_.value_or(XCB_NONE)) takenOver = true;
+        minimizedOnRequest_.erase(it);
+    }
+    if (noWindowManager()) {
+        auto p = desktop_.properties(window);
+        showUnmanaged(window, p ? p->states : std::vector<xcb_atom_t>{});
+        return;
+    }
     // Removing the hidden state brings a window back without focusing it where the window
     // manager allows that; mapping it is the ICCCM way for those that do not. Sent with the
     // other requests of the pass: the main loop flushes before it waits.
     connection_.sendToRoot(window, connection_.ewmh()._NET_WM_STATE, stateRemove, connection_.ewmh()._NET_WM_STATE_HIDDEN, 0,
                            sourcePager);
     xcb_map_window(connection_.xcb(), window);
-    desktop_.clearHiddenMark(window);
+    // A window the window manager took in iconic may be mapped already inside its hidden
+    // frame: only activating it shows it there. The engine activates the window it wants in
+    // front after the pass.
+    if (takenOver)
+        connection_.sendToRoot(window, connection_.ewmh()._NET_ACTIVE_WINDOW, sourcePager, XCB_CURRENT_TIME, desktop_.activeWindow());
+}
+
+void X11WindowService::showUnmanaged(xcb_window_t window, const std::vector<xcb_atom_t>& states) {
+    auto* c = connection_.xcb();
+    const auto& atoms = connection_.ewmh();
+    const std::uint32_t normal[2] = {XCB_ICCCM_WM_STATE_NORMAL, XCB_NONE};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, connection_.atoms().WM_STATE, connection_.atoms().WM_STATE, 32, 2, normal);
+    std::vector<xcb_atom_t> kept;
+    for (auto state : states)
+        if (state != atoms._NET_WM_STATE_HIDDEN) kept.push_back(state);
+    if (kept.size() != states.size())
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atoms._NET_WM_STATE, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(kept.size()), kept.data());
+    xcb_map_window(c, window);
+}
+
+Rect X11WindowService::shownAgain(const Rect& mark, const Rect& current, std::optional<Size> minimumSize, const FrameExtents& e) {
+    // A mark of no size cannot be shown as it was: the window keeps its own size.
+    Rect frame = mark;
+    if (frame.width <= 0 || frame.height <= 0) frame = Rect{mark.x, mark.y, current.width, current.height};
+    Size smallest{WindowManageability::minimumWidth, WindowManageability::minimumHeight};
+    if (minimumSize) {
+        smallest.width = std::max(smallest.width, minimumSize->width + e.left + e.right);
+        smallest.height = std::max(smallest.height, minimumSize->height + e.top + e.bottom);
+    }
+    std::vector<Rect> screens;
+    for (const auto& m : desktop_.monitors()) screens.push_back(m.frame);
+    return FrameFitting::shownAgain(frame, smallest, screens, screens);
 }
 
 std::uint32_t X11WindowService::iconify(xcb_window_t window, const Rect& shownFrame) {
@@ -408,7 +509,7 @@ std::uint32_t X11WindowService::iconify(xcb_window_t window, const Rect& shownFr
 std::size_t X11WindowService::bringBackHiddenWindows() {
     const auto hidden = desktop_.hiddenWindows();
     std::size_t shown = 0;
-    for (const auto& [w, frame] : hidden) {
+    for (const auto& [w, mark] : hidden) {
         desktop_.parked().erase(w);
         auto p = desktop_.properties(w);
         // Shown by someone else meanwhile (a taskbar): it stays where it is now.
@@ -417,15 +518,45 @@ std::size_t X11WindowService::bringBackHiddenWindows() {
             continue;
         }
         ++shown;
-        if (p && frame.width > 0 && frame.height > 0) {
+        if (p) {
             const auto& e = p->extents;
+            const Rect frame = shownAgain(mark, desktop_.outerFrame(w).value_or(Rect{}), p->minimumSize, e);
             moveResize(w, moveX | moveY | moveWidth | moveHeight, frame.x, frame.y, frame.width - e.left - e.right,
                        frame.height - e.top - e.bottom);
         }
-        // Shown after it has its place (see setPosition).
-        deiconify(w);
+        // Shown after it has its place (see setPosition). The window manager that runs may
+        // have taken it in iconic (see deiconify).
+        deiconify(w, true);
     }
     connection_.flush();
+    return shown;
+}
+
+std::size_t X11WindowService::releaseUnmanaged() {
+    auto* c = connection_.xcb();
+    std::size_t shown = 0;
+    for (const auto& t : desktop_.markedTopLevelWindows()) {
+        if (t.mark) {
+            // No frame around it now: the next window manager puts its frame where the window
+            // is (north-west gravity, the ICCCM default).
+            const auto& e = t.extents;
+            const Rect frame = shownAgain(*t.mark, Rect{t.geometry.x, t.geometry.y, t.geometry.width + e.left + e.right,
+                                                        t.geometry.height + e.top + e.bottom},
+                                          t.minimumSize, e);
+            const std::int32_t values[4] = {protocolInteger(frame.x), protocolInteger(frame.y),
+                                            std::max<std::int32_t>(1, protocolInteger(frame.width - e.left - e.right)),
+                                            std::max<std::int32_t>(1, protocolInteger(frame.height - e.top - e.bottom))};
+            xcb_configure_window(c, t.window,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                 values);
+            showUnmanaged(t.window, t.states);
+            desktop_.parked().erase(t.window);
+            desktop_.clearHiddenMark(t.window);
+            ++shown;
+        }
+        if (t.memo) desktop_.writeMemo(t.window, std::nullopt);
+    }
+    desktop_.writeMarks();
     return shown;
 }
 
@@ -445,20 +576,24 @@ bool X11WindowService::setPosition(ElementRef element, Point origin) {
     if (!current) return false;
     Rect target{origin.x, origin.y, std::max(1.0, current->width), std::max(1.0, current->height)};
     auto& parked = desktop_.parked();
+    parkedAt(w, *p);  // a window found hidden by its mark is parked already
     if (isOffScreen(target)) {
         // Newly parked: iconified also when it reads iconic still, for it may be on its way
         // back (our request to show it not yet carried out), and this request comes after.
-        if (!parked.contains(w)) parked[w].requested = iconify(w, *current);
+        if (!parked.contains(w)) {
+            parked[w].requested = iconify(w, *current);
+            parked[w].hiddenUnder = windowManagerSeen_.value_or(XCB_NONE);
+        }
         parked[w].at = origin;
         return true;
     }
-    const bool returning = parked.erase(w) > 0;
+    const auto returning = unpark(w);
     unmaximize(w, *p);
     auto root = desktop_.toRoot(origin);
     moveResize(w, moveX | moveY, root.x, root.y, 1, 1);
     // Shown only after it has its place: a window manager that animates showing (openbox)
     // loses a move that arrives while the animation runs.
-    if (returning) deiconify(w);
+    if (returning) deiconify(w, returning->takenOver);
     return true;
 }
 
@@ -480,34 +615,34 @@ bool X11WindowService::setFrame(ElementRef element, const Rect& frame) {
     // A frame beyond every screen parks the window (see setPosition). A window on screen is
     // moved, resized and moved again: a window manager still placing a window it has just
     // mapped (openbox) may drop the position of a single request.
-    if (!desktop_.parked().contains(w) ||
-        isOffScreen(Rect{frame.x, frame.y, std::max(1.0, frame.width), std::max(1.0, frame.height)}))
+    if (!parkedAt(w, *p) || isOffScreen(Rect{frame.x, frame.y, std::max(1.0, frame.width), std::max(1.0, frame.height)}))
         return WindowService::setFrame(element, frame);
     const auto& e = p->extents;
     const Size client{frame.width - e.left - e.right, frame.height - e.top - e.bottom};
     // Read while the parked window still answers from its mark (nothing to ask the server).
     requestedSizes_[w] = RequestedSize{client, reportedClientSize(w)};
-    desktop_.parked().erase(w);
+    const auto returning = unpark(w);
     unmaximize(w, *p);
     const auto root = desktop_.toRoot(frame.origin());
     moveResize(w, moveX | moveY | moveWidth | moveHeight, root.x, root.y, client.width, client.height);
     // Shown after it has its place, in the same flush (see setPosition).
-    deiconify(w);
+    deiconify(w, returning && returning->takenOver);
     return true;
 }
 
 bool X11WindowService::setMinimized(ElementRef element, bool minimized) {
     auto w = static_cast<xcb_window_t>(element.value);
     if (!desktop_.properties(w)) return false;
-    const bool wasParked = desktop_.parked().erase(w) > 0;
+    const auto wasParked = unpark(w);
     if (minimized) {
         // Its last shown frame: where it is now, unless it was parked (then it has a mark).
         if (!wasParked) {
             if (auto frame = desktop_.outerFrame(w)) desktop_.markHidden(w, *frame);
         }
         connection_.sendToRoot(w, connection_.atoms().WM_CHANGE_STATE, XCB_ICCCM_WM_STATE_ICONIC);
+        minimizedOnRequest_[w] = windowManagerSeen_.value_or(XCB_NONE);
     } else {
-        deiconify(w);
+        deiconify(w, wasParked && wasParked->takenOver);
     }
     return true;
 }
@@ -633,6 +768,34 @@ std::optional<std::string> X11WindowService::windowManagerName() {
     return name;
 }
 
+void X11WindowService::awaitWindowManagerCaughtUp(Duration limit) {
+    auto* c = connection_.xcb();
+    const auto& atoms = connection_.ewmh();
+    auto supported = connection_.cardinals(connection_.root(), atoms._NET_SUPPORTED);
+    if (noWindowManager() || !supported ||
+        std::find(supported->begin(), supported->end(), atoms._NET_REQUEST_FRAME_EXTENTS) == supported->end()) {
+        // Nobody to ask: a moment for whatever it still does.
+        awaitWindowManager(noWindowManager() ? Duration(0) : std::min(limit, Duration(0.3)));
+        return;
+    }
+    if (barrier_ == XCB_NONE) {
+        barrier_ = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, barrier_, connection_.root(), -10, -10, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+    xcb_delete_property(c, barrier_, atoms._NET_FRAME_EXTENTS);
+    connection_.sendToRoot(barrier_, atoms._NET_REQUEST_FRAME_EXTENTS, 0);
+    connection_.flush();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit);
+    while (!connection_.cardinals(barrier_, atoms._NET_FRAME_EXTENTS)) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) break;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(10)));
+    }
+    // A new turn: what the server reported meanwhile is read now.
+    connection_.sync();
+}
+
 void X11WindowService::awaitWindowManager(Duration limit) {
     connection_.flush();
     if (limit > Duration(0)) std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::milliseconds>(limit));
@@ -667,6 +830,16 @@ bool X11WindowService::setMemo(ElementRef element, const std::optional<WindowMem
 }
 
 std::size_t X11WindowService::releaseWindows() {
+    auto* c = connection_.xcb();
+    xcb_grab_server(c);
+    noteWindowManager();
+    if (noWindowManager()) {
+        const auto shown = releaseUnmanaged();
+        xcb_ungrab_server(c);
+        connection_.flush();
+        return shown;
+    }
+    xcb_ungrab_server(c);
     const auto shown = bringBackHiddenWindows();
     desktop_.clearMemos();
     connection_.flush();
@@ -675,7 +848,10 @@ std::size_t X11WindowService::releaseWindows() {
 
 void X11WindowService::observe(const xcb_generic_event_t& event) {
     const auto type = event.response_type & 0x7f;
-    if (type == XCB_DESTROY_NOTIFY) requestedSizes_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+    if (type == XCB_DESTROY_NOTIFY) {
+        requestedSizes_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+        minimizedOnRequest_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+    }
 
     if (!pendingActivation_ || type != XCB_PROPERTY_NOTIFY) return;
     const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);

@@ -14,7 +14,11 @@
 //   minimized, until it is moved back onto a screen, which de-iconifies it.
 // - Every window hidden here (parked or minimized at the engine's request) carries a mark on
 //   the server with the frame it had when last shown, until it is shown again: a run that
-//   ends without showing it (killed, crashed) leaves the mark for the next run to find.
+//   ends without showing it (killed, crashed) leaves the mark for the next run to find. The
+//   mark is trusted over any reading of the window's state: an iconic window with the mark
+//   is parked (ours to show), never minimized by the user, whichever window manager
+//   iconified it; only a running window manager that shows it (normal state) after it was
+//   seen iconic ends that (someone showed it, a taskbar).
 //   The engine's memo of a managed window is a property of the window too; both outlive the
 //   window manager (its replacement re-manages the same X windows) and this process.
 // - Permission: X has none; the process is always trusted. There are no title-bar button
@@ -59,8 +63,15 @@ public:
     std::optional<std::string> windowManagerName() override;
     // Sends what is buffered, gives the window manager `limit` and reads what it did.
     void awaitWindowManager(Duration limit) override;
+    // Asks the window manager for the frame extents of a window of ours that is never shown
+    // (_NET_REQUEST_FRAME_EXTENTS) and waits for its answer: it handles requests in the order
+    // they come, so once it answers it has handled every earlier one.
+    void awaitWindowManagerCaughtUp(Duration limit) override;
     bool setMemo(ElementRef window, const std::optional<WindowMemo>& memo) override;
-    // bringBackHiddenWindows, then every client's memo removed.
+    // bringBackHiddenWindows, then every client's memo removed. While no window manager runs
+    // (asked with the server grabbed, so that none starts halfway through), every top-level
+    // window with the mark is shown as the next window manager will take it (see
+    // showUnmanaged) and every memo is removed.
     std::size_t releaseWindows() override;
     std::optional<pid_t> processIdentifier(ElementRef element) override;
     std::optional<ElementRef> windowOf(ElementRef element) override;
@@ -101,7 +112,8 @@ public:
     // The outer frame in engine coordinates as the service reports it (parking included).
     std::optional<Rect> reportedFrame(xcb_window_t window);
     // Shows again every window that a run before this one hid and left hidden (it was killed
-    // or crashed): each carries the mark of its last shown frame. Returns how many.
+    // or crashed): each carries the mark of its last shown frame, where it is shown, brought
+    // onto a screen at a size it can use (FrameFitting::shownAgain). Returns how many.
     std::size_t bringBackHiddenWindows();
 
 private:
@@ -125,7 +137,26 @@ private:
     // The client area the window will have once the window manager has handled what we asked:
     // the size last requested until the server reports a size other than the one it had then.
     std::optional<Size> intendedClientSize(xcb_window_t window);
-    void deiconify(xcb_window_t window);
+    // `takenOver`: the window manager took the window in iconic (see ParkedWindow).
+    void deiconify(xcb_window_t window, bool takenOver = false);
+    // Ends the window's parking (also one found by its mark) and answers it.
+    std::optional<ParkedWindow> unpark(xcb_window_t window);
+    // Without a window manager a window is shown by the client itself: mapped, in the ICCCM
+    // normal state and without _NET_WM_STATE_HIDDEN, so that the next window manager shows it
+    // (each honours an iconic state a window had when it started).
+    void showUnmanaged(xcb_window_t window, const std::vector<xcb_atom_t>& states);
+    // Top-level windows with the mark shown and every memo removed (no window manager runs).
+    std::size_t releaseUnmanaged();
+    // The frame to show a hidden window at again (root coordinates, decoration included),
+    // from its mark: onto a monitor, at least the size a new window is taken in at and the
+    // window's own minimum size.
+    Rect shownAgain(const Rect& mark, const Rect& current, std::optional<Size> minimumSize, const FrameExtents& extents);
+    bool noWindowManager() const { return windowManagerSeen_ && *windowManagerSeen_ == XCB_NONE; }
+    xcb_window_t barrier_ = XCB_NONE;  // the window whose frame extents are asked for
+    // Windows minimized at the engine's request, with the window manager (check window) that
+    // was asked: they read minimized (the engine keeps count of them), and one shown under
+    // another window manager was taken in iconic by it (see deiconify).
+    std::map<xcb_window_t, xcb_window_t> minimizedOnRequest_;
     // Asks the window manager to take a maximized window out of its maximized state.
     void unmaximize(xcb_window_t window, const ClientProperties& properties);
     // Marks the window hidden with the frame it was last shown at (root coordinates) and asks
@@ -134,8 +165,13 @@ private:
     std::uint32_t iconify(xcb_window_t window, const Rect& shownFrame);
     bool isOffScreen(const Rect& engineFrame);
     // Where a parked window was sent; forgets the parking once someone else has brought the
-    // window back from its iconic state.
+    // window back from its iconic state. An iconic window that carries the mark is parked,
+    // also one this run never parked (see the class comment).
     std::optional<Point> parkedAt(xcb_window_t window, const ClientProperties& properties);
+    // Where the engine parks windows (engine coordinates): the spot of the screens now.
+    Point parkingSpot();
+    // Whether a running window manager says it shows the window (ICCCM normal state).
+    bool isShownByWindowManager(const ClientProperties& properties);
 
     void observe(const xcb_generic_event_t& event);
     // The check window of the EWMH window manager that runs (it names itself); none when

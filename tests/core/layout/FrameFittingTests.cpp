@@ -74,3 +74,34 @@ TEST(FrameFittingTest, LiesWithinCountsEveryMonitorAWindowSpans) {
 
 }  // namespace
 }  // namespace mosaro
+
+
+namespace mosaro {
+// A frame to show a hidden window at again, as a mark on the desktop said it (any program may
+// have written it): kept where it lies wholly on the screens at a usable size, otherwise on
+// the screen it overlaps most (the nearest when none), inside its usable area.
+TEST(FrameFittingTest, ShownAgainLandsOnAScreenAtAUsableSize) {
+    const std::vector<Rect> screens{{0, 0, 1280, 800}, {1280, 0, 1920, 1080}};
+    const std::vector<Rect> areas{{0, 25, 1280, 775}, {1280, 0, 1920, 1080}};
+    const Size smallest{120, 90};
+    struct Case {
+        Rect mark, expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{100, 100, 400, 300}, {100, 100, 400, 300}},          // as it was
+             {{1200, 10, 400, 300}, {1200, 10, 400, 300}},          // spanning two screens
+             {{0, 0, 100000, 100000}, {1280, 0, 1920, 1080}},       // overlaps the larger one most
+             {{-32768, -32768, 1, 1}, {0, 25, 120, 90}},            // a dot far away: the nearest
+             {{10, 30, 1, 1}, {10, 30, 120, 90}},                   // a dot on the screen: grown
+             {{3300, 0, 2400, 1350}, {1280, 0, 1920, 1080}},        // a monitor that is gone
+             {{1100, 700, 400, 300}, {1280, 700, 400, 300}},        // below the first: onto the second
+         }) {
+        SCOPED_TRACE(::testing::PrintToString(c.mark));
+        EXPECT_EQ(FrameFitting::shownAgain(c.mark, smallest, screens, areas), c.expected);
+    }
+    const std::vector<Rect> one{{0, 0, 1280, 800}};
+    EXPECT_EQ(FrameFitting::shownAgain(Rect{1920, 0, 2400, 1350}, smallest, one, one), (Rect{0, 0, 1280, 800}));
+    EXPECT_EQ(FrameFitting::shownAgain(Rect{1, 2, 3, 4}, smallest, one, {}), (Rect{1, 2, 3, 4}));
+}
+
+}  // namespace mosaro
