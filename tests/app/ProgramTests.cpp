@@ -101,6 +101,15 @@ protected:
         std::erase(running, pid);
         return status;
     }
+    // Starts the instance with a first URL (its log in `log`) and returns its process id, 0
+    // when it did not start.
+    pid_t startInstance(const std::filesystem::path& log) {
+        const int started = wait(start({"mosaro://dispatch/workspace?arg=2"}, log));
+        EXPECT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(log);
+        const pid_t instance = listener();
+        if (instance > 0) running.push_back(instance);
+        return instance;
+    }
     // The process listening at the intake socket of a display ("none": no DISPLAY).
     pid_t listener(const std::string& display = "none") const {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -138,11 +147,8 @@ TEST_F(ProgramTest, StartsInTheBackgroundTakesLaterURLsAndQuitsCleanlyOnSignals)
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         // Not running yet: this call starts the application and returns once it has the URL.
         const auto firstLog = root / "first.txt";
-        const int started = wait(start({"mosaro://dispatch/workspace?arg=2"}, firstLog));
-        ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(firstLog);
-        const pid_t instance = listener();
+        const pid_t instance = startInstance(firstLog);
         ASSERT_GT(instance, 0) << errorText(firstLog);
-        running.push_back(instance);
         ASSERT_TRUE(eventuallyContains(firstLog, "dispatch workspace 2")) << errorText(firstLog);
 
         // Running: the URLs are handed over and this call ends.
@@ -211,11 +217,8 @@ TEST_F(ProgramTest, EachDisplayHasItsOwnInstance) {
 TEST_F(ProgramTest, AnUnfitRuntimeDirectoryNeverMakesASecondInstance) {
     const auto directory = root / "run" / "mosaro";
     const auto firstLog = root / "first.txt";
-    const int started = wait(start({"mosaro://dispatch/workspace?arg=2"}, firstLog));
-    ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(firstLog);
-    const pid_t instance = listener();
+    const pid_t instance = startInstance(firstLog);
     ASSERT_GT(instance, 0) << errorText(firstLog);
-    running.push_back(instance);
 
     // Opened to others while it runs: a URL is neither handed over nor handled here.
     ASSERT_EQ(::chmod(directory.c_str(), 0755), 0);
@@ -273,11 +276,8 @@ TEST_F(ProgramTest, WithoutAReachableDisplayItRunsOnTheInMemoryDesktopAndQuitsCl
 
 TEST_F(ProgramTest, ASenderGivesUpOnAStoppedInstance) {
     const auto firstLog = root / "first.txt";
-    const int started = wait(start({"mosaro://dispatch/workspace?arg=2"}, firstLog));
-    ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(firstLog);
-    const pid_t instance = listener();
+    const pid_t instance = startInstance(firstLog);
     ASSERT_GT(instance, 0) << errorText(firstLog);
-    running.push_back(instance);
     ::kill(instance, SIGSTOP);
     const auto log = root / "sender.txt";
     const int status = waitAtMost30Seconds(start({"mosaro://dispatch/workspace?arg=3"}, log));
@@ -303,11 +303,8 @@ TEST_F(ProgramTest, ASenderGivesUpOnAStoppedInstance) {
 // a time, but each waits for its turn within its 5 s, and all are taken and performed.
 TEST_F(ProgramTest, SendersBeyondTheConnectionLimitWaitForTheirTurn) {
     const auto firstLog = root / "first.txt";
-    const int started = wait(start({"mosaro://dispatch/workspace?arg=2"}, firstLog));
-    ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(firstLog);
-    const pid_t instance = listener();
+    const pid_t instance = startInstance(firstLog);
     ASSERT_GT(instance, 0) << errorText(firstLog);
-    running.push_back(instance);
     ASSERT_TRUE(eventuallyContains(firstLog, "dispatch workspace 2")) << errorText(firstLog);
 
     ::kill(instance, SIGSTOP);

@@ -78,9 +78,9 @@ protected:
     }
 
     // Starts `program` with `runtime` as XDG_RUNTIME_DIR (nullopt: unset), its standard
-    // error into `log`.
+    // error into `log`; without a log, with standard input, output and error closed.
     pid_t start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                const std::optional<std::filesystem::path>& runtime, const std::filesystem::path& log) {
+                const std::optional<std::filesystem::path>& runtime, const std::optional<std::filesystem::path>& log) {
         std::vector<std::string> argv = {program.string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<std::string> env = environment;
@@ -92,9 +92,13 @@ protected:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (log) {
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        } else {
+            for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) posix_spawn_file_actions_addclose(&actions, fd);
+        }
         pid_t pid = 0;
         const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -280,22 +284,7 @@ TEST_F(ProgramInstanceTest, ClosedStandardDescriptorsNeitherHangNorBlockLaterCal
         if (entry.starts_with("ASAN_OPTIONS=")) entry += ":strict_string_checks=0:detect_leaks=0";
     for (const auto& program : {launcher, application}) {
         SCOPED_TRACE(program.string());
-        std::vector<std::string> argv = {program.string(), "mosaro://dispatch/workspace?arg=2"};
-        std::vector<std::string> env = environment;
-        env.push_back("XDG_RUNTIME_DIR=" + (root / "run").string());
-        std::vector<char*> args, envp;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) posix_spawn_file_actions_addclose(&actions, fd);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        running.push_back(pid);
-        const int status = finish(pid);
+        const int status = finish(start(program, {"mosaro://dispatch/workspace?arg=2"}, root / "run", std::nullopt));
         const auto background = newChildren({});
         for (const pid_t child : background) running.push_back(child);
         ASSERT_NE(status, -1) << "it did not return";
