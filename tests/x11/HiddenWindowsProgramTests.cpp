@@ -58,17 +58,7 @@ protected:
         if (!home.empty()) std::filesystem::remove_all(home, ec);
     }
 
-    std::vector<std::string> environment() const {
-        // As for the other tests of the program: the sanitizers stay on, but not for what Qt's
-        // xcb platform and its libraries keep at exit or hand over without a terminating zero.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        return {"DISPLAY=" + server->display(),
-                "HOME=" + home.string(),
-                "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                "XDG_RUNTIME_DIR=" + (home / "run").string(),
-                "QT_QPA_PLATFORM=xcb",
-                std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":strict_string_checks=0:detect_leaks=0"};
-    }
+    std::vector<std::string> environment() const { return programEnvironment(*server, home); }
     void writeConfiguration(const std::string& text) {
         std::filesystem::create_directories(home / ".config" / "mosaro");
         std::ofstream(home / ".config" / "mosaro" / "mosaro.conf") << text;

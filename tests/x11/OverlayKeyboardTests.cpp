@@ -74,18 +74,7 @@ protected:
         if (!home.empty()) std::filesystem::remove_all(home, ec);
     }
 
-    std::vector<std::string> environment() const {
-        // The sanitizers stay on for the program, but libxkbcommon-x11 (which Qt's xcb
-        // platform uses) hands strndup buffers without a terminating zero, which the strict
-        // string checks count as an error.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        return {"DISPLAY=" + server->display(),
-                "HOME=" + home.string(),
-                "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                "XDG_RUNTIME_DIR=" + (home / "run").string(),
-                "QT_QPA_PLATFORM=xcb",
-                std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":strict_string_checks=0:detect_leaks=0"};
-    }
+    std::vector<std::string> environment() const { return programEnvironment(*server, home); }
 
     // picom with its built-in settings (there is no configuration file in our HOME), until it
     // owns the compositing selection.

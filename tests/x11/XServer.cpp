@@ -40,6 +40,16 @@ std::string hex(xcb_window_t window) {
     return text;
 }
 
+std::vector<std::string> programEnvironment(const XServer& server, const std::filesystem::path& home) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"DISPLAY=" + server.display(),
+            "HOME=" + home.string(),
+            "XDG_CONFIG_HOME=" + (home / ".config").string(),
+            "XDG_RUNTIME_DIR=" + (home / "run").string(),
+            "QT_QPA_PLATFORM=xcb",
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":strict_string_checks=0:detect_leaks=0"};
+}
+
 // ------------------------------------------------------------------------------------------
 std::expected<std::unique_ptr<ChildProcess>, std::string> ChildProcess::start(const std::vector<std::string>& argv,
                                                                                const Options& options) {
