@@ -59,6 +59,13 @@ protected:
     }
 
     std::vector<std::string> environment() const { return programEnvironment(*server, home); }
+    // A look at workspace 2 and back at 1: each shows its own windows.
+    void lookAtBothWorkspaces() {
+        showWorkspace(2);
+        EXPECT_TRUE(waitFor([&] { return showing(2); }, 20)) << describe();
+        showWorkspace(1);
+        EXPECT_TRUE(waitFor([&] { return showing(1); }, 20)) << describe();
+    }
     void writeConfiguration(const std::string& text) {
         std::filesystem::create_directories(home / ".config" / "mosaro");
         std::ofstream(home / ".config" / "mosaro" / "mosaro.conf") << text;
@@ -207,10 +214,7 @@ TEST_F(HiddenWindowsProgramTest, EveryWindowManagerThatTakesOverLeavesTheHiddenW
         SCOPED_TRACE(nameOf(next));
         auto replaced = server->replaceWindowManager(next);
         ASSERT_TRUE(replaced) << replaced.error();
-        showWorkspace(2);
-        EXPECT_TRUE(waitFor([&] { return showing(2); }, 20)) << describe();
-        showWorkspace(1);
-        EXPECT_TRUE(waitFor([&] { return showing(1); }, 20)) << describe();
+        lookAtBothWorkspaces();
     }
     quitMosaro();
     expectAllGivenBack();
@@ -229,10 +233,7 @@ TEST_F(HiddenWindowsProgramTest, AWindowManagerKilledAndStartedAgainLeavesTheHid
     waitFor([] { return false; }, 2);
     auto started = server->startWindowManager(WindowManagerKind::icewm);
     ASSERT_TRUE(started) << started.error();
-    showWorkspace(2);
-    EXPECT_TRUE(waitFor([&] { return showing(2); }, 20)) << describe();
-    showWorkspace(1);
-    EXPECT_TRUE(waitFor([&] { return showing(1); }, 20)) << describe();
+    lookAtBothWorkspaces();
     quitMosaro();
     expectAllGivenBack();
 }
