@@ -57,12 +57,15 @@ std::vector<Row> stateRows(WindowManager& engine) {
         const auto name = platform.windows.windowManagerName();
         windowManager = name ? "läuft: " + *name : std::string("läuft");
     }
-    const bool compositing = !platform.capture.capturesOnlyVisibleParts();
+    const bool compositing = platform.capture.compositingManagerRuns();
+    const bool onlyVisible = platform.capture.capturesOnlyVisibleParts();
     const bool enabled = engine.isEnabled.get();
     const bool autostart = platform.loginItem.status() == platform::LoginItemStatus::enabled;
     return {
         Row::make("Fenstermanager (EWMH)", windowManager, !running),
-        Row::make("Compositor", compositing ? "läuft" : "läuft nicht (Vorschauen zeigen nur Sichtbares)"),
+        Row::make("Compositor", compositing   ? "läuft"
+                                    : onlyVisible ? "läuft nicht (Vorschauen zeigen nur Sichtbares)"
+                                                  : "läuft nicht"),
         Row::make("Kachelung", enabled ? "aktiv" : "angehalten", !enabled),
         Row::make("Autostart", autostart ? "ja" : "nein"),
     };

@@ -45,6 +45,9 @@ public:
     // (the parts that other windows, our own panels included, cover come out empty), so that
     // whoever wants clean pictures takes them before covering the windows.
     virtual bool capturesOnlyVisibleParts() { return false; }
+    // Whether a compositing manager runs (what the user is told; captures need not depend on
+    // it).
+    virtual bool compositingManagerRuns() { return !capturesOnlyVisibleParts(); }
 };
 
 }  // namespace mosaro::platform

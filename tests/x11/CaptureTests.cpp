@@ -129,6 +129,9 @@ TEST_P(CoveredCaptureTest, ACoveredWindowIsCapturedWithItsOwnPixels) {
     ASSERT_TRUE(frame(floating.window())->intersects(tileFrame));
     const xcb_window_t panel = plainWindow(*probe, Rect{tileFrame.x, tileFrame.y, 120, 120}, 0x00ff00, true);
     EXPECT_FALSE(x11->capture().capturesOnlyVisibleParts());
+    // What the user is told is whether a compositing manager runs, not whether captures work.
+    const bool compositing = GetParam() == WindowManagerKind::openboxPicom || GetParam() == WindowManagerKind::xfwm4Compositor;
+    EXPECT_TRUE(waitFor([&] { return x11->capture().compositingManagerRuns() == compositing; }));
 
     const auto picture = captureNow(tile.window());
     ASSERT_TRUE(picture);

@@ -24,10 +24,10 @@ QLabel* valueLabel(QWidget* parent) {
     return label;
 }
 
-// A compositor keeps the pictures of covered windows; without one a thumbnail holds only
-// what is visible of its window. Neither is a fault.
+// A compositor lets the overlays blend with what lies below; without one they are drawn
+// opaque. Neither is a fault.
 void showCompositor(SymbolLabel* label, platform::CaptureService& capture) {
-    if (capture.capturesOnlyVisibleParts()) label->set("info.circle", QStringLiteral("läuft nicht"), settingsStyle::secondary(label));
+    if (!capture.compositingManagerRuns()) label->set("info.circle", QStringLiteral("läuft nicht"), settingsStyle::secondary(label));
     else label->set("checkmark.seal", QStringLiteral("läuft"), settingsStyle::green);
 }
 
@@ -42,8 +42,8 @@ StatusSection::StatusSection(WindowManager& manager, QWidget* parent)
                                               "keiner, starte ihn (oder starte ihn neu)."));
     addRow(QStringLiteral("Fenstermanager (EWMH)"), windowManager_);
     compositor_ = new SymbolLabel;
-    compositor_->setToolTip(QStringLiteral("Ohne Compositor zeigen die Vorschauen im Dashboard nur, was von einem Fenster gerade "
-                                           "zu sehen ist; verdeckte Teile bleiben leer."));
+    compositor_->setToolTip(QStringLiteral("Mit einem Compositor zeichnet Mosaro seine Overlays durchscheinend und mit weichen "
+                                           "Rändern; ohne ihn deckend."));
     addRow(QStringLiteral("Compositor"), compositor_);
     tiling_ = new QCheckBox(QStringLiteral("Tiling aktiv"));
     tiling_->setObjectName(QStringLiteral("tiling"));

@@ -90,8 +90,10 @@ std::vector<ShareableWindow> X11CaptureService::shareableWindows() {
     return result;
 }
 
-bool X11CaptureService::capturesOnlyVisibleParts() {
-    return !redirects_ && !hasCompositingManager(desktop_.connection().xcb(), desktop_.connection().screenNumber());
+bool X11CaptureService::capturesOnlyVisibleParts() { return !redirects_ && !compositingManagerRuns(); }
+
+bool X11CaptureService::compositingManagerRuns() {
+    return hasCompositingManager(desktop_.connection().xcb(), desktop_.connection().screenNumber());
 }
 
 void X11CaptureService::capture(std::uint64_t windowNumber, Size maxSize, std::function<void(std::optional<Image>)> done) {

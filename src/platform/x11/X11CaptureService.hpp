@@ -38,6 +38,7 @@ public:
     // Only when the server cannot be asked to keep a window's covered parts for a while (no
     // Composite, Damage and XFixes) and no compositing manager keeps them.
     bool capturesOnlyVisibleParts() override;
+    bool compositingManagerRuns() override;
 
     // Scales premultiplied ARGB pixels down to fit `maxSize` (aspect kept, never enlarged),
     // each target pixel the mean of the source pixels it covers.
