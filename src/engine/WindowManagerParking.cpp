@@ -25,7 +25,8 @@ using HideStrategy = MosaroConfig::HideStrategy;
 
 // How long a window the engine showed again may still read as minimized before that counts
 // as the user's doing: window managers map a window within a frame or two, even with
-// hundreds of windows coming back at once.
+// hundreds of windows coming back at once. A window that still carries the desktop's hidden
+// mark is on its way back for as long as it does (the desktop keeps asking to show it).
 constexpr platform::Duration returnPatience{2.0};
 // How long quitting waits at most for the window manager to catch up before its last look.
 constexpr platform::Duration caughtUpPatience{1.5};
@@ -55,8 +56,8 @@ void WindowManager::settleReturning() {
     const auto now = platform_.clock.now();
     std::erase_if(returning_, [&](const auto& entry) {
         auto window = registry_[entry.first];
-        if (!window || now >= entry.second.until) return true;
-        if (window->isMinimized()) return false;
+        if (!window) return true;
+        if (window->isMinimized()) return now >= entry.second.until && !window->hiddenMark();
         // Shown. Where it is not at the place it was sent to (more than a point or two off),
         // the move was lost on the way: once more, now that it is shown.
         const auto& sent = entry.second.frame;

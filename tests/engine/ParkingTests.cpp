@@ -345,10 +345,15 @@ TEST_F(ParkingTest, AWindowTheDesktopSaysItParkedCountsAsParked) {
     EXPECT_EQ(desktop.frameOf(b), tileB);
 }
 
-// The window manager does not show a window the engine un-minimized: once the wait for its
-// return is over it counts as minimized, so its tile is given to the others and later
-// switches neither hide nor show it again.
-TEST_F(ParkingTest, AWindowLeftMinimizedAfterItsReturnCountsAsMinimizedOnceTheWaitEnds) {
+// The window manager does not show a window the engine un-minimized. While the window
+// carries the desktop's hidden mark it is still on its way back (the desktop keeps asking),
+// whatever the wait: it keeps its tile. Once the mark is gone while it reads minimized (the
+// user minimized it), it counts as minimized when the wait ends: its tile is given to the
+// others and later switches neither hide nor show it again.
+class StuckReturnTest : public ParkingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StuckReturnTest, AWindowLeftMinimizedAfterItsReturnIsTheUsersOnlyOnceItsMarkIsGone) {
+    const bool userTookIt = GetParam();
     const pid_t app = desktop.addApplication("Editor");
     open(app);
     const auto stuck = open(app);
@@ -359,17 +364,23 @@ TEST_F(ParkingTest, AWindowLeftMinimizedAfterItsReturnCountsAsMinimizedOnceTheWa
     desktop.setIgnoresWrites(stuck, true);
     showWorkspace(1);
     ASSERT_TRUE(desktop.minimizedOf(stuck));
+    ASSERT_TRUE(desktop.hiddenMarkOf(stuck));
     tick();
     EXPECT_TRUE(engine->currentFrames().contains(idOf(stuck))) << "still on its way back";
+    if (userTookIt) desktop.userMinimize(stuck, true);
 
     for (int i = 0; i < 4; ++i) tick();  // longer than the wait for a return
-    EXPECT_FALSE(engine->currentFrames().contains(idOf(stuck)));
-    EXPECT_EQ(engine->currentFrames().size(), 1u);
+    EXPECT_EQ(engine->currentFrames().contains(idOf(stuck)), !userTookIt);
+    EXPECT_EQ(engine->currentFrames().size(), userTookIt ? 1u : 2u);
+    if (!userTookIt) return;
     desktop.clearWrites();
     showWorkspace(2);
     showWorkspace(1);
     EXPECT_TRUE(desktop.writes(stuck).empty()) << desktop.writeKinds(stuck);
 }
+
+INSTANTIATE_TEST_SUITE_P(MarkedOrTakenByTheUser, StuckReturnTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "MinimizedByTheUser" : "StillMarked"; });
 
 // Quitting waits (a bounded while) for a window manager that shows windows late, and leaves
 // no shown window off every screen.

@@ -220,6 +220,29 @@ TEST_F(HiddenWindowsProgramTest, EveryWindowManagerThatTakesOverLeavesTheHiddenW
     expectAllGivenBack();
 }
 
+// A window manager that has just taken over may not have taken in a window it found iconic
+// yet, and drops Mosaro's first request to show it (the stand-in drops every such request for
+// a second). The window keeps Mosaro's mark and is asked again until it reads shown: it gets
+// its tile and never counts as minimized by the user; quitting gives everything back.
+TEST_F(HiddenWindowsProgramTest, AWindowWhoseFirstShowIsDroppedIsAskedAgainUntilItShows) {
+    arrangeTwoWorkspaces();
+    if (HasFatalFailure()) return;
+    auto replaced = server->replaceWindowManager(WindowManagerKind::standIn);
+    ASSERT_TRUE(replaced) << replaced.error();
+    showWorkspace(2);
+    EXPECT_TRUE(waitFor([&] { return showing(2) && near(second[0], leftHalf) && near(second[1], rightHalf); }, 20))
+        << describe();
+    auto dropped = probe->cardinals(probe->root(), "STAND_IN_DROPPED_SHOWS");
+    EXPECT_TRUE(dropped && !dropped->empty() && (*dropped)[0] > 0) << "the stand-in dropped no request to show";
+    // The mark goes once Mosaro has read the window shown.
+    EXPECT_TRUE(waitFor([&] { return !hasProperty(second[0], "_MOSARO_PARKED") && !hasProperty(second[1], "_MOSARO_PARKED"); }, 10))
+        << describe();
+    showWorkspace(1);
+    EXPECT_TRUE(waitFor([&] { return showing(1) && near(first[0], leftHalf) && near(first[1], rightHalf); }, 20)) << describe();
+    quitMosaro();
+    expectAllGivenBack();
+}
+
 // The window manager killed, a while without one, and one started again: it takes the
 // iconic state the killed one left; the hidden windows are still Mosaro's. (icewm: the
 // fixture's check that a restarted openbox manages the screen, a canary window listed and
@@ -230,6 +253,7 @@ TEST_F(HiddenWindowsProgramTest, AWindowManagerKilledAndStartedAgainLeavesTheHid
     server->stopWindowManager(SIGKILL);
     const std::string gone = "The EWMH window manager has gone";
     ASSERT_TRUE(waitFor([&] { return logCount(gone) == 1; }, 10)) << logText();
+    // A while without a window manager, on purpose: Mosaro's supervision passes over it.
     waitFor([] { return false; }, 2);
     auto started = server->startWindowManager(WindowManagerKind::icewm);
     ASSERT_TRUE(started) << started.error();
@@ -276,8 +300,17 @@ TEST_F(HiddenWindowsProgramTest, ForgedMarksAndMemosAreNotTakenAsRead) {
         return f && !probe->isIconic(w) && f->intersection(screen) == *f && f->width >= 120 && f->height >= 90;
     };
     EXPECT_TRUE(waitFor([&] { return std::all_of(first.begin(), first.end(), usable); }, 20)) << describe();
-    waitFor([] { return false; }, 1);
-    EXPECT_FALSE(probe->isIconic(eight)) << "the memo of eight items was taken for one of seven";
+    // Taken in as a new window: the memo Mosaro writes for it (seven items) puts it on the
+    // workspace shown, not on the one the forged memo names.
+    std::optional<std::vector<std::uint32_t>> memo;
+    EXPECT_TRUE(waitFor([&] {
+        memo = probe->cardinals(eight, "_MOSARO_MANAGED");
+        return memo && memo->size() == 7;
+    }, 20)) << "mosaro wrote no memo for the window with the forged one";
+    if (memo && memo->size() == 7) {
+        EXPECT_EQ((*memo)[0], 1u) << "the memo of eight items was taken for one of seven";
+    }
+    EXPECT_FALSE(probe->isIconic(eight));
     EXPECT_FALSE(probe->isIconic(away));
 
     // Minimized, and marked by another program, while Mosaro runs.
@@ -309,8 +342,8 @@ TEST_F(HiddenWindowsProgramTest, AnIgnoreRuleBeatsTheMemoAKilledRunLeft) {
     startMosaro();
     EXPECT_TRUE(waitFor([&] { return near(first[0], leftHalf) && near(first[1], rightHalf); }, 60))
         << "A and B were not tiled alone: " << describe();
+    // The memo goes in the pass that takes the windows in: the ignored one was left where it was.
     EXPECT_TRUE(waitFor([&] { return !hasProperty(ignored, "_MOSARO_MANAGED"); }, 10)) << "the ignored window keeps its memo";
-    waitFor([] { return false; }, 1);
     EXPECT_TRUE(near(ignored, Rect{640, 400, 640, 400})) << ::testing::PrintToString(frame(ignored));
     EXPECT_FALSE(hasProperty(ignored, "_MOSARO_MANAGED"));
     quitMosaro();

@@ -238,8 +238,8 @@ TEST_F(ParkingTest, TheHiddenMarkHoldsTheFrameLastShownAndTheNextRunShowsTheWind
         return !probe->isIconic(a.window()) && !probe->isIconic(b.window()) && frame(a.window()) == shownA &&
                frame(b.window()) == shownB;
     })) << ::testing::PrintToString(frame(a.window())) << " " << ::testing::PrintToString(frame(b.window()));
-    EXPECT_FALSE(mark(a.window()));
-    EXPECT_FALSE(mark(b.window()));
+    // The marks go once the service has read the windows shown (its next look).
+    EXPECT_TRUE(waitFor([&] { return !mark(a.window()) && !mark(b.window()); })) << "the marks stayed on the shown windows";
 }
 
 // Any client may write the root's client list. Ids that name no window, and ids listed twice,

@@ -281,6 +281,7 @@ std::string nameOf(WindowManagerKind kind) {
     case WindowManagerKind::icewm: return "icewm";
     case WindowManagerKind::jwm: return "jwm";
     case WindowManagerKind::metacity: return "metacity";
+    case WindowManagerKind::standIn: return "stand-in";
     }
     return "?";
 }
@@ -382,6 +383,13 @@ std::expected<void, std::string> XServer::launchWindowManager(WindowManagerKind 
     case WindowManagerKind::icewm: argv = {"icewm"}; break;
     case WindowManagerKind::jwm: argv = {"jwm"}; break;
     case WindowManagerKind::metacity: argv = {"metacity"}; break;
+    case WindowManagerKind::standIn:
+#ifdef MOSARO_BINARY_DIR
+        argv = {MOSARO_BINARY_DIR "/tests/x11/programs/mosaro_x11_standin_wm", "--drops-first-show"};
+        break;
+#else
+        return std::unexpected(name + " is built with the tests only");
+#endif
     }
     XProbe probe(display_);
     auto checkWindow = [&]() -> xcb_window_t {

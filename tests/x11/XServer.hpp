@@ -94,7 +94,9 @@ private:
     xcb_window_t root_ = 0;
 };
 
-enum class WindowManagerKind { none, openbox, openboxPicom, xfwm4, xfwm4Compositor, fluxbox, icewm, jwm, metacity };
+// `standIn`: the tests' own frameless window manager, which drops the first requests to show a
+// window it took in iconic (tests/x11/programs/StandInWindowManager.cpp).
+enum class WindowManagerKind { none, openbox, openboxPicom, xfwm4, xfwm4Compositor, fluxbox, icewm, jwm, metacity, standIn };
 std::string nameOf(WindowManagerKind kind);
 
 class XServer {

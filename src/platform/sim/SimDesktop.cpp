@@ -391,14 +391,19 @@ void SimDesktop::applyFrameChange(ElementRef window, std::function<void(Rect&)> 
 }
 
 void SimDesktop::changeMinimized(ElementRef window, bool minimized) {
+    // A window shown again keeps its hidden mark until it is shown.
+    auto apply = [this, window, minimized] {
+        auto* w = findWindow(window);
+        if (!w) return;
+        w->spec.isMinimized = minimized;
+        if (!minimized) w->hiddenMark.reset();
+    };
     if (windowManagerDelay_ <= Duration(0)) {
-        if (auto* w = findWindow(window)) w->spec.isMinimized = minimized;
+        apply();
         return;
     }
     windowManagerDone_ = std::max(windowManagerDone_, clock_.now() + windowManagerDelay_);
-    windowManagerTasks_.push_back(clock_.schedule(windowManagerDelay_, [this, window, minimized] {
-        if (auto* w = findWindow(window)) w->spec.isMinimized = minimized;
-    }));
+    windowManagerTasks_.push_back(clock_.schedule(windowManagerDelay_, apply));
 }
 
 bool SimDesktop::isOffScreen(const Rect& frame) const {
@@ -590,7 +595,8 @@ bool SimDesktop::setPosition(ElementRef window, Point origin) {
     // had (once: parked again it keeps the first one); back on a screen it loses it.
     const bool offScreen = isOffScreen(Rect{origin.x, origin.y, w->spec.frame.width, w->spec.frame.height});
     if (offScreen && !w->hiddenMark && !w->parkedAt && !isOffScreen(w->spec.frame)) w->hiddenMark = w->spec.frame;
-    if (!offScreen) w->hiddenMark.reset();
+    // Back from the desktop's own hiding it keeps the mark until it is shown.
+    if (!offScreen && !(hidesParkedWindows_ && w->parkedAt)) w->hiddenMark.reset();
     if (hidesParkedWindows_) {
         if (offScreen) {
             const bool wasParked = w->parkedAt.has_value();
@@ -641,7 +647,6 @@ bool SimDesktop::setMinimized(ElementRef window, bool minimized) {
     if (!w || w->ignoresWrites) return false;
     // Hidden: marked with the frame it was last shown at (a parked window has its mark).
     if (minimized && !w->hiddenMark && !w->parkedAt) w->hiddenMark = w->spec.frame;
-    if (!minimized) w->hiddenMark.reset();
     w->parkedAt.reset();
     changeMinimized(window, minimized);
     return true;

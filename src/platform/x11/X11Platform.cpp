@@ -29,6 +29,7 @@ std::expected<std::unique_ptr<X11Platform>, std::string> X11Platform::connect(Po
     p->capture_ = std::make_unique<X11CaptureService>(*p->desktop_, *p->windows_, timers ? *timers : loop);
     p->connection_->attach(loop);
     p->desktop_->readAheadWhenQuiet(timers ? *timers : loop, loop, readAheadQuiet);
+    p->windows_->askAgainWith(timers ? *timers : loop);
     // What an earlier run hid and could not show again (it was killed) is shown first.
     if (auto n = p->windows_->bringBackHiddenWindows(); n > 0)
         MosaroLog::windows.notice(fmt::format("{} window(s) hidden by an earlier run shown again", n));

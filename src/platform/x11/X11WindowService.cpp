@@ -1,6 +1,7 @@
 #include "platform/x11/X11WindowService.hpp"
 
 #include <unistd.h>
+#include <fmt/format.h>
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
@@ -236,6 +237,8 @@ Point X11WindowService::parkingSpot() {
 }
 
 std::optional<Point> X11WindowService::parkedAt(xcb_window_t window, const ClientProperties& properties) {
+    // On its way back: still ours, but no longer parked.
+    if (settleShowing(window, properties)) return std::nullopt;
     auto& parked = desktop_.parked();
     auto it = parked.find(window);
     if (it == parked.end()) {
@@ -450,27 +453,96 @@ std::optional<ParkedWindow> X11WindowService::unpark(xcb_window_t window) {
 }
 
 void X11WindowService::deiconify(xcb_window_t window, bool takenOver) {
-    desktop_.clearHiddenMark(window);
     if (auto it = minimizedOnRequest_.find(window); it != minimizedOnRequest_.end()) {
         if (it->second != windowManagerSeen_.value_or(XCB_NONE)) takenOver = true;
         minimizedOnRequest_.erase(it);
     }
     if (noWindowManager()) {
+        // Shown at once, by ourselves.
+        showing_.erase(window);
+        desktop_.clearHiddenMark(window);
         auto p = desktop_.properties(window);
         showUnmanaged(window, p ? p->states : std::vector<xcb_atom_t>{});
         return;
     }
+    // Asked again from the start, also when it is on its way already: this request comes
+    // after whatever hid it since.
+    auto& showing = showing_[window];
+    showing.takenOver = showing.takenOver || takenOver;
+    showing.asked = 0;
+    askToShow(window, showing);
+    lookAgainAt(showing.askAgain);
+}
+
+void X11WindowService::lookAgainAt(std::chrono::steady_clock::time_point when) {
+    if (!timers_ || (nextLook_ && nextLookAt_ <= when)) return;
+    nextLookAt_ = when;
+    const auto delay = std::max(Duration(0), std::chrono::duration_cast<Duration>(when - std::chrono::steady_clock::now()));
+    nextLook_ = timers_->schedule(delay, [this] { lookAtShowing(); });
+}
+
+void X11WindowService::askToShow(xcb_window_t window, Showing& showing) {
     // Removing the hidden state brings a window back without focusing it where the window
     // manager allows that; mapping it is the ICCCM way for those that do not. Sent with the
     // other requests of the pass: the main loop flushes before it waits.
-    connection_.sendToRoot(window, connection_.ewmh()._NET_WM_STATE, stateRemove, connection_.ewmh()._NET_WM_STATE_HIDDEN, 0,
-                           sourcePager);
-    xcb_map_window(connection_.xcb(), window);
+    const auto& atoms = connection_.ewmh();
+    connection_.sendToRoot(window, atoms._NET_WM_STATE, stateRemove, atoms._NET_WM_STATE_HIDDEN, 0, sourcePager);
+    showing.requested = xcb_map_window(connection_.xcb(), window).sequence;
     // A window the window manager took in iconic may be mapped already inside its hidden
     // frame: only activating it shows it there. The engine activates the window it wants in
     // front after the pass.
-    if (takenOver)
-        connection_.sendToRoot(window, connection_.ewmh()._NET_ACTIVE_WINDOW, sourcePager, XCB_CURRENT_TIME, desktop_.activeWindow());
+    if (showing.takenOver)
+        showing.requested = connection_.sendToRoot(window, atoms._NET_ACTIVE_WINDOW, sourcePager, XCB_CURRENT_TIME, desktop_.activeWindow());
+    // A window manager takes a window in within a frame or two; one that dropped the request
+    // (it had not taken the window in yet) is asked again after 0.25, 0.5, 1, 2 and 4 s.
+    showing.askAgain = std::chrono::steady_clock::now() + std::chrono::milliseconds(250 << std::min(showing.asked, 4));
+    ++showing.asked;
+}
+
+bool X11WindowService::settleShowing(xcb_window_t window, const ClientProperties& properties) {
+    auto it = showing_.find(window);
+    if (it == showing_.end()) return false;
+    // Only a state read after the last request says that it was carried out.
+    if (X11Desktop::stateReadAfter(properties, it->second.requested) && isShownByWindowManager(properties)) {
+        showing_.erase(it);
+        desktop_.clearHiddenMark(window);
+    }
+    return true;
+}
+
+void X11WindowService::lookAtShowing() {
+    nextLook_ = {};
+    constexpr int mostAsks = 6;
+    const auto now = std::chrono::steady_clock::now();
+    const std::vector<xcb_window_t> windows = [&] {
+        std::vector<xcb_window_t> list;
+        for (const auto& entry : showing_) list.push_back(entry.first);
+        return list;
+    }();
+    for (const xcb_window_t w : windows) {
+        auto p = desktop_.properties(w);
+        if (!p) {
+            // Gone, or no longer listed: its mark tells a later look that it is still ours.
+            showing_.erase(w);
+            continue;
+        }
+        if (noWindowManager()) {
+            deiconify(w);
+            continue;
+        }
+        settleShowing(w, *p);
+        auto it = showing_.find(w);
+        if (it == showing_.end() || it->second.asked >= mostAsks) continue;
+        if (now >= it->second.askAgain) {
+            MosaroLog::windows.info(fmt::format("Window {:#x} still reads iconic \u2014 asked again to show it", w));
+            askToShow(w, it->second);
+        }
+        // Asked often enough: it keeps its mark (quitting shows it), and any later read that
+        // finds it shown ends that.
+        if (it->second.asked < mostAsks) lookAgainAt(it->second.askAgain);
+    }
+    desktop_.writeMarks();
+    connection_.flush();
 }
 
 void X11WindowService::showUnmanaged(xcb_window_t window, const std::vector<xcb_atom_t>& states) {
@@ -502,7 +574,8 @@ Rect X11WindowService::shownAgain(const Rect& mark, const Rect& current, std::op
 }
 
 std::uint32_t X11WindowService::iconify(xcb_window_t window, const Rect& shownFrame) {
-    desktop_.markHidden(window, shownFrame);
+    // One on its way back that never read shown keeps the frame it was last shown at.
+    if (!showing_.erase(window)) desktop_.markHidden(window, shownFrame);
     return connection_.sendToRoot(window, connection_.atoms().WM_CHANGE_STATE, XCB_ICCCM_WM_STATE_ICONIC);
 }
 
@@ -635,8 +708,9 @@ bool X11WindowService::setMinimized(ElementRef element, bool minimized) {
     if (!desktop_.properties(w)) return false;
     const auto wasParked = unpark(w);
     if (minimized) {
-        // Its last shown frame: where it is now, unless it was parked (then it has a mark).
-        if (!wasParked) {
+        // Its last shown frame: where it is now, unless it was parked or never read shown since
+        // (then it has a mark).
+        if (!wasParked && !showing_.erase(w)) {
             if (auto frame = desktop_.outerFrame(w)) desktop_.markHidden(w, *frame);
         }
         connection_.sendToRoot(w, connection_.atoms().WM_CHANGE_STATE, XCB_ICCCM_WM_STATE_ICONIC);
@@ -801,6 +875,9 @@ void X11WindowService::awaitWindowManager(Duration limit) {
     if (limit > Duration(0)) std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::milliseconds>(limit));
     // A new turn: what the server reported meanwhile is read now.
     connection_.sync();
+    // The main loop does not turn while we wait here: the windows being shown are looked at
+    // (and asked again) now.
+    if (!showing_.empty()) lookAtShowing();
 }
 
 std::optional<WindowMemo> X11WindowService::memo(ElementRef element) {
@@ -810,9 +887,12 @@ std::optional<WindowMemo> X11WindowService::memo(ElementRef element) {
 }
 
 std::optional<Rect> X11WindowService::hiddenMark(ElementRef element) {
-    auto p = desktop_.properties(static_cast<xcb_window_t>(element.value));
-    if (!p || !p->hiddenMark) return std::nullopt;
-    return desktop_.toEngine(*p->hiddenMark);
+    const auto w = static_cast<xcb_window_t>(element.value);
+    auto p = desktop_.properties(w);
+    if (!p) return std::nullopt;
+    auto mark = desktop_.hiddenMarkOf(w, *p);
+    if (!mark) return std::nullopt;
+    return desktop_.toEngine(*mark);
 }
 
 bool X11WindowService::setMemo(ElementRef element, const std::optional<WindowMemo>& memo) {
@@ -841,6 +921,9 @@ std::size_t X11WindowService::releaseWindows() {
     }
     xcb_ungrab_server(c);
     const auto shown = bringBackHiddenWindows();
+    // A window that does not read shown by then keeps its mark: whoever looks next shows it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(showPatience);
+    while (!showing_.empty() && std::chrono::steady_clock::now() < deadline) awaitWindowManager(Duration(0.05));
     desktop_.clearMemos();
     connection_.flush();
     return shown;
@@ -849,8 +932,10 @@ std::size_t X11WindowService::releaseWindows() {
 void X11WindowService::observe(const xcb_generic_event_t& event) {
     const auto type = event.response_type & 0x7f;
     if (type == XCB_DESTROY_NOTIFY) {
-        requestedSizes_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
-        minimizedOnRequest_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+        const auto window = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
+        requestedSizes_.erase(window);
+        minimizedOnRequest_.erase(window);
+        showing_.erase(window);
     }
 
     if (!pendingActivation_ || type != XCB_PROPERTY_NOTIFY) return;

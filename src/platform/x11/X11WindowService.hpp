@@ -19,11 +19,17 @@
 //   is parked (ours to show), never minimized by the user, whichever window manager
 //   iconified it; only a running window manager that shows it (normal state) after it was
 //   seen iconic ends that (someone showed it, a taskbar).
+// - A window asked to show keeps its mark until it reads shown (normal state, read after the
+//   request): a window manager that has just taken over may not have taken it in yet, or
+//   drops the request. Until then it reads minimized but carries the mark (still ours, see
+//   hiddenMark), and it is asked again in the same ways with a growing wait. Only a window
+//   seen shown since and minimized afterwards is one the user minimized.
 //   The engine's memo of a managed window is a property of the window too; both outlive the
 //   window manager (its replacement re-manages the same X windows) and this process.
 // - Permission: X has none; the process is always trusted. There are no title-bar button
 //   elements under another window manager's decoration, so hit testing answers none.
 
+#include <chrono>
 #include <map>
 #include <set>
 
@@ -68,7 +74,8 @@ public:
     // they come, so once it answers it has handled every earlier one.
     void awaitWindowManagerCaughtUp(Duration limit) override;
     bool setMemo(ElementRef window, const std::optional<WindowMemo>& memo) override;
-    // bringBackHiddenWindows, then every client's memo removed. While no window manager runs
+    // bringBackHiddenWindows, a wait (at most `showPatience`) until the windows asked to show
+    // read shown, then every client's memo removed. While no window manager runs
     // (asked with the server grabbed, so that none starts halfway through), every top-level
     // window with the mark is shown as the next window manager will take it (see
     // showUnmanaged) and every memo is removed.
@@ -115,6 +122,11 @@ public:
     // or crashed): each carries the mark of its last shown frame, where it is shown, brought
     // onto a screen at a size it can use (FrameFitting::shownAgain). Returns how many.
     std::size_t bringBackHiddenWindows();
+    // Asks again, when their wait is over, for the windows whose show is still to be carried
+    // out, at the latest when `timers` (the main loop's) next runs its tasks.
+    void askAgainWith(Scheduler& timers) { timers_ = &timers; }
+    // How long quitting waits at most for the windows it asked to show.
+    static constexpr Duration showPatience{2.0};
 
 private:
     class Observer;
@@ -137,8 +149,28 @@ private:
     // The client area the window will have once the window manager has handled what we asked:
     // the size last requested until the server reports a size other than the one it had then.
     std::optional<Size> intendedClientSize(xcb_window_t window);
-    // `takenOver`: the window manager took the window in iconic (see ParkedWindow).
+    // `takenOver`: the window manager took the window in iconic (see ParkedWindow). The mark
+    // stays until the window reads shown (see Showing).
     void deiconify(xcb_window_t window, bool takenOver = false);
+    // A window asked to show whose normal state has not been read since.
+    struct Showing {
+        std::uint32_t requested = 0;  // the last request (sequence number)
+        bool takenOver = false;
+        int asked = 0;  // how often it was asked
+        std::chrono::steady_clock::time_point askAgain;
+    };
+    std::map<xcb_window_t, Showing> showing_;
+    Scheduler* timers_ = nullptr;
+    Subscription nextLook_;
+    std::chrono::steady_clock::time_point nextLookAt_;
+    void lookAgainAt(std::chrono::steady_clock::time_point when);
+    // Sends the requests that show the window and sets when to ask again.
+    void askToShow(xcb_window_t window, Showing& showing);
+    // Whether the window is being shown; ends that (its mark removed) once it reads shown.
+    bool settleShowing(xcb_window_t window, const ClientProperties& properties);
+    // Settles every window being shown, asks again those whose wait is over, and looks again
+    // when the next one is due.
+    void lookAtShowing();
     // Ends the window's parking (also one found by its mark) and answers it.
     std::optional<ParkedWindow> unpark(xcb_window_t window);
     // Without a window manager a window is shown by the client itself: mapped, in the ICCCM
