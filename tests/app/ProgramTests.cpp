@@ -380,17 +380,20 @@ TEST_F(ProgramTest, AURLWithALineBreakIsRefusedAtTheFirstStartToo) {
 }
 
 // "--" ends the options: what follows is a URL even when it looks like an option, at the
-// first start (in the command and in the application it starts) and when handed over.
+// first start (in the command and in the application it starts) and when handed over. Qt
+// never sees it: a platform named after "--" is not one the start tries.
 TEST_F(ProgramTest, ADoubleDashEndsTheOptions) {
     const auto firstLog = root / "first.txt", out = root / "out.txt";
-    const int started = wait(start({"--", "-h", "mosaro://dispatch/workspace?arg=2"}, firstLog, out));
+    const int started = wait(start({"--", "-h", "-platform", "x", "mosaro://dispatch/workspace?arg=2"}, firstLog, out));
     ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << errorText(firstLog);
     EXPECT_EQ(errorText(out), "");
     const pid_t instance = listener();
     ASSERT_GT(instance, 0) << errorText(firstLog);
     running.push_back(instance);
     ASSERT_TRUE(eventuallyContains(firstLog, "dispatch workspace 2")) << errorText(firstLog);
-    EXPECT_NE(errorText(firstLog).find("mosaro[dispatch] Fernsteuerung: -h \u2014"), std::string::npos) << errorText(firstLog);
+    for (const std::string argument : {"-h", "-platform", "x"})
+        EXPECT_NE(errorText(firstLog).find("mosaro[dispatch] Fernsteuerung: " + argument + " \u2014"), std::string::npos)
+            << errorText(firstLog);
 
     const auto secondLog = root / "second.txt";
     const int handedOver = wait(start({"--", "--version", "mosaro://dispatch/workspace?arg=3"}, secondLog, out));

@@ -541,6 +541,61 @@ TEST_F(IntakeServerTest, ACallLargerThanTheFreeRoomIsRefusedWhole) {
     EXPECT_EQ(handled, call);
 }
 
+// Two calls that each fit into the free room of the queue, but not both: the first, taken
+// and not confirmed yet, keeps its room, so the second hears "full" and its sender fails
+// (it may try again) instead of both hearing "taken" and one of them being dropped.
+TEST_F(IntakeServerTest, ACallAwaitingItsConfirmationKeepsItsRoom) {
+    ManualScheduler loop;
+    std::vector<std::string> handled;
+    app::URLDeliveryQueue queue(loop, loop, [&](const std::string& url) { handled.push_back(url); });
+    server = std::make_unique<app::URLIntakeServer>(queue);
+    ASSERT_TRUE(server->listen(socket()));
+    const std::vector<std::string> first(12000, "mosaro://dispatch/workspace?arg=2");
+    const std::vector<std::string> second(12000, "mosaro://dispatch/workspace?arg=3");
+
+    // The first sender reads its answer and confirms only when told to.
+    std::atomic<bool> answered = false, confirm = false;
+    std::string firstReply;
+    bool firstConfirmed = false;
+    std::thread firstSender([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket().c_str(), sizeof(address.sun_path) - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            std::string message;
+            for (const auto& url : first) message += url + "\n";
+            message += "\n";
+            for (std::size_t sent = 0; sent < message.size();) {
+                const ssize_t n = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += static_cast<std::size_t>(n);
+            }
+            char c;
+            while (firstReply.find('\n') == std::string::npos && ::read(fd, &c, 1) == 1) firstReply += c;
+            answered = true;
+            while (!confirm) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            firstConfirmed = ::send(fd, "go\n", 3, MSG_NOSIGNAL) == 3;
+            ::shutdown(fd, SHUT_WR);
+            while (::read(fd, &c, 1) > 0) {
+            }
+        }
+        ::close(fd);
+    });
+    std::expected<void, std::string> result = std::unexpected("the first call was not answered");
+    if (QTest::qWaitFor([&] { return answered.load(); }, 10000)) result = serveWhile([&] { return URLIntake::forward(socket(), second); });
+    confirm = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == 0; }, 10000));
+    firstSender.join();
+    EXPECT_EQ(firstReply, "taken\n");
+    EXPECT_TRUE(firstConfirmed);
+    while (loop.waiting() > 0) loop.runTurn();
+    EXPECT_EQ(handled.size(), first.size());
+    EXPECT_TRUE(handled == first) << "the first call is performed whole, nothing of the second";
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "the running instance has no room for the URLs now (none of them was taken): try again later");
+}
+
 TEST_F(IntakeServerTest, AFullQueueIsReportedToTheSender) {
     startServer();
     accept = false;

@@ -196,14 +196,17 @@ TEST_F(IdentityTest, AWindowManagerReplacedWhileAnotherWorkspaceIsShownGivesEach
 
 // Killed, then started with rules that name windows it managed: the rules decide, the memos
 // restore only what they leave open. A window under an `ignore` rule is let go (its memo
-// removed, shown again where it was hidden from); one under a `float` rule floats.
+// removed, shown again where it was hidden from); one under a `float` rule floats; one under
+// a `workspace` rule goes to the workspace the rule names, not to the one it was on.
 TEST_F(IdentityTest, TheRulesBeatTheMemosOfAKilledRun) {
     desktop.setHidesParkedWindows(true);
     app = desktop.addApplication("Editor");
     const pid_t viewer = desktop.addApplication("Viewer");
+    const pid_t mail = desktop.addApplication("Mail");
     a = open(app, {0, 30, 700, 500});
     const auto shown = open(viewer, {50, 60, 700, 500});
     away = open(viewer, {100, 120, 700, 500});
+    const auto letter = open(mail, {150, 180, 700, 500});
     startEngine();
     changeState([&](WorkspaceState& s) {
         s.remove(idOf(away));
@@ -211,12 +214,14 @@ TEST_F(IdentityTest, TheRulesBeatTheMemosOfAKilledRun) {
     });
     relayout();
     ASSERT_TRUE(hidden(away));
+    ASSERT_FALSE(hidden(letter));
     const auto hiddenFrom = desktop.hiddenMarkOf(away);
     ASSERT_TRUE(hiddenFrom);
-    for (auto w : {a, shown, away}) ASSERT_TRUE(desktop.memoOf(w));
+    for (auto w : {a, shown, away, letter}) ASSERT_TRUE(desktop.memoOf(w));
     crash();
 
-    std::ofstream(configDirectory / "mosaro.conf") << "windowrule = ignore, Viewer\nwindowrule = float, Editor\n";
+    std::ofstream(configDirectory / "mosaro.conf")
+        << "windowrule = ignore, Viewer\nwindowrule = float, Editor\nwindowrule = workspace, Mail, 3\n";
     startEngine();
     EXPECT_FALSE(windowOf(shown));
     EXPECT_FALSE(windowOf(away));
@@ -225,6 +230,7 @@ TEST_F(IdentityTest, TheRulesBeatTheMemosOfAKilledRun) {
     EXPECT_FALSE(hidden(away));
     EXPECT_EQ(desktop.frameOf(away), *hiddenFrom);
     ASSERT_TRUE(windowOf(a));
-    EXPECT_EQ(model().allManagedWindows().size(), 1u);
-    EXPECT_TRUE(model().floating.contains(idOf(a)));
+    ASSERT_TRUE(windowOf(letter));
+    EXPECT_EQ(membership(), (std::map<std::uint64_t, Membership>{{a.value, {1, 0, true}}, {letter.value, {3, 0, false}}}));
+    EXPECT_TRUE(hidden(letter)) << "shown on the first workspace";
 }

@@ -470,21 +470,24 @@ TEST_F(ParkingTest, SwitchingWorkspacesRewritesNoMemo) {
 
 // A window manager working off a backlog carries out a move it was asked for long before,
 // after the quit's wait for the windows shown again: the last look comes once it has caught
-// up, and no shown window is left off every screen.
+// up, and no shown window is left off every screen. (The window manager here moves windows
+// wherever it is asked, off the screens too.)
 TEST_F(ParkingTest, QuitsLastLookComesOnceTheWindowManagerHasCaughtUp) {
-    desktop.setHidesParkedWindows(true);
     const pid_t app = desktop.addApplication("Editor");
     const auto a = open(app, {0, 25, 700, 800});
     const auto b = open(app, {720, 25, 700, 800});
     startEngine();
     moveToWorkspace(b, 2);
     relayout();
-    ASSERT_TRUE(desktop.parkedOf(b));
-    desktop.setMoveDelay(Duration(2.5));
-    desktop.setPosition(a, Point{0, 1300});  // asked long ago, carried out only now
+    ASSERT_TRUE(isParked(b));
+    // Asked long ago, carried out a second from now: until then `a` reads as in its tile, so
+    // quitting has nothing to write to it.
+    desktop.setMoveDelay(Duration(1));
+    desktop.setPosition(a, Point{0, 1300});
+    ASSERT_FALSE(desktop.frameOf(a).intersection(primary).isEmpty());
 
     engine->stop();
     clock.advance(Duration(5));
-    EXPECT_FALSE(desktop.parkedOf(b));
+    EXPECT_FALSE(isParked(b));
     EXPECT_FALSE(desktop.frameOf(a).intersection(primary).isEmpty()) << desktop.frameOf(a);
 }
