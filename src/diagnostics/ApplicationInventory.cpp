@@ -57,6 +57,14 @@ std::vector<WindowInventoryEntry> ApplicationInventory::windowInventory(WindowMa
         entry.application = window.applicationName();
         entry.title = read.title.value_or("");
         entry.frame = Rect::make(read.position.value_or(Point{0, 0}), read.size.value_or(Size{0, 0}));
+        entry.isMinimized = read.isMinimized.value_or(false);
+        // A window the desktop hid itself when it was sent beyond the screens (under X11 every
+        // hidden window) is minimized in truth: it answers the spot it was sent to, but it
+        // waits where it was last shown.
+        if (window.isParkedByPlatform()) {
+            entry.isMinimized = true;
+            if (window.restoreFrame) entry.frame = *window.restoreFrame;
+        }
         for (std::size_t a = 0; a < areas.size(); ++a) {
             if (areas[a].intersects(entry.frame)) {
                 entry.displayNumber = static_cast<std::int64_t>(a) + 1;
@@ -66,7 +74,6 @@ std::vector<WindowInventoryEntry> ApplicationInventory::windowInventory(WindowMa
         entry.workspace = state.workspace(entry.id);
         entry.isTiled = tiled.contains(entry.id);
         entry.isFloating = state.floating.contains(entry.id);
-        entry.isMinimized = read.isMinimized.value_or(false);
         entry.isMaster = master == entry.id;
         entry.isFocused = state.focused == entry.id;
         entry.isNewest = state.newestWindow == entry.id;

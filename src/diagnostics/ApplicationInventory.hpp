@@ -26,14 +26,16 @@ struct WindowInventoryEntry {
     WindowID id;
     std::string application;  // the application name kept in the window's handle
     std::string title;        // read now; empty when unreadable
-    Rect frame;               // read now; an unreadable position or size is zero
+    // Read now (an unreadable position or size is zero); for a window the desktop hid when
+    // it was sent off screen, the frame it was hidden from.
+    Rect frame;
     // 1-based number of the first screen whose usable area meets the frame.
     std::optional<std::int64_t> displayNumber;
     // The numbered workspace that holds the window (none on a special workspace).
     std::optional<std::int64_t> workspace;
     bool isTiled = false;
     bool isFloating = false;
-    bool isMinimized = false;
+    bool isMinimized = false;  // also when the desktop minimized it in place of moving it off screen
     bool isMaster = false;
     bool isFocused = false;
     bool isNewest = false;

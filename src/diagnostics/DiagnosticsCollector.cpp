@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "core/config/KeybindingProfileKind.hpp"
 #include "core/keys/KeyLabel.hpp"
@@ -29,7 +30,8 @@ std::vector<Row> applicationRows(WindowManager& engine, const DiagnosticsSources
                                  const std::optional<ProcessSnapshot>& self) {
     const ApplicationBundle bundle = sources.system.bundle();
     const std::string path = engine.platform().application.executablePath();
-    const bool outsideInstallation = self && !DiagnosticsCollector::isInstalledPath(self->path, bundle.installedLocation);
+    // One rule for both rows: a copy the "Installation" row calls not installed is worth a look.
+    const bool outsideInstallation = !path.empty() && !DiagnosticsCollector::isInstalledPath(path);
     const auto entry = sources.system.desktopEntry();
     std::string uptime = dash;
     if (self && self->launchDate) {
@@ -138,30 +140,34 @@ std::string DiagnosticsCollector::duration(double interval) {
     return std::to_string(seconds / 3600) + " h " + std::to_string(seconds % 3600 / 60) + " min";
 }
 
-bool DiagnosticsCollector::isInstalledPath(std::string_view path, std::string_view installedLocation) {
-    if (!installedLocation.empty() && path.starts_with(installedLocation)) return true;
-    if (path.starts_with("/usr/") || path.starts_with("/opt/")) return true;
-    const std::string local = (fileio::homeDirectory() / ".local").string() + "/";
-    return path.starts_with(local);
-}
+namespace {
 
-std::string DiagnosticsCollector::installation(std::string_view executablePath) {
+// The prefix a copy at `executablePath` is installed under; none for a copy elsewhere.
+std::optional<std::filesystem::path> installedPrefix(std::string_view executablePath) {
     namespace fs = std::filesystem;
-    if (executablePath.empty()) return dash;
+    if (executablePath.empty()) return std::nullopt;
     const fs::path folder = fs::path(executablePath).parent_path();
-    fs::path installed;
-    if (folder.filename() == "bin") {
-        installed = folder.parent_path();
-    } else if (folder.filename() == "mosaro" && folder.parent_path().filename() == "libexec") {
+    if (folder.filename() == "bin") return folder.parent_path();
+    if (folder.filename() == "mosaro" && folder.parent_path().filename() == "libexec") {
         // The application proper lives in <prefix>/libexec/mosaro and is started by the
         // command in <prefix>/bin. A build folder lays the application out the same way, but
         // without the command beside it.
         const fs::path prefix = folder.parent_path().parent_path();
         std::error_code error;
-        if (fs::is_regular_file(prefix / "bin" / "mosaro", error)) installed = prefix;
+        if (fs::is_regular_file(prefix / "bin" / "mosaro", error)) return prefix;
     }
-    if (installed.empty()) return "nicht installiert";
-    const std::string prefix = installed.string();
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool DiagnosticsCollector::isInstalledPath(std::string_view path) { return installedPrefix(path).has_value(); }
+
+std::string DiagnosticsCollector::installation(std::string_view executablePath) {
+    if (executablePath.empty()) return dash;
+    const auto installed = installedPrefix(executablePath);
+    if (!installed) return "nicht installiert";
+    const std::string prefix = installed->string();
     if (prefix == "/usr") return "Paket der Distribution (/usr)";
     const std::string home = fileio::homeDirectory().string();
     if (!home.empty() && home != "/" && (prefix == home || prefix.starts_with(home + "/")))

@@ -32,14 +32,14 @@ struct DiagnosticsCollector {
     static std::string duration(double seconds);
     // The processor the program was built for: "Intel (x86_64)", "ARM (aarch64)", …
     static std::string architecture();
-    // Whether a running copy lies where installed programs live on Linux: under the install
-    // prefix it was built for, ~/.local/, /usr/ (with /usr/local/) or /opt/. A copy elsewhere
-    // (a build folder) is worth a warning.
-    static bool isInstalledPath(std::string_view path, std::string_view installedLocation);
-    // The "Installation" row: "Präfix ~/.local" for a program in <prefix>/bin, or for the
-    // application in <prefix>/libexec/mosaro when the `mosaro` command is installed in
-    // <prefix>/bin (the home folder written as "~"); "Paket der Distribution (/usr)" for the
-    // prefix /usr; "nicht installiert" elsewhere (a build folder); "—" for an unknown path.
+    // Whether a running copy is laid out as an installation lays it out, under any prefix:
+    // a program in <prefix>/bin, or the application in <prefix>/libexec/mosaro when the
+    // `mosaro` command is installed in <prefix>/bin. A copy elsewhere (a build folder) is
+    // worth a warning; the "Installation" row follows the same rule.
+    static bool isInstalledPath(std::string_view path);
+    // The "Installation" row: "Präfix ~/.local" for an installed copy (the home folder
+    // written as "~"); "Paket der Distribution (/usr)" for the prefix /usr; "nicht
+    // installiert" elsewhere (a build folder); "—" for an unknown path.
     static std::string installation(std::string_view executablePath);
     // The master window's application for the "Hauptfenster" row.
     static std::string masterDescription(const WindowManager& engine);

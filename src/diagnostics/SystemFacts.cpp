@@ -18,9 +18,6 @@
 #ifndef MOSARO_BUILD_NUMBER
 #define MOSARO_BUILD_NUMBER ""
 #endif
-#ifndef MOSARO_INSTALL_PREFIX
-#define MOSARO_INSTALL_PREFIX "/usr/local"
-#endif
 
 namespace mosaro {
 
@@ -54,8 +51,6 @@ ApplicationBundle LinuxSystemFacts::bundle() {
     b.shortVersion = nonEmpty(MOSARO_VERSION);
     b.buildVersion = buildNumber();
     b.identifier = std::string(MosaroLog::subsystem);
-    b.installedLocation = std::string(MOSARO_INSTALL_PREFIX);
-    if (b.installedLocation.empty() || b.installedLocation.back() != '/') b.installedLocation += '/';
     return b;
 }
 

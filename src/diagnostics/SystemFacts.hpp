@@ -1,7 +1,7 @@
 #pragma once
 // What the diagnostics report says about the program itself and the system it runs on,
 // beyond what the platform services tell: the version and build, the application's
-// identifier, the folder an installed copy lives in, the operating system's version.
+// identifier, the operating system's version.
 // `LinuxSystemFacts` reads them from the build and from the system; the tests give a fake.
 
 #include <optional>
@@ -14,9 +14,6 @@ struct ApplicationBundle {
     std::optional<std::string> shortVersion;  // "0.1.0"
     std::optional<std::string> buildVersion;  // absent when the build was not numbered
     std::optional<std::string> identifier;
-    // Where an installed copy lives, with the final "/": a copy run from elsewhere is worth
-    // a warning (an old build from a build folder, say).
-    std::string installedLocation;
 };
 
 class SystemFacts {

@@ -186,10 +186,19 @@ void WindowManager::park(std::vector<WindowID> visible) {
         if (returned) unparked.push_back(id);
     }
 
-    // Record.
-    const std::string detail = fmt::format("Strategie {}", configToken(strategy));
-    if (!parked.empty()) record(WindowOperation::parked(), parked, detail);
-    if (!unparked.empty()) record(WindowOperation::unparked(), unparked, detail);
+    // Record what was done, whatever the strategy asked for: a desktop that keeps every
+    // window on screen (X11's window managers) minimizes a window sent beyond the screens.
+    if (!parked.empty()) {
+        const auto minimized = static_cast<std::size_t>(std::count_if(parked.begin(), parked.end(), [&](const WindowID& id) {
+            const auto window = registry_[id];
+            return window && (window->wasMinimizedByMosaro || window->isParkedByPlatform());
+        }));
+        std::string detail = minimized == parked.size() ? "minimiert"
+                             : minimized == 0           ? "hinter den Bildschirmrand geschoben"
+                                                        : "minimiert oder hinter den Bildschirmrand geschoben";
+        record(WindowOperation::parked(), parked, std::move(detail));
+    }
+    if (!unparked.empty()) record(WindowOperation::unparked(), unparked);
 }
 
 void WindowManager::restoreAllWindows() {

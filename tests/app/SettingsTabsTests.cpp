@@ -308,6 +308,8 @@ TEST_F(SettingsTabsTest, NotesNameTheConfiguredChordsAndWhatChangesNothing) {
     EXPECT_TRUE(tab->newestNote()->text().startsWith(QStringLiteral("Der Befehl „marknewest“") + newest));
 
     EXPECT_TRUE(general()->focusNote()->text().startsWith(QStringLiteral("Ändert unter X11 nichts:")));
+    EXPECT_TRUE(tab->inactiveNote()->text().startsWith(QStringLiteral("„Inaktiv“ ändert unter X11 nichts:")));
+    EXPECT_TRUE(tab->animationsNote()->text().startsWith(QStringLiteral("Ändert unter X11 nichts:")));
     QStringList notes;
     for (QLabel* label : general()->findChildren<QLabel*>()) notes << label->text();
     EXPECT_TRUE(notes.join(QLatin1Char('\n')).contains(QStringLiteral("Ändert unter X11 nichts: Fenster mit der Maus zu verschieben")));

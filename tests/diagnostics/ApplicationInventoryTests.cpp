@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/display/ParkingSpot.hpp"
 #include "diagnostics/ApplicationInventory.hpp"
 #include "diagnostics/DiagnosticsFixture.hpp"
 
@@ -96,6 +97,47 @@ TEST_F(WindowInventoryTest, EqualApplicationAndTitleKeepRegistryOrder) {
     EXPECT_EQ(entries[1].id, WindowID("w10"));  // w10 sorts before w2
     EXPECT_EQ(entries[2].id, WindowID("w2"));
 }
+
+// The windows of another workspace, as the engine hid them: a desktop that keeps every window
+// on screen (X11's window managers) minimizes each one in place of moving it off screen, and
+// such a window answers the spot it was sent to. It is listed minimized where it was last
+// shown; a window a desktop really moved off screen is listed where it is.
+class HiddenWindowInventoryTest : public WindowInventoryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HiddenWindowInventoryTest, AWindowOfAnotherWorkspaceIsListedAsTheDesktopHidIt) {
+    const bool desktopMinimizes = GetParam();
+    desktop.setHidesParkedWindows(desktopMinimizes);
+    const pid_t app = desktop.addApplication("Editor");
+    const auto left = desktop.addWindow(app, SimWindowSpec::at({10, 30, 500, 400}, "links"));
+    const auto right = desktop.addWindow(app, SimWindowSpec::at({1100, 30, 500, 400}, "rechts"));
+    engine->start();
+    const Rect tiles[] = {desktop.frameOf(left), desktop.frameOf(right)};
+    ASSERT_LT(tiles[0].maxX(), 1000);
+    ASSERT_GE(tiles[1].x, 1000);
+
+    engine->perform(Command::workspace(WorkspaceTarget::index(2)), OperationSource::keyboard);
+    ASSERT_EQ(engine->state->activeWorkspace, 2);
+    const auto entries = ApplicationInventory::windowInventory(*engine);
+    ASSERT_EQ(entries.size(), 2u);
+    const std::vector<Rect> screens{{0, 0, 1000, 800}, {1000, 0, 1000, 800}};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const WindowInventoryEntry& entry = entries[i];  // "links" before "rechts"
+        EXPECT_EQ(entry.workspace, 1) << i;
+        EXPECT_FALSE(entry.isTiled) << i;
+        if (desktopMinimizes) {
+            EXPECT_TRUE(entry.isMinimized) << i;
+            EXPECT_EQ(entry.frame, tiles[i]) << i;
+            EXPECT_EQ(entry.displayNumber, static_cast<std::int64_t>(i) + 1) << i;
+        } else {
+            EXPECT_FALSE(entry.isMinimized) << i;
+            EXPECT_EQ(entry.frame, Rect::make(ParkingSpot::origin(screens), tiles[i].size())) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, HiddenWindowInventoryTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "MinimizesWhatIsSentOffScreen" : "MovesItOffScreen");
+});
 
 class UnmanagedTest : public testing::DiagnosticsFixture {
 protected:

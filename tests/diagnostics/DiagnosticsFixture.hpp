@@ -35,7 +35,7 @@ public:
 
 class FakeSystemFacts final : public SystemFacts {
 public:
-    ApplicationBundle application{"0.1.0", "42", "app.mosaro.Mosaro", "/usr/"};
+    ApplicationBundle application{"0.1.0", "42", "app.mosaro.Mosaro"};
     std::string operatingSystem = "Debian GNU/Linux 12 (bookworm), Kernel 6.1.0";
     std::optional<std::string> entry = "/usr/share/applications/mosaro.desktop";
 

@@ -113,16 +113,17 @@ TEST_F(ReportTest, ApplicationRows) {
     EXPECT_EQ(value(report.application, "Architektur"), DiagnosticsCollector::architecture());
 
     // A copy run from a build folder is worth a look; without a desktop entry the row says so.
-    processes.processes[0].executablePath = "/home/u/mosaro/build/mosaro";
+    desktop.setExecutablePath("/home/u/mosaro/build/mosaro");
     system.entry.reset();
     report = capture();
+    EXPECT_EQ(value(report.application, "Ort"), "/home/u/mosaro/build/mosaro");
     EXPECT_TRUE(warns(report.application, "Ort"));
+    EXPECT_EQ(value(report.application, "Installation"), "nicht installiert");
     EXPECT_EQ(value(report.application, "Desktop-Eintrag"), "keiner");
 
-    // Without the own instance in the list: no warning and no uptime.
+    // Without the own instance in the list: no uptime.
     processes.processes.clear();
     report = capture();
-    EXPECT_FALSE(warns(report.application, "Ort"));
     EXPECT_EQ(value(report.application, "Laufzeit"), "—");
 }
 
@@ -265,8 +266,8 @@ TEST_F(ReportTest, TheCaptureCollectsInventoryDisplaysAndUnmanagedApplications) 
     EXPECT_EQ(report.unmanaged[0].name, "Leer");
 }
 
-// Installed programs live under ~/.local, /usr, /usr/local, /opt or the prefix the build was
-// made for; anything else (a build folder) is worth a warning.
+// A program in <prefix>/bin is installed, whatever the prefix (~/.local, /usr, /usr/local,
+// /opt/…, one of the user's choice); anything else (a build folder) is worth a warning.
 TEST(DiagnosticsCollector, InstallPathsFollowLinuxRules) {
     const char* saved = std::getenv("HOME");
     const std::string savedHome = saved ? saved : "";
@@ -281,13 +282,14 @@ TEST(DiagnosticsCollector, InstallPathsFollowLinuxRules) {
         {"/usr/bin/mosaro", true, "Paket der Distribution (/usr)"},
         {"/usr/local/bin/mosaro", true, "Pr\u00E4fix /usr/local"},
         {"/opt/mosaro/bin/mosaro", true, "Pr\u00E4fix /opt/mosaro"},
-        {"/srv/tools/bin/mosaro", true, "Pr\u00E4fix /srv/tools"},  // the prefix of the build
+        {"/srv/tools/bin/mosaro", true, "Pr\u00E4fix /srv/tools"},
+        {"/home/u/.localx/bin/mosaro", true, "Pr\u00E4fix ~/.localx"},
         {"/home/u/mosaro/build/release/mosaro", false, "nicht installiert"},
-        {"/home/u/.localx/bin/mosaro", false, "Pr\u00E4fix ~/.localx"},
+        {"/usr/lib/mosaro/mosaro", false, "nicht installiert"},
         {"", false, "\u2014"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DiagnosticsCollector::isInstalledPath(c.path, "/srv/tools/"), c.installed) << c.path;
+        EXPECT_EQ(DiagnosticsCollector::isInstalledPath(c.path), c.installed) << c.path;
         EXPECT_EQ(DiagnosticsCollector::installation(c.path), c.installation) << c.path;
     }
     if (saved) ::setenv("HOME", savedHome.c_str(), 1);
@@ -295,9 +297,10 @@ TEST(DiagnosticsCollector, InstallPathsFollowLinuxRules) {
 }
 
 // The application runs from <prefix>/libexec/mosaro/mosaro, with the `mosaro` command in
-// <prefix>/bin, as an installation lays them out; a build folder has the application in the
-// same place but no command beside it.
-TEST(DiagnosticsCollector, TheApplicationInstalledInLibexecIsInstalled) {
+// <prefix>/bin, as an installation lays them out, under ~/.local or any prefix of the user's
+// choice (`cmake --install … --prefix`); a build folder has the application in the same place
+// but no command beside it. "Ort" warns exactly when "Installation" says not installed.
+TEST_F(ReportTest, OrtAndInstallationAgreeOnRealLayouts) {
     namespace fs = std::filesystem;
     char pattern[] = "/tmp/mosaro-install-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -310,7 +313,7 @@ TEST(DiagnosticsCollector, TheApplicationInstalledInLibexecIsInstalled) {
     const fs::path local = home / ".local";
     place(local / "bin" / "mosaro");
     place(local / "libexec" / "mosaro" / "mosaro");
-    const fs::path prefix = root / "prefix";
+    const fs::path prefix = root / "some" / "prefix";
     place(prefix / "bin" / "mosaro");
     place(prefix / "libexec" / "mosaro" / "mosaro");
     const fs::path build = home / "mosaro" / "build" / "src";
@@ -328,13 +331,17 @@ TEST(DiagnosticsCollector, TheApplicationInstalledInLibexecIsInstalled) {
     };
     for (const Case& c : {Case{local / "libexec" / "mosaro" / "mosaro", "Pr\u00E4fix ~/.local"},
                           Case{prefix / "libexec" / "mosaro" / "mosaro", "Pr\u00E4fix " + prefix.string()},
+                          Case{prefix / "bin" / "mosaro", "Pr\u00E4fix " + prefix.string()},
                           Case{build / "libexec" / "mosaro" / "mosaro", "nicht installiert"},
+                          Case{build / "app" / "mosaro", "nicht installiert"},
                           Case{commandless / "libexec" / "mosaro" / "mosaro", "nicht installiert"},
                           Case{local / "libexec" / "other" / "mosaro", "nicht installiert"}}) {
-        EXPECT_EQ(DiagnosticsCollector::installation(c.path.string()), c.installation) << c.path;
+        desktop.setExecutablePath(c.path.string());
+        const auto report = capture();
+        EXPECT_EQ(value(report.application, "Ort"), c.path.string());
+        EXPECT_EQ(value(report.application, "Installation"), c.installation) << c.path;
+        EXPECT_EQ(warns(report.application, "Ort"), c.installation == "nicht installiert") << c.path;
     }
-    EXPECT_TRUE(DiagnosticsCollector::isInstalledPath((local / "libexec" / "mosaro" / "mosaro").string(), "/srv/tools/"));
-    EXPECT_TRUE(DiagnosticsCollector::isInstalledPath((prefix / "libexec" / "mosaro" / "mosaro").string(), prefix.string() + "/"));
     if (saved) ::setenv("HOME", savedHome.c_str(), 1);
     else ::unsetenv("HOME");
     fs::remove_all(root);

@@ -36,7 +36,6 @@ protected:
         return frames;
     }
     bool isParked(ElementRef element) { return ParkingSpot::isParked(desktop.frameOf(element), screenFrames()); }
-    std::string strategyDetail(HideStrategy s) { return "Strategie " + std::string(configToken(s)); }
 };
 
 TEST_F(ParkingTest, OffscreenParksOnceAndBringsEveryVisibleWindowBack) {
@@ -60,7 +59,7 @@ TEST_F(ParkingTest, OffscreenParksOnceAndBringsEveryVisibleWindowBack) {
     auto parked = recordsOf(Kind::parked);
     ASSERT_EQ(parked.size(), 1u);
     EXPECT_EQ(idsOf(parked[0]), (std::vector<WindowID>{idOf(tiled), idOf(floating)}));
-    EXPECT_EQ(parked[0].detail, std::optional<std::string>(strategyDetail(HideStrategy::offscreen)));
+    EXPECT_EQ(parked[0].detail, std::optional<std::string>("hinter den Bildschirmrand geschoben"));
     EXPECT_EQ(parked[0].source, OperationSource::keyboard);
 
     // Already parked: nothing written, nothing recorded.
@@ -76,7 +75,7 @@ TEST_F(ParkingTest, OffscreenParksOnceAndBringsEveryVisibleWindowBack) {
     auto unparked = recordsOf(Kind::unparked);
     ASSERT_EQ(unparked.size(), 1u);
     EXPECT_EQ(idsOf(unparked[0]), std::vector<WindowID>{idOf(floating)});
-    EXPECT_EQ(unparked[0].detail, std::optional<std::string>(strategyDetail(HideStrategy::offscreen)));
+    EXPECT_EQ(unparked[0].detail, std::nullopt);
 }
 
 TEST_F(ParkingTest, MinimizeBringsBackExactlyWhatItMinimized) {
@@ -98,7 +97,7 @@ TEST_F(ParkingTest, MinimizeBringsBackExactlyWhatItMinimized) {
     auto parked = recordsOf(Kind::parked);
     ASSERT_EQ(parked.size(), 1u);
     EXPECT_EQ(idsOf(parked[0]), (std::vector<WindowID>{idOf(a), idOf(b)}));
-    EXPECT_EQ(parked[0].detail, std::optional<std::string>(strategyDetail(HideStrategy::minimize)));
+    EXPECT_EQ(parked[0].detail, std::optional<std::string>("minimiert"));
 
     showWorkspace(1);
     EXPECT_FALSE(desktop.minimizedOf(a));
@@ -107,7 +106,7 @@ TEST_F(ParkingTest, MinimizeBringsBackExactlyWhatItMinimized) {
     auto unparked = recordsOf(Kind::unparked);
     ASSERT_EQ(unparked.size(), 1u);
     EXPECT_EQ(idsOf(unparked[0]), (std::vector<WindowID>{idOf(a), idOf(b)}));
-    EXPECT_EQ(unparked[0].detail, std::optional<std::string>(strategyDetail(HideStrategy::minimize)));
+    EXPECT_EQ(unparked[0].detail, std::nullopt);
     // The windows were not tileable while minimized; the next tick lays them out.
     tick();
     EXPECT_EQ(engine->currentFrames().size(), 2u);
@@ -327,9 +326,14 @@ TEST_F(ParkingTest, AWindowTheDesktopSaysItParkedCountsAsParked) {
     startEngine();
     relayout();
     const Rect tileB = desktop.frameOf(b);
+    engine->clearHistory();
     showWorkspace(2);
     ASSERT_TRUE(desktop.parkedOf(a));
     ASSERT_TRUE(desktop.minimizedOf(a));
+    // The history tells what was done: minimized, though the strategy says off screen.
+    auto parked = recordsOf(Kind::parked);
+    ASSERT_EQ(parked.size(), 1u);
+    EXPECT_EQ(parked[0].detail, std::optional<std::string>("minimiert"));
     // A second screen moves the spot: the parked windows follow it, nothing is recorded anew.
     engine->clearHistory();
     desktop.setScreens({SimDesktop::screen({0, 0, 1440, 900}, "Built-in Display", 0, 25),

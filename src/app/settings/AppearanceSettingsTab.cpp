@@ -43,10 +43,10 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
     badge->addFooter(QStringLiteral("Gilt für die Layouts „Master“ und „Centered Master“. Der Fenstertitel selbst lässt sich nicht "
                                     "ändern — jedes Programm setzt ihn selbst und schreibt ihn jederzeit neu. Mosaro legt deshalb "
                                     "ein schwebendes Abzeichen über die Oberkante des Hauptfensters.\n\n"
-                                    "Reagiert das Abzeichen auf Klicks, macht ein Linksklick das nächste Fenster zum Hauptfenster "
-                                    "(mit Alt rückwärts, mit Umschalt das zuletzt fokussierte), ein Rechtsklick öffnet ein Menü. Es liegt dafür mitten "
-                                    "auf der Titelleiste und verschluckt dort das Ziehen und den Doppelklick des Fensters — wer beides "
-                                    "behalten will, schaltet dies ab."));
+                                    "Reagiert das Abzeichen auf Klicks, öffnet ein Linksklick das Dashboard; mit Alt wird das "
+                                    "vorige Fenster zum Hauptfenster, mit Umschalt das zuletzt fokussierte. Ein Rechtsklick öffnet "
+                                    "ein Menü. Es liegt dafür mitten auf der Titelleiste und verschluckt dort das Ziehen und den "
+                                    "Doppelklick des Fensters — wer beides behalten will, schaltet dies ab."));
 
     // Fokusrahmen.
     FormSection* ring = addSection(QStringLiteral("Fokusrahmen"));
@@ -70,6 +70,10 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
                                       "inactive_border_color", "decoration"));
     ring->addWidget(colors_[0]);
     ring->addWidget(colors_[1]);
+    // Nothing reads the key: under X11 the window manager draws the borders of the windows.
+    inactiveNote_ = ring->addNote(QStringLiteral("„Inaktiv“ ändert unter X11 nichts: Die Rahmen der übrigen Fenster "
+                                                 "zeichnet der Fenstermanager der Arbeitsumgebung. Die Farbe wird nur als "
+                                                 "inactive_border_color gespeichert."));
     ringNote_ = ring->addNote(QString());
 
     // Zuletzt geöffnetes Fenster.
@@ -89,8 +93,10 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
         60, 100.0, [](double seconds) { return QStringLiteral("Dauer: ") + LocaleText::decimal(seconds, 2) + QStringLiteral(" s"); });
     duration_->setObjectName(QStringLiteral("animations.duration"));
     animations->addWidget(duration_);
-    animations->addFooter(QStringLiteral("Der Fenstermanager bewegt Fenster ohne Animation; Mosaro interpoliert die Zielrahmen. Kurze "
-                                         "Werte fühlen sich direkter an, lange kosten CPU."));
+    // Nothing reads the section: windows are put in place without animation.
+    animationsNote_ = animations->addNote(QStringLiteral("Ändert unter X11 nichts: Mosaro setzt Fenster immer ohne Animation an "
+                                                         "ihren Platz. Schalter und Dauer werden nur als enabled und duration "
+                                                         "im Abschnitt animations gespeichert."));
 
     // Infobereich.
     FormSection* tray = addSection(QStringLiteral("Infobereich"));

@@ -1,7 +1,8 @@
 #pragma once
 // The tab "Darstellung": the master badge, the focus ring with its sizes and colours, the
-// marker of the newest window, the animation of window moves, and what the tray icon shows.
-// The notes name the chords as they are configured now.
+// marker of the newest window, the animation keys, and what the tray icon shows.
+// The notes name the chords as they are configured now, and say which keys change nothing
+// under X11 (the inactive border colour, the animations).
 // Rows that depend on a switch (the badge's text and clicks, the animation's duration) are
 // there only while the configuration has the switch on; their keys keep their values.
 
@@ -36,6 +37,8 @@ public:
     QLabel* trayIconLayout() const { return trayIconLayout_; }
     QLabel* ringNote() const { return ringNote_; }
     QLabel* newestNote() const { return newestNote_; }
+    QLabel* inactiveNote() const { return inactiveNote_; }
+    QLabel* animationsNote() const { return animationsNote_; }
 
 private:
     void refresh();
@@ -51,6 +54,8 @@ private:
     QLabel* trayIconLayout_ = nullptr;
     QLabel* ringNote_ = nullptr;
     QLabel* newestNote_ = nullptr;
+    QLabel* inactiveNote_ = nullptr;
+    QLabel* animationsNote_ = nullptr;
     platform::Subscription observer_;
     platform::Subscription bindingsObserver_;
 };

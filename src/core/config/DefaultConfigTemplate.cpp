@@ -138,8 +138,8 @@ decoration {
     master_badge_text     = ★ Master
 
     # Was Klicks auf das Abzeichen bewirken:
-    #   Linksklick          das nächste Fenster wird Hauptfenster
-    #   ALT + Linksklick    dasselbe rückwärts
+    #   Linksklick          öffnet das Dashboard
+    #   ALT + Linksklick    das vorige Fenster wird Hauptfenster
     #   SHIFT + Linksklick  das zuletzt fokussierte Fenster wird Hauptfenster
     #   Rechtsklick         Menü mit Anteil, Layout, Anheften und Ausblenden
     # false: Das Abzeichen zeigt nur an und lässt jeden Klick zur Titelleiste
@@ -154,7 +154,7 @@ decoration {
 
 animations {
     enabled = true
-    # Seconds. 0 snaps windows into place with no motion at all.
+    # No effect under X11: Mosaro puts windows in place without animation.
     duration = 0.16
 }
 

@@ -25,8 +25,9 @@ std::vector<Item> rootItems(const MasterMenu::Context& context) {
     const bool canRotate = context.windows.size() >= 2;
     const bool onLeft = context.onLeft;
     return {
+        // No hint: no click on the badge does this (a plain one opens the dashboard).
         Item{"rotate", "Nächstes Fenster zum Hauptfenster", "arrow.triangle.2.circlepath", Effect::rotate(false),
-             "Klick", false, false, canRotate, false},
+             std::nullopt, false, false, canRotate, false},
         Item{"choose", "Hauptfenster wählen", "rectangle.stack", Effect::open(Page::chooseMaster), std::nullopt, false,
              true, canRotate, false},
         Item{"pin", "Hauptfenster fixieren", context.isPinned ? "pin.fill" : "pin", Effect::setPinned(!context.isPinned),

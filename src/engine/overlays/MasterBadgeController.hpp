@@ -30,7 +30,7 @@ struct MasterBadgeTarget {
 // How a badge looks and what a click on it means; pure.
 struct MasterBadgeLook {
     static constexpr const char* toolTip =
-        "Klick: n\u00e4chstes Fenster zum Hauptfenster \u00b7 Alt+Klick: r\u00fcckw\u00e4rts \u00b7 Umschalt+Klick: zuletzt fokussiertes \u00b7 "
+        "Klick: Dashboard \u00b7 Alt+Klick: voriges Fenster zum Hauptfenster \u00b7 Umschalt+Klick: zuletzt fokussiertes \u00b7 "
         "Rechtsklick: Men\u00fc";
     static constexpr double cornerRadius = 9;
     static constexpr double fontSize = 11;

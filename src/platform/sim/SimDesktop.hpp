@@ -259,6 +259,8 @@ public:
     // Captures that, like X11's without a compositing manager, show only the visible parts.
     void setCapturesOnlyVisibleParts(bool only) { capturesOnlyVisibleParts_ = only; }
     void setLoginItemStatus(LoginItemStatus s) { loginStatus_ = s; }
+    // Where the program itself runs from (ApplicationService::executablePath).
+    void setExecutablePath(std::string path) { executablePath_ = std::move(path); }
     void setEnvironment(const std::string& name, std::optional<std::string> value);
     void setExecutable(const std::string& path, bool executable);
 
@@ -348,7 +350,7 @@ public:
     // ApplicationService
     void requestTermination() override { ++terminationRequests_; }
     pid_t processIdentifier() override { return ownPid; }
-    std::string executablePath() override { return "/usr/bin/mosaro"; }
+    std::string executablePath() override { return executablePath_; }
     // PanelService
     std::unique_ptr<Panel> createPanel(PanelKind kind) override;
     Colour systemColour(SystemColour which) override;
@@ -448,6 +450,7 @@ private:
     std::map<std::string, std::optional<std::string>> environment_;
     std::map<std::string, bool> executables_;
     LoginItemStatus loginStatus_ = LoginItemStatus::notRegistered;
+    std::string executablePath_ = "/usr/bin/mosaro";
     int terminationRequests_ = 0;
     int stopWatchingCalls_ = 0;
     std::vector<SimPanel*> panels_;

@@ -93,8 +93,8 @@ const Item backRow{"back", "Zurück", "chevron.left", Effect::back(), "Esc", fal
 
 TEST(MasterMenuRoot, RowsForATypicalMasterDisplay) {
     const std::vector<Item> expected{
-        {"rotate", "Nächstes Fenster zum Hauptfenster", "arrow.triangle.2.circlepath", Effect::rotate(false), "Klick",
-         false, false, true, false},
+        {"rotate", "Nächstes Fenster zum Hauptfenster", "arrow.triangle.2.circlepath", Effect::rotate(false),
+         std::nullopt, false, false, true, false},
         {"choose", "Hauptfenster wählen", "rectangle.stack", Effect::open(Page::chooseMaster), std::nullopt, false,
          true, true, false},
         {"pin", "Hauptfenster fixieren", "pin", Effect::setPinned(true), std::nullopt, false, false, true, false},
