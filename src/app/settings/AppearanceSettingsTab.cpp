@@ -40,9 +40,10 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
     badgeClicks_ = badge->addWidget(toggle(manager_, QStringLiteral("Auf Mausklicks reagieren"), "decoration.master_badge_interactive",
                                            binding(manager_, [](const MosaroConfig& c) { return c.decoration.interactiveMasterBadge; },
                                                    "master_badge_interactive", "decoration")));
-    badge->addFooter(QStringLiteral("Gilt für die Layouts „Master“ und „Centered Master“. Der Fenstertitel selbst lässt sich nicht "
-                                    "ändern — jedes Programm setzt ihn selbst und schreibt ihn jederzeit neu. Mosaro legt deshalb "
-                                    "ein schwebendes Abzeichen über die Oberkante des Hauptfensters.\n\n"
+    badge->addFooter(QStringLiteral("Gilt für die Layouts „Master“, „Master Links“, „Master Rechts“ und „Centered Master“. "
+                                    "Der Fenstertitel selbst lässt sich nicht ändern — jedes Programm setzt ihn selbst und "
+                                    "schreibt ihn jederzeit neu. Mosaro legt deshalb ein schwebendes Abzeichen über die Oberkante "
+                                    "des Hauptfensters.\n\n"
                                     "Reagiert das Abzeichen auf Klicks, öffnet ein Linksklick das Dashboard; mit Alt wird das "
                                     "vorige Fenster zum Hauptfenster, mit Umschalt das zuletzt fokussierte. Ein Rechtsklick öffnet "
                                     "ein Menü. Es liegt dafür mitten auf der Titelleiste und verschluckt dort das Ziehen und den "
