@@ -59,6 +59,7 @@ protected:
     // so far: the backend's requests reach the server first (a round trip), then the window
     // manager answers a request for the frame extents of a window it does not manage
     // (_NET_REQUEST_FRAME_EXTENTS), which it reads after everything sent to it before.
+    // Openbox, xfwm4, icewm, jwm and metacity answer; fluxbox does not (false after 10 s).
     bool windowManagerCaughtUp();
     // Reads the probe's events; requests that clients send to the window manager through the
     // root window are kept in `requests`.
