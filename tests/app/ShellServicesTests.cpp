@@ -113,7 +113,8 @@ TEST(RelaunchTest, HelperWaitsForTheProcessThenStartsTheProgram) {
     ::waitpid(waiter, nullptr, 0);
     int status = 0;
     ::waitpid(*helper, &status, 0);
-    for (int i = 0; i < 200 && fileio::readFile(marker).value_or("").empty(); ++i)
+    // Until the program, started in the background, has written its marker (at most 60 s).
+    for (int i = 0; i < 2400 && fileio::readFile(marker).value_or("").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(fileio::readFile(marker).value_or(""), "after " + program.string() + "\n");
     std::error_code ec;

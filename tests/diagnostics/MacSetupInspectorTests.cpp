@@ -1,6 +1,7 @@
 // The setup facts gathered from the real process table: stand-in processes (copies of
 // sleep under the names that matter) take the place of a tiling window manager and of a
-// second Mosaro in another session.
+// second Mosaro in another session. Where a count matters, the table is one of the test's
+// own: other tests run their own copies of `mosaro` at the same time.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/setup/MacSetupEvaluator.hpp"
@@ -79,6 +81,22 @@ private:
     pid_t pid_ = 0;
 };
 
+// A process table of the test's own for the real source: a folder of links to the /proc
+// entries of the processes the test started (and to /proc/stat). What the source reads
+// through it is the kernel's, but no other process is listed, whatever its name or display.
+class OwnProcessTable {
+public:
+    explicit OwnProcessTable(fs::path root) : root_(std::move(root)) {
+        fs::create_directory(root_);
+        fs::create_symlink("/proc/stat", root_ / "stat");
+    }
+    void add(pid_t pid) { fs::create_directory_symlink("/proc/" + std::to_string(pid), root_ / std::to_string(pid)); }
+    const fs::path& root() const { return root_; }
+
+private:
+    fs::path root_;
+};
+
 class MacSetupInspectorTest : public DiagnosticsFixture {
 protected:
     TempDirectory programs;
@@ -115,16 +133,20 @@ TEST_F(MacSetupInspectorTest, OnLinuxNoCheckGivesAMacOSFinding) {
     }
 }
 
-// Two copies of the program on two displays: each counts itself only.
+// Two copies of the program on two displays: each counts itself only. Read from a table
+// that lists these two alone, so that no other test's `mosaro` (one on the same display
+// number, or one whose environment cannot be read, which counts as maybe on this display)
+// is among them.
 TEST_F(MacSetupInspectorTest, TwoInstancesOnTwoDisplaysCountOneEach) {
     auto& manager = makeEngine();
-    // Display numbers no real server of this machine uses.
-    const std::string first = ":" + std::to_string(7000 + ::getpid() % 1000);
-    const std::string second = ":" + std::to_string(8000 + ::getpid() % 1000);
+    const std::string first = ":1", second = ":2";
     const StandIn a(programs.path(), "mosaro", first);
     const StandIn b(programs.path(), "mosaro", second);
+    OwnProcessTable table(programs.path() / "proc");
+    table.add(a.pid());
+    table.add(b.pid());
     for (const auto& [self, display, other] : {std::tuple{a.pid(), first, b.pid()}, std::tuple{b.pid(), second, a.pid()}}) {
-        ProcProcessSource processes({.ownProcess = self, .display = display});
+        ProcProcessSource processes({.root = table.root(), .ownProcess = self, .display = display});
         std::vector<pid_t> ids;
         for (const ProcessSnapshot& p : ProcessSnapshot::mosaroProcesses(processes)) ids.push_back(p.id);
         EXPECT_EQ(ids, std::vector<pid_t>{self}) << "the other one is " << other;

@@ -20,6 +20,7 @@
 
 #include "core/config/ConfigLocation.hpp"
 #include "mcp/MCPProgram.hpp"
+#include "support/TempHome.hpp"
 
 namespace mosaro {
 namespace {
@@ -54,27 +55,18 @@ std::optional<char> answerWithin(std::chrono::seconds deadline, const std::funct
     return answer;
 }
 
-TEST(MCPFileSafety, FIFOConfigAndDeviceLinkStatusReadAsNoFile) {
-    std::string pattern = (fs::temp_directory_path() / "mosaro-mcp-home-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path home = pattern;
-    std::optional<std::string> oldHome;
-    if (const char* old = std::getenv("HOME")) oldHome = old;
-    ::setenv("HOME", home.c_str(), 1);
+// In a HOME of the test's own with XDG_CONFIG_HOME unset: the FIFO and the link go into its
+// configuration directory, never into the user's.
+class MCPFileSafety : public testing::TempHome {};
 
+TEST_F(MCPFileSafety, FIFOConfigAndDeviceLinkStatusReadAsNoFile) {
+    ASSERT_EQ(ConfigLocation::directory(), home_ / ".config" / "mosaro" / "");
     fs::create_directories(ConfigLocation::directory());
     ASSERT_EQ(::mkfifo(ConfigLocation::configFile().c_str(), 0600), 0) << std::strerror(errno);
     fs::create_symlink("/dev/zero", ConfigLocation::directory() / "status.json");
     // No file to read: the switch is off, as it is without a configuration, and no status.
     EXPECT_EQ(answerWithin(std::chrono::seconds(30), [] { return MCPProgram::isEnabled() ? 'y' : 'n'; }), 'n');
     EXPECT_EQ(answerWithin(std::chrono::seconds(30), [] { return MCPProgram::status() ? 'y' : 'n'; }), 'n');
-
-    if (oldHome) {
-        ::setenv("HOME", oldHome->c_str(), 1);
-    } else {
-        ::unsetenv("HOME");
-    }
-    fs::remove_all(home);
 }
 
 }  // namespace

@@ -43,26 +43,6 @@ protected:
 
     // How many requests the backend's connection has sent so far (its sequence number).
     std::uint32_t backendRequests() { return xcb_no_operation(x11->connection().xcb()).sequence; }
-    // Runs the main loop until the backend has heard of everything the probe wrote so far:
-    // the backend reads back a marker the probe writes now, and the server sends events in
-    // order, so every earlier change has reached the backend's listeners after one more turn.
-    // A read after this starts a new turn and sees all of it.
-    bool backendCaughtUp() {
-        const std::uint32_t marker = ++markers_;
-        const auto atom = probe->atom("_MOSARO_TEST_MARKER");
-        setRoot("_MOSARO_TEST_MARKER", {marker});
-        if (!waitFor([&] {
-                auto v = x11->connection().cardinals(probe->root(), atom);
-                return v && !v->empty() && (*v)[0] == marker;
-            }))
-            return false;
-        loop.runOnce(platform::Duration(0));
-        x11->connection().sync();
-        return true;
-    }
-
-private:
-    std::uint32_t markers_ = 0;
 };
 
 }  // namespace mosaro::testing

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "X11EngineFixture.hpp"
@@ -90,6 +91,22 @@ private:
     HeadlessPanelService headless_;
 };
 
+// The engine's timers, on the loop; a timer set while `holding` never runs out. The test
+// holds the dashboard's time limit for its pictures (the panel shows when it runs out, and
+// what has not come by then is not taken), so that slow pictures are still waited for.
+class HoldableTimers final : public Scheduler {
+public:
+    explicit HoldableTimers(Scheduler& loop) : loop_(loop) {}
+    Subscription schedule(Duration delay, std::function<void()> task) override {
+        return holding ? Subscription() : loop_.schedule(delay, std::move(task));
+    }
+    void postToMain(std::function<void()> task) override { loop_.postToMain(std::move(task)); }
+    bool holding = false;
+
+private:
+    Scheduler& loop_;
+};
+
 constexpr const char* configuration = R"(general {
     gaps_in = 0
     gaps_out = 0
@@ -109,6 +126,7 @@ protected:
     void TearDown() override {
         if (engine) engine->stop();
         engine.reset();
+        timers.reset();
         xpanels.reset();
         X11EngineFixture::TearDown();
     }
@@ -119,8 +137,9 @@ protected:
         windows = {{&launch({"--title", "", "--geometry", "300x200+10+10", "--color", "336699"}), 0xff336699u},
                    {&launch({"--title", "", "--geometry", "300x200+60+60", "--color", "993333"}), 0xff993333u}};
         auto p = x11->platform({*opener, *processes, loginItem, sound, *application, *xpanels});
+        timers = std::make_unique<HoldableTimers>(p.scheduler);
         engine = std::make_unique<WindowManager>(Platform{p.windows, p.displays, p.workspace, p.keyboard, p.pointer, capture, p.opener,
-                                                          p.processes, p.loginItem, p.sound, p.application, p.clock, p.scheduler, p.panels},
+                                                          p.processes, p.loginItem, p.sound, p.application, p.clock, *timers, p.panels},
                                                  configDirectory);
         engine->start();
         // Tiled and repainted at their new sizes: a picture of each is its colour alone.
@@ -153,6 +172,7 @@ protected:
     }
 
     std::unique_ptr<XPanelService> xpanels;
+    std::unique_ptr<HoldableTimers> timers;
     std::vector<std::pair<TestClient*, std::uint32_t>> windows;
 };
 
@@ -170,7 +190,10 @@ class CoveredDashboardTest : public DashboardCaptureFixture {};
 TEST_F(DashboardCaptureTest, ThePicturesOfTheWindowsUnderThePanelAreTheirOwnPixels) {
     startWithTwoWindows(x11->capture());
     if (HasFatalFailure()) return;
+    // Its time limit held, the dashboard shows once the pictures are in, however long they take.
+    timers->holding = true;
     perform("dashboard");
+    timers->holding = false;
     ASSERT_TRUE(waitFor([&] { return shownAndLoaded(); }));
     for (const auto& [client, colour] : windows) {
         SCOPED_TRACE(hex(client->window()));

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <map>
 
+#include "SupervisionTick.hpp"
 #include "X11EngineFixture.hpp"
 
 using namespace mosaro;
@@ -126,8 +127,10 @@ TEST_F(IdentityTest, AWindowManagerKilledForAWhileFindsEveryWindowAsItWasWhenItS
     server->stopWindowManager(SIGKILL);
     const std::string gone = "windows: The EWMH window manager has gone; the windows keep their workspaces until one runs again.";
     ASSERT_TRUE(waitFor([&] { return count(gone) == 1; }));
-    // A while without one: supervision goes on and drops nothing.
-    waitFor([] { return false; }, 2);
+    // Without one, supervision goes on and drops nothing: a few ticks, once the engine has
+    // heard of everything the killed window manager left behind.
+    ASSERT_TRUE(backendCaughtUp());
+    for (int i = 0; i < 3; ++i) LayoutTestAccess::tick(*engine);
     EXPECT_EQ(membership(), arranged);
 
     auto started = server->startWindowManager(WindowManagerKind::icewm);
@@ -174,7 +177,10 @@ TEST_F(IdentityTest, WindowsTheUserMinimizedStayMinimizedAcrossASwitchRightAfter
     perform("workspace, 2");
     perform("workspace, 1");
     ASSERT_TRUE(waitFor([&] { return !probe->isIconic(windows[0]) && !probe->isIconic(windows[1]); }));
-    // A while for the window manager to carry out whatever it was asked.
-    waitFor([] { return false; }, 1.5);
+    // What the engine asks once it has heard of the two windows shown (a tick included) has
+    // been carried out by the window manager.
+    ASSERT_TRUE(backendCaughtUp());
+    LayoutTestAccess::tick(*engine);
+    ASSERT_TRUE(windowManagerCaughtUp());
     for (auto w : minimized) EXPECT_TRUE(probe->isIconic(w)) << hex(w) << " was shown";
 }

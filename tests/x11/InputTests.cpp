@@ -276,8 +276,10 @@ TEST_F(InputTest, ModifierChangesArriveFromRawEventsWhateverHasTheFocus) {
     EXPECT_EQ(changes[1].flags, eventflags::option | eventflags::command);
     EXPECT_EQ(changes[2].flags, eventflags::command);
     EXPECT_EQ(changes[3].flags, 0u);
-    // An ordinary key is no modifier change.
+    // An ordinary key is no modifier change: looked at once the server has taken the key (a
+    // round trip of the probe) and the backend has read what it made of it (one of its own).
     type({}, XK_a);
+    probe->sync();
     x11->connection().sync();
     loop.runOnce(Duration(0));
     EXPECT_EQ(changes.size(), 4u);

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 
 #include "XSession.hpp"
 
@@ -447,12 +448,18 @@ TEST_F(MosaroOnX11Test, SigtermDuringALongQueueOfSwitchesLeavesEveryWindowShownI
     auto sender = ChildProcess::start(argv, ChildProcess::Options{environment(), -1, true});
     ASSERT_TRUE(sender) << sender.error();
     // The switches are under way once the sender has handed them over (it ends once the
-    // instance has taken the whole call) and a window has been hidden. Openbox may show a
-    // window again before a look sees it hidden, so that look is not insisted on.
+    // instance has taken the whole call) and the program's log shows the first one performed.
     ASSERT_TRUE(waitFor([&] { return (*sender)->hasExited(); }, 30));
     ASSERT_TRUE(WIFEXITED((*sender)->exitStatus()) && WEXITSTATUS((*sender)->exitStatus()) == 0) << (*sender)->exitStatus();
-    (void)waitFor([&] { return probe->isIconic(typist->window()); }, 2);
-    mosaro->stop(SIGTERM);
+    const auto performed = [&] {
+        std::ifstream log(home / "mosaro.log");
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        return text.find("] dispatch workspace ") != std::string::npos;
+    };
+    ASSERT_TRUE(waitFor(performed, 30)) << "no switch was performed";
+    // It ends by itself, with status 0 (however long working off what is in flight takes).
+    ::kill(mosaro->pid(), SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return mosaro->hasExited(); }, 40)) << "mosaro did not end on SIGTERM";
     EXPECT_TRUE(WIFEXITED(mosaro->exitStatus()) && WEXITSTATUS(mosaro->exitStatus()) == 0) << mosaro->exitStatus();
     const Rect screen{0, 0, 1280, 800};
     auto inside = [&] {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 
+#include "SupervisionTick.hpp"
 #include "X11EngineFixture.hpp"
 #include "core/dispatch/CommandParser.hpp"
 #include "engine/WindowManager.hpp"
@@ -18,13 +19,6 @@
 #include "platform/linux/PosixProcessService.hpp"
 #include "platform/linux/SilentSoundService.hpp"
 #include "platform/linux/XdgOpener.hpp"
-
-namespace mosaro {
-// The engine's supervision tick, run at the moment the test chooses.
-struct LayoutTestAccess {
-    static void tick(WindowManager& e) { e.supervisionTick(); }
-};
-}  // namespace mosaro
 
 using namespace mosaro;
 using namespace mosaro::platform;

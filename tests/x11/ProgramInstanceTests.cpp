@@ -71,9 +71,18 @@ protected:
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
+        // A start without XDG_RUNTIME_DIR uses the one folder of this user in /tmp that
+        // every such start shares. Its entries of this display are the test's alone: they are
+        // named by the display, which no other server has while ours runs. They go before it.
+        std::error_code ec;
+        if (server) {
+            const auto shared = std::filesystem::path("/tmp") / ("mosaro-" + std::to_string(::geteuid()));
+            const std::string key = "_" + server->display().substr(1);
+            for (const std::string& entry : {"instance-" + key + ".lock", "intake-" + key + ".sock"})
+                std::filesystem::remove(shared / entry, ec);
+        }
         probe.reset();
         server.reset();
-        std::error_code ec;
         if (!root.empty()) std::filesystem::remove_all(root, ec);
     }
 

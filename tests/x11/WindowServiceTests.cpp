@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "../app/ManualScheduler.hpp"
@@ -353,22 +356,36 @@ TEST_F(WindowServiceTest, WhileMinimizingOrShowingIsAnimatedTheWindowReadsWhereI
     ASSERT_TRUE(waitFor([&] { return windows().position(e) == Point{200, 100}; }));
     const Rect home = *windows().frame(e);
 
+    // Whether the window manager's frame around the window (its ancestor on the root) is
+    // mapped: openbox takes it down once the minimizing animation is over.
+    auto frameMapped = [&] {
+        auto* c = probe->xcb();
+        for (xcb_window_t w = client.window();;) {
+            std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+                xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
+            if (!tree) return false;
+            if (tree->parent == probe->root()) {
+                std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                    xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
+                return attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+            }
+            w = tree->parent;
+        }
+    };
     std::vector<Rect> elsewhere;
-    auto watch = [&](double seconds) {
-        waitFor(
-            [&] {
-                if (auto f = windows().frame(e); f && *f != home) elsewhere.push_back(*f);
-                return false;
-            },
-            seconds);
+    // Reads the window through the backend until the animation is over.
+    auto watchUntil = [&](const std::function<bool()>& over) {
+        return waitFor([&] {
+            if (auto f = windows().frame(e); f && *f != home) elsewhere.push_back(*f);
+            return over();
+        });
     };
     ASSERT_TRUE(windows().setMinimized(e, true));
-    watch(0.6);
-    ASSERT_TRUE(probe->isIconic(client.window()));
+    ASSERT_TRUE(watchUntil([&] { return probe->isIconic(client.window()) && !frameMapped(); })) << "not minimized";
     ASSERT_TRUE(windows().setMinimized(e, false));
-    watch(0.6);
-    ASSERT_FALSE(probe->isIconic(client.window()));
-    EXPECT_EQ(frame(client.window()), home);
+    // Over when the frame has grown back to the window's place (it starts at the bottom).
+    ASSERT_TRUE(watchUntil([&] { return !probe->isIconic(client.window()) && frame(client.window()) == home; }))
+        << "not shown at " << ::testing::PrintToString(home) << " but at " << ::testing::PrintToString(frame(client.window()));
     EXPECT_TRUE(elsewhere.empty()) << ::testing::PrintToString(elsewhere);
 }
 

@@ -55,6 +55,41 @@ bool X11Fixture::waitFor(const std::function<bool()>& done, double seconds) {
     }
 }
 
+bool X11Fixture::backendCaughtUp() {
+    const std::uint32_t marker = ++markers_;
+    const xcb_atom_t atom = probe->atom("_MOSARO_TEST_MARKER");
+    xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, probe->root(), atom, XCB_ATOM_CARDINAL, 32, 1, &marker);
+    xcb_flush(probe->xcb());
+    if (!waitFor([&] {
+            auto v = x11->connection().cardinals(probe->root(), atom);
+            return v && !v->empty() && (*v)[0] == marker;
+        }))
+        return false;
+    loop.runOnce(platform::Duration(0));
+    x11->connection().sync();
+    return true;
+}
+
+bool X11Fixture::windowManagerCaughtUp() {
+    x11->connection().sync();
+    auto* c = probe->xcb();
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, probe->root(), 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = probe->atom("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, probe->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+    const bool answered = waitFor([&] { return probe->cardinals(window, "_NET_FRAME_EXTENTS").has_value(); });
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+    return answered;
+}
+
 void X11Fixture::typeChord(const std::vector<std::uint32_t>& modifiers, std::uint32_t keysym) {
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(probe->xcb());
     auto key = [&](std::uint32_t sym) {

@@ -50,6 +50,17 @@ protected:
     bool waitForFrame(xcb_window_t window, const Rect& expected, double tolerance = 0, double seconds = 10);
     std::optional<Rect> frame(xcb_window_t window) { return probe->frame(window); }
     bool isManaged(xcb_window_t window);
+    // Runs the main loop until the backend has heard of everything the probe wrote so far:
+    // the backend reads back a marker the probe writes now, and the server sends events in
+    // order, so every earlier change has reached the backend's listeners after one more turn.
+    // A read after this starts a new turn and sees all of it.
+    bool backendCaughtUp();
+    // Waits until the window manager has handled everything the backend and the probe sent
+    // so far: the backend's requests reach the server first (a round trip), then the window
+    // manager answers a request for the frame extents of a window it does not manage
+    // (_NET_REQUEST_FRAME_EXTENTS), which it reads after everything sent to it before.
+    // Openbox, xfwm4, icewm, jwm and metacity answer; fluxbox does not (false after 10 s).
+    bool windowManagerCaughtUp();
     // Reads the probe's events; requests that clients send to the window manager through the
     // root window are kept in `requests`.
     void drainProbe();
@@ -64,6 +75,9 @@ protected:
     std::vector<std::unique_ptr<TestClient>> clients;
     std::vector<platform::Subscription> watches;
     std::vector<xcb_client_message_event_t> requests;
+
+private:
+    std::uint32_t markers_ = 0;
 };
 
 
