@@ -22,7 +22,7 @@
 // - A window asked to show keeps its mark until it reads shown (normal state, read after the
 //   request): a window manager that has just taken over may not have taken it in yet, or
 //   drops the request. Until then it reads minimized but carries the mark (still ours, see
-//   hiddenMark), and it is asked again in the same ways with a growing wait. Only a window
+//   hiddenMark), and it is asked again with a growing wait, activated as well. Only a window
 //   seen shown since and minimized afterwards is one the user minimized.
 //   The engine's memo of a managed window is a property of the window too; both outlive the
 //   window manager (its replacement re-manages the same X windows) and this process.
