@@ -64,8 +64,9 @@ TEST_F(HiddenWindowsProgramTest, AWindowManagerKilledAndStartedAgainLeavesTheHid
     server->stopWindowManager(SIGKILL);
     const std::string gone = "The EWMH window manager has gone";
     ASSERT_TRUE(waitFor([&] { return logCount(gone) == 1; }, 10)) << logText();
-    // A while without a window manager, on purpose: Mosaro's supervision passes over it.
-    waitFor([] { return false; }, 2);
+    // A command performed while none runs: Mosaro goes on without one, its windows kept.
+    dispatch("mosaro://dispatch/workspace?arg=1");
+    ASSERT_TRUE(waitFor([&] { return logCount("dispatch workspace 1") == 2; }, 10)) << logText();
     auto started = server->startWindowManager(WindowManagerKind::icewm);
     ASSERT_TRUE(started) << started.error();
     lookAtBothWorkspaces();

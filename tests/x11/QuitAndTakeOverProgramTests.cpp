@@ -135,21 +135,20 @@ TEST_F(QuitAndTakeOverProgramTest, AWindowManagerThatTookOverUnseenShowsTheHidde
 // ended before the signal is noted first: the application reads the X events before the
 // signal.) The test holds the server while Mosaro takes SIGTERM, so that the quit waits for
 // its first reply, and ends the window manager's connection meanwhile, as its end does.
-// Quitting looks again whether a window manager runs, and gives a window it does not manage,
-// but that carries its mark, back as no window manager runs: jwm, started next, shows it.
+// Quitting looks again whether a window manager runs, and gives every window that carries
+// its mark back as no window manager runs: those it hid (their show, asked of a window manager
+// that is gone, never read shown) and one it does not manage. jwm, started next, shows them.
 TEST_F(QuitAndTakeOverProgramTest, QuittingJustAfterTheWindowManagerEndedLeavesEveryWindowForTheNextOneToShow) {
     writeConfiguration(configuration("windowrule = ignore, Away\n"));
-    first = {launch({"--title", "A", "--geometry", "300x200+40+40"}).window(),
-             launch({"--title", "B", "--geometry", "300x200+400+40"}).window()};
-    second = {launch({"--title", "Away", "--class", "Away", "--geometry", "300x200+40+400"}).window()};
-    startMosaro();
-    ASSERT_TRUE(waitFor([&] { return near(first[0], leftHalf) && near(first[1], rightHalf); }, 60))
-        << "mosaro did not tile A and B: " << describe();
+    arrangeTwoWorkspaces();
+    if (HasFatalFailure()) return;
+    const xcb_window_t away = launch({"--title", "Away", "--class", "Away", "--geometry", "300x200+40+400"}).window();
+    second.push_back(away);
     // Minimized, and marked by another program, while Mosaro runs.
-    iconify(second[0]);
+    iconify(away);
     // Openbox hides the frame at the end of its animation.
-    ASSERT_TRUE(waitFor([&] { return probe->isIconic(second[0]) && !frameMapped(second[0]); }));
-    writeIntegers(second[0], "_MOSARO_PARKED", {40, 400, 300, 200});
+    ASSERT_TRUE(waitFor([&] { return probe->isIconic(away) && !frameMapped(away); }));
+    writeIntegers(away, "_MOSARO_PARKED", {40, 400, 300, 200});
     const auto check = probe->cardinals(probe->root(), "_NET_SUPPORTING_WM_CHECK");
     ASSERT_TRUE(check && !check->empty());
 
