@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BareDesktop.hpp"
 
 using namespace mosaro;
@@ -56,6 +58,43 @@ TEST_F(ParkingSequenceTest, AStateReadBeforeTheHideRequestDoesNotCountAsItsAnswe
     ASSERT_TRUE(backendCaughtUp());
     EXPECT_TRUE(windows.isParked(element));
     EXPECT_EQ(windows.releaseWindows(), 1u);
+}
+
+// Hidden under one window manager and shown under another that took over meanwhile: that one
+// took the window in iconic and may keep it mapped inside a frame it hides (metacity), where
+// only an activation shows it. The first request to show it activates it already; nothing
+// waits for the repeated request. (The loop does not turn here: no request is repeated.)
+TEST_F(ParkingSequenceTest, AWindowHiddenUnderAnotherWindowManagerIsActivatedWithTheFirstShow) {
+    auto checkWindow = [&] {
+        const auto check = createClient(0);
+        setCardinals(check, "_NET_SUPPORTING_WM_CHECK", {check}, XCB_ATOM_WINDOW);
+        setRoot("_NET_SUPPORTING_WM_CHECK", {check}, XCB_ATOM_WINDOW);
+        return check;
+    };
+    checkWindow();
+    const xcb_window_t w = createClient(4242);
+    listClients({w});
+    setState(w, 1);
+    ASSERT_TRUE(backendCaughtUp());
+    auto& windows = x11->windows();
+    const ElementRef element{w};
+    ASSERT_TRUE(windows.setPosition(element, Point{-10000, -10000}));
+    x11->connection().flush();
+    setState(w, 3);  // hidden by the first window manager
+    ASSERT_TRUE(backendCaughtUp());
+    ASSERT_TRUE(windows.isParked(element));
+
+    checkWindow();  // another one takes over, the window still iconic
+    ASSERT_TRUE(backendCaughtUp());
+    requests.clear();
+    ASSERT_TRUE(windows.setPosition(element, Point{100, 100}));
+    x11->connection().sync();
+    probe->sync();
+    drainProbe();
+    const auto activate = probe->atom("_NET_ACTIVE_WINDOW");
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [&](const xcb_client_message_event_t& r) { return r.type == activate && r.window == w; }))
+        << "shown without being activated";
 }
 
 }  // namespace
