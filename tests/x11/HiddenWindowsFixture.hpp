@@ -173,16 +173,15 @@ protected:
         probe->sync();
     }
 
-    // The window manager ended with `signal`, then Mosaro, then the window manager started
-    // again.
-    void quitWithoutWindowManager(int signal) {
+    // The window manager ended with `signal`, then Mosaro, then `next` started.
+    void quitWithoutWindowManager(int signal, WindowManagerKind next = WindowManagerKind::openbox) {
         arrangeTwoWorkspaces();
         if (HasFatalFailure()) return;
         server->stopWindowManager(signal);
         ASSERT_TRUE(waitFor([&] { return logCount("The EWMH window manager has gone") == 1; }, 10)) << logText();
         quitMosaro();
         if (HasFatalFailure()) return;
-        auto started = server->startWindowManager(WindowManagerKind::openbox);
+        auto started = server->startWindowManager(next);
         ASSERT_TRUE(started) << started.error();
         expectAllGivenBack();
     }

@@ -103,15 +103,7 @@ protected:
 // Quitting while no window manager runs leaves the hidden windows in the normal state: jwm,
 // started next, takes a window that reads iconic in minimized.
 TEST_F(QuitAndTakeOverProgramTest, QuittingWithoutAWindowManagerLeavesNoWindowForTheNextOneToMinimize) {
-    arrangeTwoWorkspaces();
-    if (HasFatalFailure()) return;
-    server->stopWindowManager(SIGTERM);
-    ASSERT_TRUE(waitFor([&] { return logCount("The EWMH window manager has gone") == 1; }, 10)) << logText();
-    quitMosaro();
-    if (HasFatalFailure()) return;
-    auto started = server->startWindowManager(WindowManagerKind::jwm);
-    ASSERT_TRUE(started) << started.error();
-    expectAllGivenBack();
+    quitWithoutWindowManager(SIGTERM, WindowManagerKind::jwm);
 }
 
 // Metacity takes over while Mosaro is stopped, so that Mosaro never reads the client list the
