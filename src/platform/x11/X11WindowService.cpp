@@ -490,9 +490,8 @@ void X11WindowService::askToShow(xcb_window_t window, Showing& showing) {
     showing.requested = xcb_map_window(connection_.xcb(), window).sequence;
     // A window the window manager took in iconic may be mapped already inside its hidden
     // frame: only activating it shows it there. The engine activates the window it wants in
-    // front after the pass. Asked again, a window is activated whoever hid it: a window
-    // manager that took it over may have been asked to hide it once more while it was hidden
-    // already, and kept it in such a frame (metacity).
+    // front after the pass. Asked again, a window is activated whoever hid it: metacity under
+    // load was seen keeping a window it took over in such a frame however often it was mapped.
     if (showing.takenOver || showing.asked > 0)
         showing.requested = connection_.sendToRoot(window, atoms._NET_ACTIVE_WINDOW, sourcePager, XCB_CURRENT_TIME, desktop_.activeWindow());
     // A window manager takes a window in within a frame or two; one that dropped the request
