@@ -156,17 +156,6 @@ protected:
             EXPECT_FALSE(hasProperty(w, "_MOSARO_MANAGED")) << hex(w);
         }
     }
-    void iconify(xcb_window_t w) {
-        xcb_client_message_event_t e{};
-        e.response_type = XCB_CLIENT_MESSAGE;
-        e.format = 32;
-        e.window = w;
-        e.type = probe->atom("WM_CHANGE_STATE");
-        e.data.data32[0] = 3;  // IconicState
-        xcb_send_event(probe->xcb(), 0, probe->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&e));
-        xcb_flush(probe->xcb());
-    }
     void writeIntegers(xcb_window_t w, const char* name, const std::vector<std::int32_t>& values) {
         xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, w, probe->atom(name), XCB_ATOM_INTEGER, 32,
                             static_cast<std::uint32_t>(values.size()), values.data());

@@ -157,17 +157,7 @@ TEST_F(IdentityTest, AWindowManagerKilledForAWhileFindsEveryWindowAsItWasWhenItS
 TEST_F(IdentityTest, WindowsTheUserMinimizedStayMinimizedAcrossASwitchRightAfterTheStart) {
     for (int i = 0; i < 6; ++i) windows.push_back(launch({"--title", "X" + std::to_string(i)}).window());
     const std::vector<xcb_window_t> minimized(windows.begin() + 2, windows.end());
-    for (auto w : minimized) {
-        xcb_client_message_event_t iconify{};
-        iconify.response_type = XCB_CLIENT_MESSAGE;
-        iconify.format = 32;
-        iconify.window = w;
-        iconify.type = probe->atom("WM_CHANGE_STATE");
-        iconify.data.data32[0] = 3;  // IconicState
-        xcb_send_event(probe->xcb(), 0, probe->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&iconify));
-    }
-    xcb_flush(probe->xcb());
+    for (auto w : minimized) iconify(w);
     auto iconic = [&](bool state) {
         return std::all_of(minimized.begin(), minimized.end(), [&](xcb_window_t w) { return probe->isIconic(w) == state; });
     };

@@ -24,6 +24,14 @@ protected:
         xcb_change_property(probe->xcb(), XCB_PROP_MODE_REPLACE, w, atom, atom, 32, 2, values);
         xcb_flush(probe->xcb());
     }
+    // A listed client in the normal state, as the backend has read it.
+    xcb_window_t shownClient() {
+        const xcb_window_t w = createClient(4242);
+        listClients({w});
+        setState(w, 1);
+        EXPECT_TRUE(backendCaughtUp());
+        return w;
+    }
 };
 
 // Hidden, shown and hidden again before the window manager has shown it: the iconic state
@@ -31,10 +39,7 @@ protected:
 // late "normal" (its answer to the show) is not someone else restoring the window. The window
 // stays the engine's to bring back, and letting go of the desktop shows it.
 TEST_F(ParkingSequenceTest, AStateReadBeforeTheHideRequestDoesNotCountAsItsAnswer) {
-    const xcb_window_t w = createClient(4242);
-    listClients({w});
-    setState(w, 1);
-    ASSERT_TRUE(backendCaughtUp());
+    const xcb_window_t w = shownClient();
     auto& windows = x11->windows();
     const ElementRef element{w};
     const Point away{-10000, -10000};
@@ -72,10 +77,7 @@ TEST_F(ParkingSequenceTest, AWindowHiddenUnderAnotherWindowManagerIsActivatedWit
         return check;
     };
     checkWindow();
-    const xcb_window_t w = createClient(4242);
-    listClients({w});
-    setState(w, 1);
-    ASSERT_TRUE(backendCaughtUp());
+    const xcb_window_t w = shownClient();
     auto& windows = x11->windows();
     const ElementRef element{w};
     ASSERT_TRUE(windows.setPosition(element, Point{-10000, -10000}));

@@ -90,6 +90,18 @@ bool X11Fixture::windowManagerCaughtUp() {
     return answered;
 }
 
+void X11Fixture::iconify(xcb_window_t window) {
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = window;
+    e.type = probe->atom("WM_CHANGE_STATE");
+    e.data.data32[0] = 3;  // IconicState
+    xcb_send_event(probe->xcb(), 0, probe->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(probe->xcb());
+}
+
 void X11Fixture::typeChord(const std::vector<std::uint32_t>& modifiers, std::uint32_t keysym) {
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(probe->xcb());
     auto key = [&](std::uint32_t sym) {

@@ -66,6 +66,9 @@ protected:
     void drainProbe();
     // Presses the modifiers, then the key, and lets go in reverse order, through XTest (as a
     // keyboard would; the focused client or a grab gets it). Sent, not waited for.
+    // Asks the window manager to minimize `window`, as the user or a task bar does (ICCCM
+    // WM_CHANGE_STATE to IconicState). Sent, not waited for.
+    void iconify(xcb_window_t window);
     void typeChord(const std::vector<std::uint32_t>& modifiers, std::uint32_t keysym);
 
     std::unique_ptr<XServer> server;

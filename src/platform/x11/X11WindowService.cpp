@@ -515,11 +515,9 @@ void X11WindowService::lookAtShowing() {
     nextLook_ = {};
     constexpr int mostAsks = 6;
     const auto now = std::chrono::steady_clock::now();
-    const std::vector<xcb_window_t> windows = [&] {
-        std::vector<xcb_window_t> list;
-        for (const auto& entry : showing_) list.push_back(entry.first);
-        return list;
-    }();
+    // A copy: asking and settling change the set.
+    std::vector<xcb_window_t> windows;
+    for (const auto& entry : showing_) windows.push_back(entry.first);
     for (const xcb_window_t w : windows) {
         auto p = desktop_.properties(w);
         if (!p) {

@@ -19,13 +19,13 @@
 //   is parked (ours to show), never minimized by the user, whichever window manager
 //   iconified it; only a running window manager that shows it (normal state) after it was
 //   seen iconic ends that (someone showed it, a taskbar).
+//   The engine's memo of a managed window is a property of the window too; both outlive the
+//   window manager (its replacement re-manages the same X windows) and this process.
 // - A window asked to show keeps its mark until it reads shown (normal state, read after the
 //   request): a window manager that has just taken over may not have taken it in yet, or
 //   drops the request. Until then it reads minimized but carries the mark (still ours, see
 //   hiddenMark), and it is asked again with a growing wait, activated as well. Only a window
 //   seen shown since and minimized afterwards is one the user minimized.
-//   The engine's memo of a managed window is a property of the window too; both outlive the
-//   window manager (its replacement re-manages the same X windows) and this process.
 // - Permission: X has none; the process is always trusted. There are no title-bar button
 //   elements under another window manager's decoration, so hit testing answers none.
 
