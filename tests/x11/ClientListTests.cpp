@@ -192,3 +192,39 @@ TEST_F(ClientListTest, IdsOfNoWindowInTheClientListAreLookedUpOnceWhileListed) {
     }
     EXPECT_LT(backendRequests() - before, list.size()) << "the backend asked the server about the listed ids again";
 }
+
+// The server gives the ids of a closed connection to the next one: a program that ends and
+// starts again (a panel restarted) may get the ids its windows had. The id of a window
+// destroyed while listed names the new window once the list names it again, whether the
+// list was read meanwhile (the window manager had not dropped the id yet) or not (it dropped
+// and listed it again before anybody read). What each case waits for: the backend has heard
+// of the destroyed window (its notice came before a marker), then the rewritten list.
+TEST_F(ClientListTest, AnIdGivenToANewWindowNamesItOnceListedAgain) {
+    for (const bool readBetween : {false, true}) {
+        SCOPED_TRACE(readBetween ? "the list read while it still named the destroyed window" : "the list not read meanwhile");
+        const auto w = createClient(app);
+        listClients({w});
+        ASSERT_TRUE(waitFor([&] { return x11->desktop().clients() == std::vector<xcb_window_t>{w}; }));
+        xcb_destroy_window(probe->xcb(), w);
+        xcb_flush(probe->xcb());
+        ASSERT_TRUE(backendCaughtUp());
+        if (readBetween) {
+            EXPECT_TRUE(x11->desktop().clients().empty());
+        }
+        // The same id, a window of another process.
+        auto* c = probe->xcb();
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, probe->root(), 100, 100, 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        setCardinals(w, "_NET_WM_PID", {static_cast<std::uint32_t>(other)});
+        xcb_map_window(c, w);
+        listClients({w});
+        EXPECT_TRUE(waitFor([&] {
+            auto p = x11->desktop().properties(w);
+            return p && p->pid == other && x11->desktop().clients() == std::vector<xcb_window_t>{w};
+        })) << x11->desktop().clients().size() << " clients";
+        EXPECT_EQ(windows().windows(other), elements({w}));
+        xcb_destroy_window(c, w);
+        listClients({});
+        ASSERT_TRUE(waitFor([&] { return x11->desktop().clients().empty(); }));
+    }
+}

@@ -203,7 +203,9 @@ void X11Desktop::observe(const xcb_generic_event_t& event) {
         const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
         if (auto it = clientData_.find(e.window); it != clientData_.end()) {
             it->second.gone = true;
+            it->second.ended = true;
             someGone_ = true;
+            endedListed_ = true;
             if (it->second.frame != XCB_NONE) clientOfFrame_.erase(it->second.frame);
         }
         clientOfFrame_.erase(e.window);
@@ -317,7 +319,7 @@ void X11Desktop::readClientList() {
     auto list = connection_.cardinals(connection_.root(), connection_.ewmh()._NET_CLIENT_LIST).value_or(std::vector<std::uint32_t>{});
     // Any client may write this property, as often as it likes: the same list again changes
     // nothing, every step here stays linear in its length, and an id listed twice counts once.
-    if (list == listedIds_) return;
+    if (list == listedIds_ && !endedListed_) return;
     ++clientListWalks_;
     listedIds_ = list;
     std::unordered_set<xcb_window_t> listed;
@@ -327,13 +329,20 @@ void X11Desktop::readClientList() {
     for (auto w : list)
         if (w != XCB_NONE && listed.insert(w).second) fresh.push_back(w);
     // Windows new to us: select their events before anything of them is read, so that no
-    // change between the read and the selection goes unnoticed.
-    for (auto w : fresh)
-        if (!clientData_.contains(w)) {
-            xcb_change_window_attributes(connection_.xcb(), w, XCB_CW_EVENT_MASK, &clientEventMask);
-            clientData_[w] = Client{};
-            propertiesMissing_ = true;
-        }
+    // change between the read and the selection goes unnoticed. The id of a window destroyed
+    // since is read again: it may name a new window now.
+    endedListed_ = false;
+    for (auto w : fresh) {
+        auto it = clientData_.find(w);
+        if (it != clientData_.end() && !(it->second.gone && it->second.ended)) continue;
+        xcb_change_window_attributes(connection_.xcb(), w, XCB_CW_EVENT_MASK, &clientEventMask);
+        if (it != clientData_.end() && it->second.frame != XCB_NONE) clientOfFrame_.erase(it->second.frame);
+        const bool ended = it != clientData_.end();
+        clientData_[w] = Client{};
+        clientData_[w].ended = ended;
+        endedListed_ = endedListed_ || ended;
+        propertiesMissing_ = true;
+    }
     // Forget windows that left the list (a window that is back later is read afresh).
     std::erase_if(clientData_, [&](const auto& entry) {
         if (listed.contains(entry.first)) return false;

@@ -198,6 +198,11 @@ private:
         // coordinates): read while its frame held all of it, or announced to the client.
         std::optional<Point> settledOrigin;
         bool gone = false;
+        // Its window was destroyed while we watched it. The server gives the ids of a closed
+        // connection to the next one: a list that names the id after that may name a new
+        // window of another client, and the id is read again then (for as long as a read
+        // finds no window, with every change of the list).
+        bool ended = false;
         // Notices still to come of our own writes of the mark and the memo: the cache holds
         // what we wrote, so they change nothing.
         std::uint16_t markEchoes = 0, memoEchoes = 0;
@@ -250,6 +255,7 @@ private:
     std::unordered_map<xcb_window_t, Client> clientData_;
     bool propertiesMissing_ = false;  // some client's properties are to be read
     bool someGone_ = false;           // some listed client has vanished
+    bool endedListed_ = false;        // an id the list names is that of a window destroyed since
     std::uint64_t geometryEpoch_ = 1;
     xcb_window_t active_ = XCB_NONE;
     bool activeStale_ = true;
