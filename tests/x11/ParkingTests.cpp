@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -152,7 +153,10 @@ TEST_F(ParkingTest, WindowsHiddenByAKilledRunAreShownAgainByTheNext) {
     ASSERT_TRUE(next);
     EXPECT_TRUE(waitFor([&] { return allIconic(windows, false) && frames(windows) == shown; }, 15))
         << ::testing::PrintToString(frames(windows));
-    for (auto w : windows) EXPECT_FALSE(hasMark(w)) << hex(w);
+    // The marks go once the new run's backend has read the windows shown after it asked (its
+    // next look at the windows being shown), not with the request.
+    EXPECT_TRUE(waitFor([&] { return std::none_of(windows.begin(), windows.end(), [&](xcb_window_t w) { return hasMark(w); }); }, 15))
+        << "the marks stayed on the shown windows";
     next->stop(SIGTERM);
 }
 
