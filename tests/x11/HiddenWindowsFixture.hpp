@@ -50,7 +50,7 @@ protected:
         if (!home.empty()) std::filesystem::remove_all(home, ec);
     }
 
-    std::vector<std::string> environment() const { return programEnvironment(*server, home); }
+    std::vector<std::string> environment() const { return programEnvironment(*server, home, programDisplay); }
     // A look at workspace 2 and back at 1: each shows its own windows.
     void lookAtBothWorkspaces() {
         showWorkspace(2);
@@ -177,6 +177,8 @@ protected:
 
     std::filesystem::path home;
     std::unique_ptr<ChildProcess> mosaro;
+    // The display the programs a test starts connect to, when not the server's own.
+    std::string programDisplay;
     std::vector<xcb_window_t> first, second;
 };
 

@@ -4,18 +4,16 @@
 // makes of the windows Mosaro hid.
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "EventGate.hpp"
 #include "HiddenWindowsFixture.hpp"
 
 using namespace mosaro;
@@ -54,48 +52,6 @@ protected:
         ASSERT_TRUE(WIFSTOPPED(status)) << status;
     }
     void continueMosaro() { ::kill(mosaro->pid(), SIGCONT); }
-    // Waits for a line of Mosaro's log while the test holds the server, without a turn of the
-    // fixture's loop (its backend would wait for the server); false once `givenUp` holds.
-    bool logShowsWhileTheServerIsHeld(const std::string& line, const std::function<bool()>& givenUp) {
-        while (logCount(line) == 0) {
-            if (givenUp()) return false;
-            ::poll(nullptr, 0, 10);
-        }
-        return true;
-    }
-    // A URL that Mosaro turns down without asking the server, handed over while the test
-    // holds the server or not; whether it reached Mosaro's log. The sender gives up after a
-    // while without an answer.
-    bool turnedDown(bool serverHeld) {
-        const std::string url = "mosaro://nothing-" + std::to_string(senders.size() + 1);
-        auto started = ChildProcess::start({program, url}, ChildProcess::Options{environment(), -1, true});
-        if (!started) return false;
-        auto& sender = senders.emplace_back(std::move(*started));
-        const std::string line = "Fernsteuerung: " + url;
-        auto gaveUp = [&] { return sender->hasExited() && sender->exitStatus() != 0; };
-        if (serverHeld) return logShowsWhileTheServerIsHeld(line, gaveUp);
-        return waitFor([&] { return logCount(line) > 0 || gaveUp(); }, 30) && logCount(line) > 0;
-    }
-    // Holds the server (the probe grabs it) while Mosaro waits for no reply from it and has
-    // nothing left to read, so that whatever it does next stops at its first request. A URL
-    // turned down under the hold says that Mosaro waited for no reply and has taken in the
-    // server's news from before the hold; a second one, that the look at the desktop which
-    // news brings a moment later is over too. One turned down before the hold lets Mosaro
-    // take in the news first; held while Mosaro waited, the server is let go, and held again.
-    bool holdServerWhileMosaroIsIdle() {
-        auto* c = probe->xcb();
-        for (int attempt = 1; attempt <= 5; ++attempt) {
-            turnedDown(false);
-            xcb_grab_server(c);
-            probe->sync();
-            if (turnedDown(true) && turnedDown(true)) return true;
-            xcb_ungrab_server(c);
-            probe->sync();
-        }
-        return false;
-    }
-
-    std::vector<std::unique_ptr<ChildProcess>> senders;
 };
 
 }  // namespace
@@ -123,14 +79,18 @@ TEST_F(QuitAndTakeOverProgramTest, AWindowManagerThatTookOverUnseenShowsTheHidde
     EXPECT_TRUE(waitFor([&] { return seen(2); }, 20)) << describe();
 }
 
-// The window manager ends while Mosaro quits, before Mosaro has read the news. (One that
-// ended before the signal is noted first: the application reads the X events before the
-// signal.) The test holds the server while Mosaro takes SIGTERM, so that the quit waits for
-// its first reply, and ends the window manager's connection meanwhile, as its end does.
-// Quitting looks again whether a window manager runs, and gives every window that carries
-// its mark back as no window manager runs: those it hid (their show, asked of a window manager
-// that is gone, never read shown) and one it does not manage. jwm, started next, shows them.
+// The window manager ends just before Mosaro is told to quit, and Mosaro quits without having
+// read the news (one whose news was read first is noted as gone before the quit). Mosaro
+// reaches the server through a gate that holds the server's events back from before the window
+// manager's end until Mosaro has given the windows back; its requests and their replies pass all along, whatever
+// it is doing, so only a look of its own can tell it that no window manager runs. Quitting
+// looks again, and gives every window that carries its mark back as no window manager runs:
+// those it hid (their show, asked of a window manager that is gone, never reads shown) and one
+// it does not manage. jwm, started next, shows them.
 TEST_F(QuitAndTakeOverProgramTest, QuittingJustAfterTheWindowManagerEndedLeavesEveryWindowForTheNextOneToShow) {
+    auto gate = EventGate::start(server->display());
+    ASSERT_TRUE(gate) << gate.error();
+    programDisplay = (*gate)->display();
     writeConfiguration(configuration("windowrule = ignore, Away\n"));
     arrangeTwoWorkspaces();
     if (HasFatalFailure()) return;
@@ -144,15 +104,19 @@ TEST_F(QuitAndTakeOverProgramTest, QuittingJustAfterTheWindowManagerEndedLeavesE
     const auto check = probe->cardinals(probe->root(), "_NET_SUPPORTING_WM_CHECK");
     ASSERT_TRUE(check && !check->empty());
 
-    ASSERT_TRUE(holdServerWhileMosaroIsIdle()) << logText();
-    ::kill(mosaro->pid(), SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const bool quitting = logShowsWhileTheServerIsHeld("signal 15", [&] { return std::chrono::steady_clock::now() > deadline; });
-    xcb_kill_client(probe->xcb(), check->front());
-    xcb_ungrab_server(probe->xcb());
-    probe->sync();
-    ASSERT_TRUE(quitting) << logText();
+    (*gate)->shut();
     server->stopWindowManager(SIGKILL);
+    // The server has taken the window manager's end once its check window is gone.
+    ASSERT_TRUE(waitFor([&] { return !probe->cardinals(check->front(), "_NET_SUPPORTING_WM_CHECK"); }, 20))
+        << "the window manager's check window outlived it";
+    ::kill(mosaro->pid(), SIGTERM);
+    // Mosaro's word that it has given the windows back and ends (Qt, ending, waits for an
+    // event of its own: the gate opens then).
+    const bool terminating = waitFor([&] { return logCount("Mosaro terminating") > 0; }, 40);
+    const auto held = (*gate)->held();
+    (*gate)->open();
+    ASSERT_TRUE(terminating) << logText();
+    EXPECT_GT(held, 0u) << "the window manager's end sent Mosaro no news to hold";
     ASSERT_TRUE(waitFor([&] { return mosaro->hasExited(); }, 40)) << "mosaro did not end on SIGTERM";
     EXPECT_TRUE(WIFEXITED(mosaro->exitStatus()) && WEXITSTATUS(mosaro->exitStatus()) == 0) << mosaro->exitStatus();
     auto started = server->startWindowManager(WindowManagerKind::jwm);

@@ -40,9 +40,9 @@ std::string hex(xcb_window_t window) {
     return text;
 }
 
-std::vector<std::string> programEnvironment(const XServer& server, const std::filesystem::path& home) {
+std::vector<std::string> programEnvironment(const XServer& server, const std::filesystem::path& home, const std::string& display) {
     const char* asan = std::getenv("ASAN_OPTIONS");
-    return {"DISPLAY=" + server.display(),
+    return {"DISPLAY=" + (display.empty() ? server.display() : display),
             "HOME=" + home.string(),
             "XDG_CONFIG_HOME=" + (home / ".config").string(),
             "XDG_RUNTIME_DIR=" + (home / "run").string(),

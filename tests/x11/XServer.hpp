@@ -139,8 +139,10 @@ private:
 std::string hex(xcb_window_t window);
 
 // The environment the application runs in on `server`, at home in `home`, with Qt on the
-// display. The sanitizers stay on, but not for what Qt's xcb platform and its libraries keep
-// at exit or hand over without a terminating zero (libxkbcommon-x11's strndup buffers).
-std::vector<std::string> programEnvironment(const XServer& server, const std::filesystem::path& home);
+// display (or on `display`, one in front of the server). The sanitizers stay on, but not for
+// what Qt's xcb platform and its libraries keep at exit or hand over without a terminating
+// zero (libxkbcommon-x11's strndup buffers).
+std::vector<std::string> programEnvironment(const XServer& server, const std::filesystem::path& home,
+                                            const std::string& display = {});
 
 }  // namespace mosaro::testing
