@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <vector>
@@ -161,6 +163,18 @@ void letThrough(Connection& c, std::atomic<std::size_t>& heldCount) {
     c.held.clear();
 }
 
+// A lock file whose process has ended (a gate or server that was killed).
+bool staleLock(const std::string& path) {
+    char text[16] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n != 11) return false;  // being written, or not the X server's form
+    const long pid = std::strtol(text, nullptr, 10);
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 sockaddr_un abstractAddress(const std::string& path, socklen_t& length) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -183,7 +197,11 @@ std::expected<std::unique_ptr<EventGate>, std::string> EventGate::start(const st
     // the socket clients look for first on Linux, in the abstract namespace.
     for (int number = 400; number < 1000 && gate->listener_ < 0; ++number) {
         const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        const int fd = ::open(lock.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0444);
+        int fd = ::open(lock.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0444);
+        if (fd < 0 && errno == EEXIST && staleLock(lock)) {
+            ::unlink(lock.c_str());
+            fd = ::open(lock.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0444);
+        }
         if (fd < 0) continue;
         char pid[16];
         const int written = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(::getpid()));
@@ -256,7 +274,9 @@ void EventGate::run() {
                 std::strncpy(address.sun_path, serverSocket_.c_str(), sizeof address.sun_path - 1);
                 if (server >= 0 && ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
                     ::fcntl(server, F_SETFL, ::fcntl(server, F_GETFL) | O_NONBLOCK);
-                    connections.push_back(Connection{.program = program, .server = server});
+                    auto& added = connections.emplace_back();
+                    added.program = program;
+                    added.server = server;
                 } else {
                     if (server >= 0) ::close(server);
                     ::close(program);

@@ -82,11 +82,11 @@ TEST_F(QuitAndTakeOverProgramTest, AWindowManagerThatTookOverUnseenShowsTheHidde
 // The window manager ends just before Mosaro is told to quit, and Mosaro quits without having
 // read the news (one whose news was read first is noted as gone before the quit). Mosaro
 // reaches the server through a gate that holds the server's events back from before the window
-// manager's end until Mosaro has given the windows back; its requests and their replies pass all along, whatever
-// it is doing, so only a look of its own can tell it that no window manager runs. Quitting
-// looks again, and gives every window that carries its mark back as no window manager runs:
-// those it hid (their show, asked of a window manager that is gone, never reads shown) and one
-// it does not manage. jwm, started next, shows them.
+// manager's end until Mosaro has given the windows back; its requests and their replies pass
+// all along, whatever it is doing, so only a look of its own can tell it that no window
+// manager runs. Quitting looks again, and gives every window that carries its mark back as no
+// window manager runs: those it hid (their show, asked of a window manager that is gone, never
+// reads shown) and one it does not manage. jwm, started next, shows them.
 TEST_F(QuitAndTakeOverProgramTest, QuittingJustAfterTheWindowManagerEndedLeavesEveryWindowForTheNextOneToShow) {
     auto gate = EventGate::start(server->display());
     ASSERT_TRUE(gate) << gate.error();
