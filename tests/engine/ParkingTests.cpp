@@ -386,6 +386,50 @@ TEST_P(StuckReturnTest, AWindowLeftMinimizedAfterItsReturnIsTheUsersOnlyOnceItsM
 INSTANTIATE_TEST_SUITE_P(MarkedOrTakenByTheUser, StuckReturnTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "MinimizedByTheUser" : "StillMarked"; });
 
+// A window manager slower than the engine's wait for a return (as X11 window managers under
+// load are) shows the windows long after the engine asked: until it has, each carries the
+// desktop's hidden mark, so past the wait it is still on its way back and keeps its tile.
+// Once shown it is in its tile, unmarked. Either way of hiding, on a desktop that hides
+// parked windows itself. Waits for the simulated clock, moved on past the engine's wait and
+// then past the window manager's delay.
+class LateReturnTest : public ParkingTest, public ::testing::WithParamInterface<HideStrategy> {};
+
+TEST_P(LateReturnTest, AWindowShownAfterTheWaitKeepsItsMarkAndItsTileUntilThen) {
+    const Duration late{5};
+    desktop.setHidesParkedWindows(true);
+    const pid_t app = desktop.addApplication("Editor");
+    const std::vector<ElementRef> windows{open(app, {0, 25, 700, 800}), open(app, {720, 25, 700, 800})};
+    startEngine();
+    useStrategy(GetParam());
+    relayout();
+    desktop.setWindowManagerDelay(late);
+    showWorkspace(2);
+    clock.advance(late);
+    for (auto w : windows) ASSERT_TRUE(desktop.minimizedOf(w)) << "not hidden";
+
+    showWorkspace(1);
+    tick();  // minimized ones are laid out by the next pass
+    const auto tiles = engine->currentFrames();
+    ASSERT_EQ(tiles.size(), 2u);
+    for (int i = 0; i < 3; ++i) tick();  // longer than the wait for a return, shorter than the delay
+    for (auto w : windows) {
+        ASSERT_TRUE(desktop.minimizedOf(w)) << "shown before the window manager's delay";
+        EXPECT_TRUE(desktop.hiddenMarkOf(w)) << "unmarked before it was shown";
+    }
+    EXPECT_EQ(engine->currentFrames(), tiles) << "a window on its way back lost its tile";
+
+    clock.advance(late);
+    for (auto w : windows) {
+        EXPECT_FALSE(desktop.minimizedOf(w));
+        EXPECT_FALSE(desktop.hiddenMarkOf(w)) << "still marked once shown";
+        EXPECT_EQ(desktop.frameOf(w), tiles.at(idOf(w)));
+    }
+    EXPECT_EQ(engine->currentFrames(), tiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, LateReturnTest, ::testing::Values(HideStrategy::offscreen, HideStrategy::minimize),
+                         [](const auto& info) { return std::string(configToken(info.param)); });
+
 // Quitting waits (a bounded while) for a window manager that shows windows late, and leaves
 // no shown window off every screen.
 TEST_F(ParkingTest, QuitWaitsForTheWindowManagerAndLeavesNoWindowOffScreen) {

@@ -57,3 +57,44 @@ TEST(SimDesktop, FailedWindowListReadIsDistinctFromNoWindows) {
     EXPECT_EQ(desktop.windows(stuck).error(), WindowReadError::timedOut);
     EXPECT_EQ(desktop.windows(9999).error(), WindowReadError::notAnApplication);
 }
+
+// However the engine hid a window, the hidden mark goes when the window manager has shown it
+// again, not when the engine asks: the frame written meanwhile (position, size, position)
+// leaves the mark standing. Waits for the virtual clock, moved on past the window manager's
+// delay.
+TEST(SimDesktop, AWindowShownAgainKeepsItsHiddenMarkUntilItIsShown) {
+    struct Case {
+        const char* name;
+        bool hidesParkedWindows;  // the window manager hides what is sent off screen
+        bool lateMoves;           // the window manager moves late, else it hides and shows late
+        bool minimized;           // hidden by minimizing, else by sending it off screen
+    };
+    const Case cases[] = {
+        {"sent off screen, hidden by the window manager", true, false, false},
+        {"minimized", true, false, true},
+        {"sent off screen and left there", false, true, false},
+    };
+    const Duration delay{1};
+    const Rect shown{100, 100, 800, 600};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock clock;
+        SimDesktop desktop(clock);
+        desktop.setHidesParkedWindows(c.hidesParkedWindows);
+        if (c.lateMoves) desktop.setMoveDelay(delay);
+        else desktop.setWindowManagerDelay(delay);
+        const auto w = desktop.addWindow(desktop.addApplication("Editor"), SimWindowSpec::at(shown));
+        if (c.minimized) desktop.setMinimized(w, true);
+        else desktop.setPosition(w, {5000, 5000});
+        clock.advance(delay);
+        ASSERT_EQ(desktop.hiddenMarkOf(w), std::optional<Rect>(shown));
+
+        ASSERT_TRUE(desktop.setFrame(w, shown));
+        if (c.minimized) desktop.setMinimized(w, false);
+        EXPECT_EQ(desktop.hiddenMarkOf(w), std::optional<Rect>(shown)) << "unmarked when asked to show";
+        clock.advance(delay);
+        EXPECT_FALSE(desktop.minimizedOf(w));
+        EXPECT_EQ(desktop.frameOf(w), shown);
+        EXPECT_FALSE(desktop.hiddenMarkOf(w)) << "still marked once shown";
+    }
+}

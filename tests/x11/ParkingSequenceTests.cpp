@@ -99,4 +99,60 @@ TEST_F(ParkingSequenceTest, AWindowHiddenUnderAnotherWindowManagerIsActivatedWit
         << "shown without being activated";
 }
 
+// Under a window manager (one the test plays, named by a check window) a quick switch away
+// and back asks to hide the window and to show it again before the hiding is carried out.
+// The normal state read then is the one the hiding has not yet ended, no answer to the
+// request to show: the window keeps its mark, reads as on its way back, and is asked again
+// (the hiding carried out after the first request has lost it). Only the normal state
+// written after all that ends the show.
+class ParkingSequenceUnderAWindowManagerTest : public ParkingSequenceTest {
+protected:
+    void SetUp() override {
+        ParkingSequenceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const auto check = createClient(0);
+        setCardinals(check, "_NET_SUPPORTING_WM_CHECK", {check}, XCB_ATOM_WINDOW);
+        setRoot("_NET_SUPPORTING_WM_CHECK", {check}, XCB_ATOM_WINDOW);
+        ASSERT_TRUE(backendCaughtUp());
+        ASSERT_TRUE(x11->windows().windowManager()) << "the check window was not taken for a window manager";
+    }
+    bool markOnServer(xcb_window_t w) {
+        x11->connection().sync();  // whatever the backend wrote or removed has reached the server
+        return probe->cardinals(w, "_MOSARO_PARKED").has_value();
+    }
+};
+
+// Waits for: the backend to read the states the test writes (backendCaughtUp), and for its
+// repeated request to show the window (an activation, which the first request lacks), 10 s
+// at most.
+TEST_F(ParkingSequenceUnderAWindowManagerTest, ANormalStateReadBeforeTheRequestToShowDoesNotEndTheShow) {
+    const xcb_window_t w = shownClient();
+    auto& windows = x11->windows();
+    const ElementRef element{w};
+    const auto activate = probe->atom("_NET_ACTIVE_WINDOW");
+    requests.clear();
+
+    ASSERT_TRUE(windows.setPosition(element, Point{-10000, -10000}));  // hidden: not carried out yet
+    ASSERT_TRUE(windows.setPosition(element, Point{100, 100}));        // and shown again
+    x11->connection().flush();
+    EXPECT_FALSE(windows.isParked(element)) << "not on its way back";
+    EXPECT_TRUE(windows.hiddenMark(element)) << "the normal state from before the hiding ended the show";
+
+    setState(w, 3);  // the window manager carries out the hiding; the show it had before is lost
+    ASSERT_TRUE(backendCaughtUp());
+    EXPECT_FALSE(windows.isParked(element));
+    EXPECT_TRUE(windows.hiddenMark(element));
+    EXPECT_TRUE(markOnServer(w));
+    EXPECT_TRUE(waitFor([&] {
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const xcb_client_message_event_t& r) { return r.type == activate && r.window == w; });
+    })) << "not asked again to show the window";
+
+    setState(w, 1);  // shown at last
+    ASSERT_TRUE(backendCaughtUp());
+    EXPECT_FALSE(windows.isParked(element));
+    EXPECT_FALSE(windows.hiddenMark(element)) << "still marked once shown";
+    EXPECT_FALSE(markOnServer(w));
+}
+
 }  // namespace

@@ -379,7 +379,11 @@ void SimDesktop::applyFrameChange(ElementRef window, std::function<void(Rect&)> 
     auto apply = [this, window, change = std::move(change)] {
         auto* w = findWindow(window);
         if (!w) return;
+        const bool wasOffScreen = isOffScreen(w->spec.frame);
         change(w->spec.frame);
+        // Back on a screen from beyond every edge, a window that is neither minimized nor
+        // hidden by the desktop is shown by the move itself: the mark goes with it.
+        if (wasOffScreen && !isOffScreen(w->spec.frame) && !w->spec.isMinimized && !w->parkedAt) w->hiddenMark.reset();
         notifyFrame(window);
     };
     if (moveDelay_ <= Duration(0)) {
@@ -391,7 +395,8 @@ void SimDesktop::applyFrameChange(ElementRef window, std::function<void(Rect&)> 
 }
 
 void SimDesktop::changeMinimized(ElementRef window, bool minimized) {
-    // A window shown again keeps its hidden mark until it is shown.
+    // A window shown again keeps its hidden mark until it is shown: until the window manager
+    // has carried out the show, whatever was written to the window meanwhile.
     auto apply = [this, window, minimized] {
         auto* w = findWindow(window);
         if (!w) return;
@@ -592,11 +597,10 @@ bool SimDesktop::setPosition(ElementRef window, Point origin) {
     if (!w || w->ignoresWrites || !w->spec.isPositionSettable) return false;
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) return false;
     // Sent beyond every screen edge, the window carries the hidden mark with the frame it
-    // had (once: parked again it keeps the first one); back on a screen it loses it.
+    // had (once: parked again it keeps the first one). Sent back onto a screen it keeps the
+    // mark until it is shown there (see applyFrameChange and changeMinimized).
     const bool offScreen = isOffScreen(Rect{origin.x, origin.y, w->spec.frame.width, w->spec.frame.height});
     if (offScreen && !w->hiddenMark && !w->parkedAt && !isOffScreen(w->spec.frame)) w->hiddenMark = w->spec.frame;
-    // Back from the desktop's own hiding it keeps the mark until it is shown.
-    if (!offScreen && !(hidesParkedWindows_ && w->parkedAt)) w->hiddenMark.reset();
     if (hidesParkedWindows_) {
         if (offScreen) {
             const bool wasParked = w->parkedAt.has_value();

@@ -196,7 +196,9 @@ public:
     }
     // The name the running window manager gives itself (absent: none).
     void setWindowManagerName(std::optional<std::string> name) { windowManagerName_ = std::move(name); }
-    // The memo and the hidden mark a window carries (what outlives the engine).
+    // The memo and the hidden mark a window carries (what outlives the engine). The mark goes
+    // when the window is shown again as the window manager carries that out (see
+    // setWindowManagerDelay and setMoveDelay), not when the engine asks for it.
     std::optional<WindowMemo> memoOf(ElementRef window) const;
     // How many times memos were written or removed, all windows together.
     std::size_t memoWrites() const { return memoWrites_; }
