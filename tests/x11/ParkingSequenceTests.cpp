@@ -32,13 +32,37 @@ protected:
         EXPECT_TRUE(backendCaughtUp());
         return w;
     }
+    // A window manager starts (or takes over): the check window it names on the root.
+    xcb_window_t playWindowManager() {
+        const auto check = createClient(0);
+        setCardinals(check, "_NET_SUPPORTING_WM_CHECK", {check}, XCB_ATOM_WINDOW);
+        setRoot("_NET_SUPPORTING_WM_CHECK", {check}, XCB_ATOM_WINDOW);
+        return check;
+    }
+};
+
+// Under a window manager (one the test plays, named by a check window), which is left to
+// carry out what the backend asks: without one the backend shows windows itself.
+class ParkingSequenceUnderAWindowManagerTest : public ParkingSequenceTest {
+protected:
+    void SetUp() override {
+        ParkingSequenceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        playWindowManager();
+        ASSERT_TRUE(backendCaughtUp());
+        ASSERT_TRUE(x11->windows().windowManager()) << "the check window was not taken for a window manager";
+    }
+    bool markOnServer(xcb_window_t w) {
+        x11->connection().sync();  // whatever the backend wrote or removed has reached the server
+        return probe->cardinals(w, "_MOSARO_PARKED").has_value();
+    }
 };
 
 // Hidden, shown and hidden again before the window manager has shown it: the iconic state
 // still read from the first hiding says nothing of the second one, so the window manager's
 // late "normal" (its answer to the show) is not someone else restoring the window. The window
 // stays the engine's to bring back, and letting go of the desktop shows it.
-TEST_F(ParkingSequenceTest, AStateReadBeforeTheHideRequestDoesNotCountAsItsAnswer) {
+TEST_F(ParkingSequenceUnderAWindowManagerTest, AStateReadBeforeTheHideRequestDoesNotCountAsItsAnswer) {
     const xcb_window_t w = shownClient();
     auto& windows = x11->windows();
     const ElementRef element{w};
@@ -70,13 +94,7 @@ TEST_F(ParkingSequenceTest, AStateReadBeforeTheHideRequestDoesNotCountAsItsAnswe
 // only an activation shows it. The first request to show it activates it already; nothing
 // waits for the repeated request. (The loop does not turn here: no request is repeated.)
 TEST_F(ParkingSequenceTest, AWindowHiddenUnderAnotherWindowManagerIsActivatedWithTheFirstShow) {
-    auto checkWindow = [&] {
-        const auto check = createClient(0);
-        setCardinals(check, "_NET_SUPPORTING_WM_CHECK", {check}, XCB_ATOM_WINDOW);
-        setRoot("_NET_SUPPORTING_WM_CHECK", {check}, XCB_ATOM_WINDOW);
-        return check;
-    };
-    checkWindow();
+    playWindowManager();
     const xcb_window_t w = shownClient();
     auto& windows = x11->windows();
     const ElementRef element{w};
@@ -86,7 +104,7 @@ TEST_F(ParkingSequenceTest, AWindowHiddenUnderAnotherWindowManagerIsActivatedWit
     ASSERT_TRUE(backendCaughtUp());
     ASSERT_TRUE(windows.isParked(element));
 
-    checkWindow();  // another one takes over, the window still iconic
+    playWindowManager();  // another one takes over, the window still iconic
     ASSERT_TRUE(backendCaughtUp());
     requests.clear();
     ASSERT_TRUE(windows.setPosition(element, Point{100, 100}));
@@ -105,23 +123,6 @@ TEST_F(ParkingSequenceTest, AWindowHiddenUnderAnotherWindowManagerIsActivatedWit
 // request to show: the window keeps its mark, reads as on its way back, and is asked again
 // (the hiding carried out after the first request has lost it). Only the normal state
 // written after all that ends the show.
-class ParkingSequenceUnderAWindowManagerTest : public ParkingSequenceTest {
-protected:
-    void SetUp() override {
-        ParkingSequenceTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        const auto check = createClient(0);
-        setCardinals(check, "_NET_SUPPORTING_WM_CHECK", {check}, XCB_ATOM_WINDOW);
-        setRoot("_NET_SUPPORTING_WM_CHECK", {check}, XCB_ATOM_WINDOW);
-        ASSERT_TRUE(backendCaughtUp());
-        ASSERT_TRUE(x11->windows().windowManager()) << "the check window was not taken for a window manager";
-    }
-    bool markOnServer(xcb_window_t w) {
-        x11->connection().sync();  // whatever the backend wrote or removed has reached the server
-        return probe->cardinals(w, "_MOSARO_PARKED").has_value();
-    }
-};
-
 // Waits for: the backend to read the states the test writes (backendCaughtUp), and for its
 // repeated request to show the window (an activation, which the first request lacks), 10 s
 // at most.
