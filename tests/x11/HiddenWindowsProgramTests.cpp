@@ -160,3 +160,34 @@ TEST_F(HiddenWindowsProgramTest, AnIgnoreRuleBeatsTheMemoAKilledRunLeft) {
     EXPECT_FALSE(hasProperty(ignored, "_MOSARO_MANAGED"));
     quitMosaro();
 }
+
+// Quitting waits a while for the windows it asked to show: here a window Mosaro never managed
+// (an ignore rule keeps it out) that carries its mark, iconic, under a window manager that has
+// just taken over and drops the first two requests to show it (a quit may ask twice in a row
+// before it waits). Quitting asks again until it reads the window shown, and removes the mark,
+// before it ends. No window of Mosaro's own is shown again, so nothing else of the quit waits
+// meanwhile. Waits for the takeover in Mosaro's log, for Mosaro's end, then for the window to
+// read shown.
+TEST_F(HiddenWindowsProgramTest, QuittingWaitsForAWindowWhoseFirstShowsWereDropped) {
+    writeConfiguration(configuration("windowrule = ignore, Away\n"));
+    const xcb_window_t away = launch({"--title", "Away", "--class", "Away", "--geometry", "300x200+40+40"}).window();
+    second = {away};
+    startMosaro();
+    ASSERT_TRUE(waitFor([&] { return logCount("Activated") == 1; }, 60)) << "mosaro did not start";
+    // Iconic and marked, as a run killed before the rule was written leaves a window it hid.
+    iconify(away);
+    ASSERT_TRUE(waitFor([&] { return probe->isIconic(away); }));
+    writeIntegers(away, "_MOSARO_PARKED", {40, 40, 300, 200});
+    auto replaced = server->replaceWindowManager(WindowManagerKind::standInDropsTwo);
+    ASSERT_TRUE(replaced) << replaced.error();
+    // Heard as a takeover, or as the end of one window manager and the start of another.
+    ASSERT_TRUE(waitFor([&] { return logCount("Another EWMH window manager has taken over") + logCount("is running now") >= 1; }, 10))
+        << logText();
+    ASSERT_TRUE(waitFor([&] { return isManaged(away) && probe->isIconic(away); })) << describe();
+
+    quitMosaro();
+    auto dropped = probe->cardinals(probe->root(), "STAND_IN_DROPPED_SHOWS");
+    EXPECT_TRUE(dropped && !dropped->empty() && (*dropped)[0] > 0) << "the stand-in dropped no request to show";
+    EXPECT_TRUE(waitFor([&] { return !probe->isIconic(away); }, 10)) << "the window stayed minimized after the quit: " << describe();
+    EXPECT_FALSE(hasProperty(away, "_MOSARO_PARKED")) << "Mosaro ended before it read the window shown";
+}

@@ -156,4 +156,43 @@ TEST_F(ParkingSequenceUnderAWindowManagerTest, ANormalStateReadBeforeTheRequestT
     EXPECT_FALSE(markOnServer(w));
 }
 
+// Hidden and shown under the same window manager, and still iconic when the wait for its
+// show is over: the repeated request activates the window, for a window manager may keep a
+// window it was asked to map inside a frame it hides, where only an activation shows it. The
+// test, as that window manager, carries nothing out: the window keeps reading iconic. Waits
+// for the request to be repeated on the loop's timer: a second removal of the hidden state
+// that the probe sees.
+TEST_F(ParkingSequenceUnderAWindowManagerTest, AWindowAskedAgainToShowIsActivated) {
+    const xcb_window_t w = shownClient();
+    auto& windows = x11->windows();
+    const ElementRef element{w};
+    ASSERT_TRUE(windows.setPosition(element, Point{-10000, -10000}));
+    x11->connection().flush();
+    setState(w, 3);
+    ASSERT_TRUE(backendCaughtUp());
+    ASSERT_TRUE(windows.isParked(element));
+
+    requests.clear();
+    ASSERT_TRUE(windows.setPosition(element, Point{100, 100}));
+    x11->connection().flush();
+    const auto netState = probe->atom("_NET_WM_STATE"), hidden = probe->atom("_NET_WM_STATE_HIDDEN");
+    auto unhides = [&] {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            if (requests[i].type == netState && requests[i].window == w && requests[i].data.data32[0] == 0 &&
+                requests[i].data.data32[1] == hidden)
+                at.push_back(i);
+        return at;
+    };
+    ASSERT_TRUE(waitFor([&] { return unhides().size() >= 2; })) << "the window was not asked again to show";
+    // The rest of the repeated request, sent with it.
+    x11->connection().sync();
+    probe->sync();
+    drainProbe();
+    const auto activate = probe->atom("_NET_ACTIVE_WINDOW");
+    EXPECT_TRUE(std::any_of(requests.begin() + static_cast<std::ptrdiff_t>(unhides()[1]), requests.end(),
+                            [&](const xcb_client_message_event_t& r) { return r.type == activate && r.window == w; }))
+        << "asked again to show without being activated";
+}
+
 }  // namespace

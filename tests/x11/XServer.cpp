@@ -282,6 +282,7 @@ std::string nameOf(WindowManagerKind kind) {
     case WindowManagerKind::jwm: return "jwm";
     case WindowManagerKind::metacity: return "metacity";
     case WindowManagerKind::standIn: return "stand-in";
+    case WindowManagerKind::standInDropsTwo: return "stand-in dropping two shows";
     }
     return "?";
 }
@@ -384,8 +385,11 @@ std::expected<void, std::string> XServer::launchWindowManager(WindowManagerKind 
     case WindowManagerKind::jwm: argv = {"jwm"}; break;
     case WindowManagerKind::metacity: argv = {"metacity"}; break;
     case WindowManagerKind::standIn:
+    case WindowManagerKind::standInDropsTwo:
 #ifdef MOSARO_BINARY_DIR
-        argv = {MOSARO_BINARY_DIR "/tests/x11/programs/mosaro_x11_standin_wm", "--drops-first-show"};
+        argv = {MOSARO_BINARY_DIR "/tests/x11/programs/mosaro_x11_standin_wm"};
+        if (kind == WindowManagerKind::standIn) argv.push_back("--drops-first-show");
+        else argv.insert(argv.end(), {"--drops-shows", "2"});
         break;
 #else
         return std::unexpected(name + " is built with the tests only");

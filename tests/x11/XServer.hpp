@@ -95,8 +95,9 @@ private:
 };
 
 // `standIn`: the tests' own frameless window manager, which drops the first requests to show a
-// window it took in iconic (tests/x11/programs/StandInWindowManager.cpp).
-enum class WindowManagerKind { none, openbox, openboxPicom, xfwm4, xfwm4Compositor, fluxbox, icewm, jwm, metacity, standIn };
+// window it took in iconic (tests/x11/programs/StandInWindowManager.cpp); `standInDropsTwo`:
+// the same, which drops the first two requests to show such a window however late they come.
+enum class WindowManagerKind { none, openbox, openboxPicom, xfwm4, xfwm4Compositor, fluxbox, icewm, jwm, metacity, standIn, standInDropsTwo };
 std::string nameOf(WindowManagerKind kind);
 
 class XServer {

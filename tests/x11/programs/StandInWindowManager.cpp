@@ -10,15 +10,22 @@
 // requests it dropped on the root window (STAND_IN_DROPPED_SHOWS, CARDINAL), so that a test
 // knows the drop happened.
 //
-// Options: [--replace] [--drops-first-show]. Exits 0 when another window manager takes the
-// selection from it, 1 when it cannot take over.
+// With `--drops-shows N` it drops instead, of the requests to show such a window, the first N
+// of each kind (maps, _NET_ACTIVE_WINDOW, removals of the hidden state: what N requests to
+// show it send), whenever they come, and shows the window on the next one, however soon
+// after; it counts the drops as above. Its drops depend on no clock.
+//
+// Options: [--replace] [--drops-first-show | --drops-shows N]. Exits 0 when another window
+// manager takes the selection from it, 1 when it cannot take over.
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -52,10 +59,14 @@ struct Client {
     int unmapsExpected = 0;  // our own unmaps (iconify), not a withdrawal
     bool foundIconic = false;
     std::optional<Clock::time_point> dropsUntil;
+    std::array<int, 3> dropped{};  // the requests to show it dropped, of each kind (--drops-shows)
 };
+// The kinds of request to show a window.
+enum ShowRequest { mapRequest, activation, hiddenStateRemoved };
 std::map<xcb_window_t, Client> clients;
 std::vector<xcb_window_t> order;
 bool dropsFirstShow = false;
+int dropsShows = 0;
 std::uint32_t droppedShows = 0;
 
 void setCardinals(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, const std::vector<std::uint32_t>& values) {
@@ -123,20 +134,25 @@ void unmanage(xcb_window_t w, bool exists) {
 }
 
 // Whether a request to show `w` is dropped (see the file comment).
-bool drops(Client& client) {
-    if (!dropsFirstShow || !client.foundIconic) return false;
-    const auto now = Clock::now();
-    if (!client.dropsUntil) client.dropsUntil = now + std::chrono::seconds(1);
-    if (now < *client.dropsUntil) {
-        setCardinals(root, a.dropped, XCB_ATOM_CARDINAL, {++droppedShows});
-        return true;
+bool drops(Client& client, ShowRequest request) {
+    if (!client.foundIconic) return false;
+    if (dropsShows > 0) {
+        if (client.dropped[request] >= dropsShows) return false;
+        ++client.dropped[request];
+    } else if (dropsFirstShow) {
+        const auto now = Clock::now();
+        if (!client.dropsUntil) client.dropsUntil = now + std::chrono::seconds(1);
+        if (now >= *client.dropsUntil) return false;
+    } else {
+        return false;
     }
-    return false;
+    setCardinals(root, a.dropped, XCB_ATOM_CARDINAL, {++droppedShows});
+    return true;
 }
 
-void show(xcb_window_t w) {
+void show(xcb_window_t w, ShowRequest request) {
     auto it = clients.find(w);
-    if (it == clients.end() || !it->second.iconic || drops(it->second)) return;
+    if (it == clients.end() || !it->second.iconic || drops(it->second, request)) return;
     it->second.iconic = false;
     xcb_map_window(c, w);
     setWmState(w, XCB_ICCCM_WM_STATE_NORMAL);
@@ -163,10 +179,10 @@ void handleMessage(const xcb_client_message_event_t& e) {
         iconify(e.window);
     } else if (e.type == a.activeWindow) {
         if (!clients.contains(e.window)) return;
-        if (clients[e.window].iconic) show(e.window);
+        if (clients[e.window].iconic) show(e.window, activation);
         if (!clients[e.window].iconic) activate(e.window);
     } else if (e.type == a.wmStateNet) {
-        if (d[0] == 0 && (d[1] == a.hidden || d[2] == a.hidden)) show(e.window);
+        if (d[0] == 0 && (d[1] == a.hidden || d[2] == a.hidden)) show(e.window, hiddenStateRemoved);
     } else if (e.type == a.moveResize) {
         std::uint16_t mask = 0;
         std::vector<std::uint32_t> values;
@@ -311,6 +327,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--replace") replace = true;
         else if (arg == "--drops-first-show") dropsFirstShow = true;
+        else if (arg == "--drops-shows" && i + 1 < argc) dropsShows = std::atoi(argv[++i]);
     }
     int screenNumber = 0;
     c = xcb_connect(nullptr, &screenNumber);
@@ -338,7 +355,7 @@ int main(int argc, char** argv) {
             const auto w = reinterpret_cast<xcb_map_request_event_t*>(event)->window;
             // The server maps the windows the one before leaves; like any window manager that
             // takes over, this one keeps those it left iconic so.
-            if (clients.contains(w)) show(w);
+            if (clients.contains(w)) show(w, mapRequest);
             else manage(w, readsIconic(w));
             break;
         }
