@@ -299,7 +299,8 @@ private:
     // Forgets the returning windows that are shown now (sending again a move they lost),
     // gone, or past their patience.
     void settleReturning();
-    // Minimized by the user (or anyone but this engine's own pending return).
+    // Minimized by the user (or anyone but this engine): neither hidden with its workspace by
+    // this engine nor on its way back from that.
     bool countsAsMinimized(const AXWindow& window) const;
     // Tests and benchmarks reach the engine-internal operations through this.
     friend struct LayoutTestAccess;

@@ -72,6 +72,10 @@ void WindowManager::settleReturning() {
 }
 
 bool WindowManager::countsAsMinimized(const AXWindow& window) const {
+    // A window hidden with its workspace is this engine's to show: on the active workspace it
+    // is shown by the very pass that lays it out, and is tiled by that pass, not by the next
+    // tick as if it had come back from the taskbar.
+    if (window.wasMinimizedByMosaro) return false;
     return !returning_.contains(window.id()) && window.isMinimized();
 }
 

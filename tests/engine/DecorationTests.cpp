@@ -16,7 +16,7 @@ const Colour activeDefault{138.0 / 255, 173.0 / 255, 244.0 / 255, 1};
 const Colour newestDefault{166.0 / 255, 218.0 / 255, 149.0 / 255, 1};
 const std::string toolTip =
     "Klick: Dashboard \u00b7 Alt+Klick: voriges Fenster zum Hauptfenster \u00b7 Umschalt+Klick: zuletzt fokussiertes "
-    "\u00b7 Rechtsklick: Men\u00fc";
+    "\u00b7 Rechtsklick oder Strg+Klick: Men\u00fc";
 }  // namespace
 
 class DecorationTest : public mosaro::testing::WindowFlowFixture {

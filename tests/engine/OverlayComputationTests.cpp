@@ -84,7 +84,7 @@ TEST(MasterBadgeLook, HoverMakesTheTintOpaqueAndAddsAWhiteBorder) {
     EXPECT_EQ(plain.cornerRadius, 9);
     EXPECT_EQ(plain.toolTip,
               "Klick: Dashboard \u00b7 Alt+Klick: voriges Fenster zum Hauptfenster \u00b7 Umschalt+Klick: zuletzt "
-              "fokussiertes \u00b7 Rechtsklick: Men\u00fc");
+              "fokussiertes \u00b7 Rechtsklick oder Strg+Klick: Men\u00fc");
     auto hovered = MasterBadgeLook::content("\u2605 Master", tint, true);
     EXPECT_EQ(hovered.background, (Colour{0.5, 0.25, 0.75, 1.0}));
     EXPECT_EQ(hovered.borderWidth, 1);

@@ -107,10 +107,62 @@ TEST_F(ParkingTest, MinimizeBringsBackExactlyWhatItMinimized) {
     ASSERT_EQ(unparked.size(), 1u);
     EXPECT_EQ(idsOf(unparked[0]), (std::vector<WindowID>{idOf(a), idOf(b)}));
     EXPECT_EQ(unparked[0].detail, std::nullopt);
-    // The windows were not tileable while minimized; the next tick lays them out.
-    tick();
+    // Laid out by the switch's own pass, not only by the next tick.
     EXPECT_EQ(engine->currentFrames().size(), 2u);
 }
+
+// Switching back to a workspace whose windows the engine minimized shows them again: the
+// switch's own pass lays them out, under the switch's source, whether the window manager
+// shows them at once or a while later. A window the user brings back from the taskbar
+// himself is still the taskbar's doing.
+class MinimizedWorkspaceTest : public ParkingTest, public ::testing::WithParamInterface<double> {
+protected:
+    void perform(const Command& command) { engine->perform(command, OperationSource::keyboard); }
+};
+
+TEST_P(MinimizedWorkspaceTest, ReturnIsTheSwitchsDoingAndOnlyTheUsersRestoreIsTheTaskbars) {
+    desktop.setWindowManagerDelay(Duration(GetParam()));
+    const pid_t app = desktop.addApplication("Editor");
+    const auto a = open(app);
+    const auto b = open(app);
+    const auto c = open(app);
+    const auto other = open(app);
+    startEngine();
+    useStrategy(HideStrategy::minimize);
+    moveToWorkspace(other, 2);
+    relayout();
+    for (int i = 0; i < 3; ++i) tick();
+    const Rect aTile = desktop.frameOf(a), bTile = desktop.frameOf(b);
+    engine->clearHistory();
+
+    perform(Command::workspace(WorkspaceTarget::index(2)));
+    for (int i = 0; i < 3; ++i) tick();
+    ASSERT_TRUE(desktop.minimizedOf(a));
+    perform(Command::workspace(WorkspaceTarget::index(1)));
+    for (int i = 0; i < 3; ++i) tick();
+    ASSERT_FALSE(desktop.minimizedOf(a));
+    ASSERT_FALSE(desktop.minimizedOf(b));
+    EXPECT_EQ(desktop.frameOf(a), aTile);
+    EXPECT_EQ(desktop.frameOf(b), bTile);
+    // The master went to workspace 2's window and back to a, both times with the switch.
+    const auto masters = recordsOf(Kind::masterChanged);
+    ASSERT_EQ(masters.size(), 2u);
+    EXPECT_EQ(idsOf(masters[1]), std::vector<WindowID>{idOf(a)});
+    for (const auto& record : records()) EXPECT_EQ(record.source, OperationSource::keyboard) << record;
+
+    desktop.userMinimize(c, true);
+    tick();
+    engine->clearHistory();
+    desktop.userMinimize(c, false);
+    tick();
+    const auto frames = recordsOf(Kind::framesChanged);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(idsOf(frames[0]), std::vector<WindowID>{idOf(b)});  // b gives c's tile back
+    EXPECT_EQ(frames[0].source, OperationSource::dockChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, MinimizedWorkspaceTest, ::testing::Values(0.0, 0.5),
+                         [](const auto& info) { return info.param == 0 ? "ShowsAtOnce" : "ShowsLate"; });
 
 class StrategyTest : public ParkingTest, public ::testing::WithParamInterface<HideStrategy> {};
 

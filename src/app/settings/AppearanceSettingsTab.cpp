@@ -45,9 +45,9 @@ AppearanceSettingsTab::AppearanceSettingsTab(WindowManager& manager, QWidget* pa
                                     "schreibt ihn jederzeit neu. Mosaro legt deshalb ein schwebendes Abzeichen über die Oberkante "
                                     "des Hauptfensters.\n\n"
                                     "Reagiert das Abzeichen auf Klicks, öffnet ein Linksklick das Dashboard; mit Alt wird das "
-                                    "vorige Fenster zum Hauptfenster, mit Umschalt das zuletzt fokussierte. Ein Rechtsklick öffnet "
-                                    "ein Menü. Es liegt dafür mitten auf der Titelleiste und verschluckt dort das Ziehen und den "
-                                    "Doppelklick des Fensters — wer beides behalten will, schaltet dies ab."));
+                                    "vorige Fenster zum Hauptfenster, mit Umschalt das zuletzt fokussierte. Ein Rechtsklick oder "
+                                    "ein Klick mit Strg öffnet ein Menü. Es liegt dafür mitten auf der Titelleiste und verschluckt "
+                                    "dort das Ziehen und den Doppelklick des Fensters — wer beides behalten will, schaltet dies ab."));
 
     // Fokusrahmen.
     FormSection* ring = addSection(QStringLiteral("Fokusrahmen"));

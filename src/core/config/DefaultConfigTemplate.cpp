@@ -9,8 +9,8 @@ constinit const std::string_view DefaultConfigTemplate::contents = R"mosaro(# �
 #  ~/.config/mosaro/mosaro.conf
 #
 #  Saving this file reloads it immediately.
-#  Syntax errors never stop Mosaro: a bad line is skipped and reported
-#  in the menu-bar item under "Configuration warnings".
+#  Syntax errors never stop Mosaro: a bad line is skipped and listed in
+#  the tray menu under "1 Konfigurationswarnung(en)" (2, 3, … for more).
 # ─────────────────────────────────────────────────────────────────────────
 
 general {
@@ -123,6 +123,8 @@ scrolling {
 
 decoration {
     active_border_color   = #8AADF4
+    # No effect under X11: the desktop's window manager draws the borders of
+    # the other windows.
     inactive_border_color = #494D64
     rounding              = 10
     # Farbiger Ring um das fokussierte Fenster, solange SUPER gedrückt ist;
@@ -142,6 +144,7 @@ decoration {
     #   ALT + Linksklick    das vorige Fenster wird Hauptfenster
     #   SHIFT + Linksklick  das zuletzt fokussierte Fenster wird Hauptfenster
     #   Rechtsklick         Menü mit Anteil, Layout, Anheften und Ausblenden
+    #   CTRL + Linksklick   dasselbe Menü
     # false: Das Abzeichen zeigt nur an und lässt jeden Klick zur Titelleiste
     # des Fensters durch.
     master_badge_interactive = true
@@ -153,6 +156,7 @@ decoration {
 }
 
 animations {
+    # No effect under X11: Mosaro never animates a window.
     enabled = true
     # No effect under X11: Mosaro puts windows in place without animation.
     duration = 0.16

@@ -31,7 +31,7 @@ struct MasterBadgeTarget {
 struct MasterBadgeLook {
     static constexpr const char* toolTip =
         "Klick: Dashboard \u00b7 Alt+Klick: voriges Fenster zum Hauptfenster \u00b7 Umschalt+Klick: zuletzt fokussiertes \u00b7 "
-        "Rechtsklick: Men\u00fc";
+        "Rechtsklick oder Strg+Klick: Men\u00fc";
     static constexpr double cornerRadius = 9;
     static constexpr double fontSize = 11;
 

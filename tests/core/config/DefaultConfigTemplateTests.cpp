@@ -29,8 +29,8 @@ TEST(DefaultConfigTemplate, SizeAndLineShape) {
     std::vector<std::string> lines = lfLines(text);
     ASSERT_EQ(lines.back(), "");
     lines.pop_back();
-    ASSERT_EQ(lines.size(), 231u);
-    EXPECT_EQ(text::splitLines(text.substr(0, text.size() - 1)).size(), 231u);  // no other line break hides in it
+    ASSERT_EQ(lines.size(), 235u);
+    EXPECT_EQ(text::splitLines(text.substr(0, text.size() - 1)).size(), 235u);  // no other line break hides in it
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         EXPECT_EQ(line.find('\t'), std::string::npos) << "tab on line " << i + 1;
@@ -38,7 +38,7 @@ TEST(DefaultConfigTemplate, SizeAndLineShape) {
     }
     std::string rule = "# ";
     for (int i = 0; i < 73; ++i) rule += "─";
-    for (const int n : {1, 8, 186, 212, 219, 222}) EXPECT_EQ(lines[n - 1], rule) << n;
+    for (const int n : {1, 8, 190, 216, 223, 226}) EXPECT_EQ(lines[n - 1], rule) << n;
     EXPECT_EQ(text::graphemeCount(lines[59]), 74u);
     EXPECT_TRUE(lines[59].starts_with("# ── Layout je Bildschirm ─"));
     EXPECT_EQ(text::graphemeCount(lines[70]), 74u);
@@ -80,39 +80,39 @@ TEST(DefaultConfigTemplate, EverySettingLineStandsWhereItBelongs) {
         {116, "}"},
         {118, "decoration {"},
         {119, "    active_border_color   = #8AADF4"},
-        {120, "    inactive_border_color = #494D64"},
-        {121, "    rounding              = 10"},
-        {125, "    show_focus_ring       = true"},
-        {131, "    master_badge          = true"},
-        {132, "    master_badge_text     = ★ Master"},
-        {141, "    master_badge_interactive = true"},
-        {146, "    newest_border_color   = #A6DA95"},
-        {147, "}"},
-        {149, "animations {"},
-        {150, "    enabled = true"},
-        {152, "    duration = 0.16"},
-        {153, "}"},
-        {155, "input {"},
-        {162, "    mod_key = alt"},
-        {166, "    mouse_mod_key = alt"},
-        {167, "}"},
-        {169, "keybinds {"},
-        {173, "    profile = hyprland"},
-        {178, "    terminal     = x-terminal-emulator"},
-        {179, "    browser      = x-www-browser"},
-        {180, "    file_manager = xdg-open ~"},
-        {181, "    launcher     = rofi -show drun"},
-        {182, "    editor       = gtk-launch \"$(xdg-mime query default text/plain)\""},
-        {183, "    music        = rhythmbox"},
-        {184, "}"},
-        {224, "windowrule = float, gnome-calculator"},
-        {225, "windowrule = float, Pavucontrol"},
-        {226, "windowrule = float, XCalc"},
-        {231, "windowrule = center, thunderbird"},
+        {122, "    inactive_border_color = #494D64"},
+        {123, "    rounding              = 10"},
+        {127, "    show_focus_ring       = true"},
+        {133, "    master_badge          = true"},
+        {134, "    master_badge_text     = ★ Master"},
+        {144, "    master_badge_interactive = true"},
+        {149, "    newest_border_color   = #A6DA95"},
+        {150, "}"},
+        {152, "animations {"},
+        {154, "    enabled = true"},
+        {156, "    duration = 0.16"},
+        {157, "}"},
+        {159, "input {"},
+        {166, "    mod_key = alt"},
+        {170, "    mouse_mod_key = alt"},
+        {171, "}"},
+        {173, "keybinds {"},
+        {177, "    profile = hyprland"},
+        {182, "    terminal     = x-terminal-emulator"},
+        {183, "    browser      = x-www-browser"},
+        {184, "    file_manager = xdg-open ~"},
+        {185, "    launcher     = rofi -show drun"},
+        {186, "    editor       = gtk-launch \"$(xdg-mime query default text/plain)\""},
+        {187, "    music        = rhythmbox"},
+        {188, "}"},
+        {228, "windowrule = float, gnome-calculator"},
+        {229, "windowrule = float, Pavucontrol"},
+        {230, "windowrule = float, XCalc"},
+        {235, "windowrule = center, thunderbird"},
     };
     std::vector<std::string> lines = lfLines(DefaultConfigTemplate::contents);
     lines.pop_back();  // after the final line feed
-    ASSERT_EQ(lines.size(), 231u);
+    ASSERT_EQ(lines.size(), 235u);
     // Exactly these lines carry content once comments are stripped; all others are
     // empty or comments.
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -124,11 +124,11 @@ TEST(DefaultConfigTemplate, EverySettingLineStandsWhereItBelongs) {
             EXPECT_TRUE(text::isBlank(ConfigParser::stripComment(lines[i]))) << "line " << n << ": " << lines[i];
         }
     }
-    for (const int n : {11, 15, 18, 21, 24, 91, 111, 114, 151, 175, 188, 196, 214, 217, 220, 227}) {
+    for (const int n : {11, 15, 18, 21, 24, 91, 111, 114, 155, 179, 192, 200, 218, 221, 224, 231}) {
         EXPECT_TRUE(lines[n - 1].find('#') != std::string::npos) << "comment expected on line " << n;
     }
     EXPECT_EQ(lines[17], "    # dwindle | master | master-left | master-right | centered | scrolling | grid");
-    EXPECT_EQ(lines[226], "# windowrule = workspace, thunderbird, 4");
+    EXPECT_EQ(lines[230], "# windowrule = workspace, thunderbird, 4");
     EXPECT_EQ(lines[2], "#  ~/.config/mosaro/mosaro.conf");
 }
 
