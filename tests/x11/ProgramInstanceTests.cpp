@@ -41,7 +41,8 @@ const std::filesystem::path application = std::filesystem::path(MOSARO_BINARY_DI
 class ProgramInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The application a `mosaro URL` leaves running in the background becomes our child.
+        // The application a `mosaro URL` leaves running in the background becomes our child
+        // (see runsMosaro).
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         auto started = XServer::start();
         if (!started) {
@@ -171,11 +172,21 @@ protected:
         }
         return out;
     }
-    // Children that were not there at the start of the test, but for `except`.
+    // Whether `pid` runs one of Mosaro's programs. As the reaper of orphans the test also
+    // becomes the parent of whatever another program of the session leaves running (the
+    // window manager's autostart, a bus a library launched): those are no instance.
+    static bool runsMosaro(pid_t pid) {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+        if (ec) return false;
+        return std::filesystem::equivalent(exe, launcher, ec) || std::filesystem::equivalent(exe, application, ec);
+    }
+    // Children running Mosaro's programs that were not there at the start of the test, but
+    // for `except`.
     std::set<pid_t> newChildren(std::set<pid_t> except) {
         std::set<pid_t> out;
         for (const pid_t pid : children())
-            if (!before.contains(pid) && !except.contains(pid)) out.insert(pid);
+            if (!before.contains(pid) && !except.contains(pid) && runsMosaro(pid)) out.insert(pid);
         return out;
     }
     std::string runsAlready() const {
