@@ -460,7 +460,7 @@ TEST_P(LateReturnTest, AWindowShownAfterTheWaitKeepsItsMarkAndItsTileUntilThen) 
     for (auto w : windows) ASSERT_TRUE(desktop.minimizedOf(w)) << "not hidden";
 
     showWorkspace(1);
-    tick();  // minimized ones are laid out by the next pass
+    tick();  // laid out by the switch itself; a supervision pass changes nothing
     const auto tiles = engine->currentFrames();
     ASSERT_EQ(tiles.size(), 2u);
     for (int i = 0; i < 3; ++i) tick();  // longer than the wait for a return, shorter than the delay

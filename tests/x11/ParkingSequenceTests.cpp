@@ -32,6 +32,13 @@ protected:
         EXPECT_TRUE(backendCaughtUp());
         return w;
     }
+    // Whether the requests the probe has seen since the `from`th ask to activate `w`.
+    bool activationAskedFor(xcb_window_t w, std::size_t from = 0) {
+        const auto activate = probe->atom("_NET_ACTIVE_WINDOW");
+        drainProbe();  // the atom's round trip may have queued requests the loop will not see
+        return std::any_of(requests.begin() + static_cast<std::ptrdiff_t>(std::min(from, requests.size())), requests.end(),
+                           [&](const xcb_client_message_event_t& r) { return r.type == activate && r.window == w; });
+    }
     // A window manager starts (or takes over): the check window it names on the root.
     xcb_window_t playWindowManager() {
         const auto check = createClient(0);
@@ -111,10 +118,7 @@ TEST_F(ParkingSequenceTest, AWindowHiddenUnderAnotherWindowManagerIsActivatedWit
     x11->connection().sync();
     probe->sync();
     drainProbe();
-    const auto activate = probe->atom("_NET_ACTIVE_WINDOW");
-    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
-                            [&](const xcb_client_message_event_t& r) { return r.type == activate && r.window == w; }))
-        << "shown without being activated";
+    EXPECT_TRUE(activationAskedFor(w)) << "shown without being activated";
 }
 
 // Under a window manager (one the test plays, named by a check window) a quick switch away
@@ -130,7 +134,6 @@ TEST_F(ParkingSequenceUnderAWindowManagerTest, ANormalStateReadBeforeTheRequestT
     const xcb_window_t w = shownClient();
     auto& windows = x11->windows();
     const ElementRef element{w};
-    const auto activate = probe->atom("_NET_ACTIVE_WINDOW");
     requests.clear();
 
     ASSERT_TRUE(windows.setPosition(element, Point{-10000, -10000}));  // hidden: not carried out yet
@@ -144,10 +147,7 @@ TEST_F(ParkingSequenceUnderAWindowManagerTest, ANormalStateReadBeforeTheRequestT
     EXPECT_FALSE(windows.isParked(element));
     EXPECT_TRUE(windows.hiddenMark(element));
     EXPECT_TRUE(markOnServer(w));
-    EXPECT_TRUE(waitFor([&] {
-        return std::any_of(requests.begin(), requests.end(),
-                           [&](const xcb_client_message_event_t& r) { return r.type == activate && r.window == w; });
-    })) << "not asked again to show the window";
+    EXPECT_TRUE(waitFor([&] { return activationAskedFor(w); })) << "not asked again to show the window";
 
     setState(w, 1);  // shown at last
     ASSERT_TRUE(backendCaughtUp());
@@ -189,10 +189,7 @@ TEST_F(ParkingSequenceUnderAWindowManagerTest, AWindowAskedAgainToShowIsActivate
     x11->connection().sync();
     probe->sync();
     drainProbe();
-    const auto activate = probe->atom("_NET_ACTIVE_WINDOW");
-    EXPECT_TRUE(std::any_of(requests.begin() + static_cast<std::ptrdiff_t>(unhides()[1]), requests.end(),
-                            [&](const xcb_client_message_event_t& r) { return r.type == activate && r.window == w; }))
-        << "asked again to show without being activated";
+    EXPECT_TRUE(activationAskedFor(w, unhides()[1])) << "asked again to show without being activated";
 }
 
 }  // namespace

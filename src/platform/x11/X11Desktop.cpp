@@ -336,10 +336,11 @@ void X11Desktop::readClientList() {
         auto it = clientData_.find(w);
         if (it != clientData_.end() && !(it->second.gone && it->second.ended)) continue;
         xcb_change_window_attributes(connection_.xcb(), w, XCB_CW_EVENT_MASK, &clientEventMask);
-        if (it != clientData_.end() && it->second.frame != XCB_NONE) clientOfFrame_.erase(it->second.frame);
+        // Known here only as ended: its frame was forgotten with its end.
         const bool ended = it != clientData_.end();
-        clientData_[w] = Client{};
-        clientData_[w].ended = ended;
+        auto& client = clientData_[w];
+        client = Client{};
+        client.ended = ended;
         endedListed_ = endedListed_ || ended;
         propertiesMissing_ = true;
     }
